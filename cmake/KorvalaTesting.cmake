@@ -1,0 +1,40 @@
+# One helper per kind of test, so every test gets the same registration and
+# environment.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(KORVALA_TEST_ENV "LC_ALL=C.UTF-8" "KORVALA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+add_library(korvala_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/locale_main.cpp)
+target_link_libraries(korvala_test_support PUBLIC korvala_core GTest::gtest GTest::gmock)
+target_include_directories(korvala_test_support PUBLIC ${PROJECT_SOURCE_DIR})
+
+# korvala_add_core_test(name SOURCES ... [LIBS ...] [COMMA_LOCALE])
+# COMMA_LOCALE runs the whole test a second time under ru_RU.UTF-8, whose
+# decimal separator is ",": file numbers must not change.
+function(korvala_add_core_test name)
+  cmake_parse_arguments(T "COMMA_LOCALE" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE korvala_test_support ${T_LIBS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${KORVALA_TEST_ENV}")
+  if(T_COMMA_LOCALE)
+    add_test(NAME ${name}.comma_locale COMMAND ${name})
+    set_tests_properties(${name}.comma_locale PROPERTIES
+      ENVIRONMENT "LC_ALL=ru_RU.UTF-8;KORVALA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORVALA_REQUIRE_COMMA_LOCALE=1")
+  endif()
+endfunction()
+
+# korvala_add_window_test(name SOURCES ... [LIBS ...]): Qt Test on the
+# offscreen platform.
+function(korvala_add_window_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;KORVALA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

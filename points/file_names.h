@@ -1,0 +1,17 @@
+#pragma once
+
+// Fixed names of the files the commands use, relative to the current directory.
+namespace korvala::file_names {
+
+inline constexpr const char* WorkingPoints = "Plinta_vsp_In.txt";
+inline constexpr const char* LineCopy = "ob.bak";
+inline constexpr const char* ReversedWords = "obv.txt";
+inline constexpr const char* ExportInput = "00.txt";
+inline constexpr const char* ExportOutput = "01.txt";
+inline constexpr const char* Sample = "TEST_Varlex.txt";
+inline constexpr const char* OutputKeptForRemoval = "Plinta__vsp_Out.txt";
+
+inline constexpr const char* BackupSuffix = ".bak";
+inline constexpr const char* DrawingSuffix = ".dxf";
+
+}  // namespace korvala::file_names

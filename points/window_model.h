@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "textio/line_list.h"
+
+namespace korvala {
+
+enum class ButtonId { Button1, Button2, Button3, Button4, Button5 };
+enum class ParameterField { MaskEdit1, MaskEdit2, MaskEdit3 };
+
+// What the commands may do with the main window. The Qt window, the console
+// front end and the tests' recording fake each implement it, so every command
+// runs the same way behind all of them.
+class WindowModel {
+public:
+    virtual ~WindowModel() = default;
+
+    // Text of FileNameEdit1, unchanged, possibly empty (bytes of the file name).
+    virtual std::string sourceFileName() const = 0;
+    // Replaces the text of FileNameEdit2.
+    virtual void showDrawingFileName(const std::string& fileName) = 0;
+    // The five characters of a parameter field, a blank for an unfilled position.
+    virtual std::string parameterText(ParameterField field) const = 0;
+
+    // The log lines of Memo1.
+    virtual void clearLog() = 0;
+    virtual void appendLog(std::string_view line) = 0;
+    virtual void loadLog(const std::string& fileName) = 0;
+    virtual void saveLog(const std::string& fileName) = 0;
+    // Read access, e.g. to the encoding the last load found.
+    virtual const LineList& logLines() const = 0;
+
+    virtual void setButtonEnabled(ButtonId button, bool enabled) = 0;
+    // Modal; returns when the user has dismissed it.
+    virtual void showMessage(const std::string& text) = 0;
+    virtual void focusSourceFileName() = 0;
+    // Runs Button1Click at once, whatever Button1's state; errors propagate.
+    virtual void clickButton1() = 0;
+};
+
+}  // namespace korvala

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvala {
+
+class TextRecord;
+
+// One point as the working point file holds it.
+struct PointRecord {
+    std::string name;  // the name field as read: up to 8 bytes, leading blanks kept
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+namespace working_file {
+inline constexpr int NameWidth = 8;
+inline constexpr int XWidth = 11;
+inline constexpr int YWidth = 12;
+inline constexpr int ZWidth = 8;
+inline constexpr int Decimals = 3;
+}  // namespace working_file
+
+// "     " followed by the count, then CR LF.
+void writeCountLine(TextRecord& out, long long count);
+
+// One fixed-column point line with its CR LF. A number text as long as its
+// field or longer gets one blank before it, so fields never run together.
+void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z);
+
+// Reads the count line (an integer, then the rest of the line).
+long long readCountLine(TextRecord& in);
+
+// Reads one point line: the name field by position (at most 8 bytes), three
+// numbers, then skips to the next line.
+void readPointLine(TextRecord& in, PointRecord& point);
+
+}  // namespace korvala

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace korvala {
+
+// Base of every error a command lets escape; the application shows message()
+// in its error dialog.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& message() const noexcept { return message_; }
+
+private:
+    std::string message_;
+};
+
+// Failure of a text record operation: a numeric code and the fixed message of
+// that code.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int code);
+    int code() const noexcept { return code_; }
+
+    // "File not found" for 2, ..., "Unknown Run-Time error : 087" for 87.
+    static std::string messageFor(int code);
+
+private:
+    int code_;
+};
+
+// Codes of EInOutError.
+namespace io_code {
+inline constexpr int FileNotFound = 2;
+inline constexpr int InvalidFilename = 3;
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int InvalidFileHandle = 6;
+inline constexpr int InvalidDrive = 15;
+inline constexpr int ReadPastEnd = 100;
+inline constexpr int DiskFull = 101;
+inline constexpr int FileNotAssigned = 102;
+inline constexpr int FileNotOpen = 103;
+inline constexpr int FileNotOpenForInput = 104;
+inline constexpr int FileNotOpenForOutput = 105;
+inline constexpr int InvalidInput = 106;
+}  // namespace io_code
+
+// Maps an errno value of a failed open, create, erase or transfer to an
+// EInOutError code. `path` is the name the operation used; it tells a
+// missing file (2) from a missing folder (3).
+int ioCodeFromErrno(int err, const std::string& path);
+
+// Errors of loading and saving the log lines.
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
+class EWriteError : public Exception {
+public:
+    EWriteError() : Exception("Stream write error") {}
+};
+
+// A drawing parameter text that is no number: "\"1 .50\" is an invalid float".
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+
+}  // namespace korvala

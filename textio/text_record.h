@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvala {
+
+// A sequential reader or writer of one 8-bit text file, field by field and
+// line by line. Bytes pass unchanged in both directions. Every failure throws
+// EInOutError with its code.
+class TextRecord {
+public:
+    enum class State { Closed, Reading, Writing };
+
+    // Bytes held ahead of the reader or behind the writer.
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
+    TextRecord();
+    explicit TextRecord(std::string fileName);
+    TextRecord(const TextRecord&) = delete;
+    TextRecord& operator=(const TextRecord&) = delete;
+    // Closes an open record, handing pending output to the file; never throws.
+    ~TextRecord();
+
+    // Binds a closed record to a name; the file is not touched.
+    void assign(std::string fileName);
+    const std::string& fileName() const noexcept { return fileName_; }
+    State state() const noexcept { return state_; }
+
+    void openForReading();    // the file must exist
+    void createForWriting();  // creates or empties the file
+    void close();
+    void erase();  // the record must be closed
+
+    // True when nothing is left or the next byte is 26; consumes nothing.
+    bool atEnd();
+
+    // Bytes up to (not including) the next CR, LF or 26, or the end.
+    std::string readRestOfLine();
+    void readRestOfLine(std::string& text);
+    // As readRestOfLine but stops after `maxBytes` bytes (1 to 255).
+    std::string readField(int maxBytes);
+    // Consumes up to and including the next line end (CR LF counts as one).
+    void skipLine();
+    // Skip bytes 0 to 32 (across lines), then read one number text.
+    std::int64_t readInteger();
+    double readNumber();
+
+    void writeText(std::string_view text, int width = 0);
+    void writeChar(char c, int width = 0);
+    void writeInteger(std::int64_t value, int width = 0);
+    void writeNumber(double value, int width, int decimals);
+    void endLine();  // CR LF
+
+private:
+    // Bytes that might be available: refills the buffer when empty. Returns
+    // false at the end of the file.
+    bool fill();
+    void flush();
+    void requireReading();
+    void requireWriting();
+    void closeQuietly() noexcept;
+
+    std::string fileName_;
+    State state_ = State::Closed;
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0;  // reading: next byte; writing: bytes pending
+    std::size_t end_ = 0;  // reading: bytes in buffer
+    bool eofSeen_ = false; // reading: the file has no more bytes
+};
+
+}  // namespace korvala
