@@ -38,6 +38,8 @@ public:
     virtual void focusSourceFileName() = 0;
     // Runs Button1Click at once, whatever Button1's state; errors propagate.
     virtual void clickButton1() = 0;
+    // Ends the process at once with exit code 0; no close event runs.
+    virtual void endProcess() = 0;
 };
 
 }  // namespace korvala
