@@ -1,11 +1,71 @@
 #include "dxf/export_command.h"
 
+#include "dxf/dxf_document.h"
+#include "points/file_names.h"
 #include "points/window_model.h"
+#include "textio/errors.h"
+#include "textio/number_text.h"
+#include "textio/text_record.h"
 
 namespace korvala {
+namespace {
 
-void Button3Click(WindowModel&)
+std::string drawingFileName(const WindowModel& window)
 {
+    return window.sourceFileName() + file_names::DrawingSuffix;
+}
+
+void erase(const char* fileName)
+{
+    TextRecord record(fileName);
+    record.erase();
+}
+
+}  // namespace
+
+double ParameterValue(const std::string& fieldText)
+{
+    std::size_t begin = 0;
+    std::size_t end = fieldText.size();
+    while (begin < end && static_cast<unsigned char>(fieldText[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(fieldText[end - 1]) <= 32)
+        --end;
+    // The field's "." is the decimal point whatever the regional settings:
+    // with a comma-decimal locale every text would be refused otherwise.
+    double value = 0;
+    if (!tryParseNumber(std::string_view(fieldText).substr(begin, end - begin), value))
+        throw EConvertError("\"" + fieldText + "\" is an invalid float");
+    return value;
+}
+
+void Button3Click(WindowModel& window)
+{
+    window.showDrawingFileName(drawingFileName(window));
+    const double nameHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit1));
+    const double elevationHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit2));
+    const double markerRadius = ParameterValue(window.parameterText(ParameterField::MaskEdit3));
+
+    window.clearLog();
+    window.loadLog(file_names::WorkingPoints);
+    window.saveLog(file_names::ExportInput);
+
+    WriteDxfDocument(file_names::ExportInput, file_names::ExportOutput, nameHeight, elevationHeight,
+                     markerRadius);
+    window.clearLog();
+    window.loadLog(file_names::ExportOutput);
+
+    window.setButtonEnabled(ButtonId::Button1, false);
+    window.setButtonEnabled(ButtonId::Button2, false);
+    window.setButtonEnabled(ButtonId::Button3, false);
+    erase(file_names::ExportInput);
+    erase(file_names::ExportOutput);
+
+    window.saveLog(drawingFileName(window));
+    window.clearLog();
+    window.loadLog(file_names::WorkingPoints);
+    erase(file_names::WorkingPoints);
+    window.showMessage("См. в файле " + drawingFileName(window));
 }
 
 }  // namespace korvala

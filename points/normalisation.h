@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvala {
+
+// A point as a reversed line "Z Y X name words..." gives it.
+struct ReversedPoint {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    std::string name;  // in source word order, stripped, at most 8 bytes
+};
+
+// Reads Z, Y and X from the line itself (never from the next one) and the
+// rest as the name. A missing or invalid or non-finite coordinate throws
+// EInOutError 106 ("Invalid input").
+void parseReversedLine(std::string_view line, ReversedPoint& point);
+
+// The name field's content: bytes 0 to 32 stripped at both ends, then cut to
+// 8 bytes, on a character boundary when the name is valid UTF-8.
+std::string cutPointName(std::string_view name);
+
+}  // namespace korvala

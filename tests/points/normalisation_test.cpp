@@ -1,0 +1,204 @@
+#include "points/commands.h"
+#include "points/normalisation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "points/file_names.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_window.h"
+#include "textio/errors.h"
+
+namespace korvala {
+namespace {
+
+using testing::ElementsAre;
+using korvala::testing::exists;
+using korvala::testing::readBytes;
+using korvala::testing::RecordingWindow;
+using korvala::testing::ScratchDirectory;
+using korvala::testing::writeBytes;
+
+const std::string Sample =
+    "4\r\n"
+    "    pp1111 116392.604   -3861.314 218.761\r\n"
+    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+const std::string SampleWorking =
+    "     4\r\n"
+    "  pp1111 116392.604   -3861.314 218.761\r\n"
+    "vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+class NormalisationTest : public ::testing::Test {
+protected:
+    ScratchDirectory dir;
+    RecordingWindow window;
+
+    // Writes the source, chooses it and presses "Упорядочить".
+    void normalise(const std::string& sourceBytes)
+    {
+        writeBytes(dir / "pts.txt", sourceBytes);
+        window.sourceName = (dir / "pts.txt").string();
+        Button2Click(window);
+    }
+    std::string working() const { return readBytes(dir / file_names::WorkingPoints); }
+    std::string source() const { return readBytes(dir / "pts.txt"); }
+    // The working file's point lines, without the count line.
+    std::string pointLines() const
+    {
+        const std::string all = working();
+        return all.substr(all.find("\r\n") + 2);
+    }
+};
+
+TEST_F(NormalisationTest, turns_the_sample_into_the_working_file_and_saves_it_over_the_source)
+{
+    normalise(Sample);
+    EXPECT_EQ(working(), SampleWorking);
+    EXPECT_EQ(source(), SampleWorking);
+    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), Sample);
+    EXPECT_FALSE(exists(dir / file_names::LineCopy));
+    EXPECT_FALSE(exists(dir / file_names::ReversedWords));
+    EXPECT_THAT(window.logText(),
+                ElementsAre("     4", "  pp1111 116392.604   -3861.314 218.761", "vrt_1234 117656.262   -3933.068 217.119",
+                            "ctpp_321 117954.046   -3081.364 217.107", "     123 117374.396   -3271.661 217.114", "",
+                            "- Всего пунктов: 4"));
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button2));
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button5));
+    EXPECT_TRUE(window.eventsStartingWith("message").empty());
+}
+
+struct PointLineCase {
+    const char* what;
+    std::string sourceLine;
+    std::string workingLine;  // empty: the line is refused with "Invalid input"
+};
+
+TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
+{
+    const PointLineCase cases[] = {
+        {"plain point", "pp1111 116392.604 -3861.314 218.761", "  pp1111 116392.604   -3861.314 218.761"},
+        {"name of two words keeps its order", "Point A 10 20 30", " Point A     10.000      20.000  30.000"},
+        {"long name cut to 8 bytes", "LongPointName 1 2 3", "LongPoin      1.000       2.000   3.000"},
+        {"no name", "1 2 3", "              1.000       2.000   3.000"},
+        {"comma in the name", "pp1, 1 2 3", "    pp1,      1.000       2.000   3.000"},
+        {"the last three words count", "pp1 1 2 3 7", "   pp1 1      2.000       3.000   7.000"},
+        {"quoted name loses its closing quote in the cut", "\"Point A\" 1 2 3", "\"Point A      1.000       2.000   3.000"},
+        {"rounding to three decimals", "r 0.0005 -0.0004 1.0005", "       r      0.001      -0.000   1.001"},
+        {"a 7-digit grid coordinate keeps a blank before it", "g 1234567.891 7654321.123 1234.5",
+         "       g 1234567.891 7654321.123 1234.500"},
+        {"comma is no decimal point", "pp1 1,5 2 3", ""},
+        {"a number short", "pp1 1 2", ""},
+        {"two numbers only", "1 2", ""},
+        {"one number only", "7", ""},
+        {"infinity", "p inf 2 3", ""},
+        {"not a number", "p 1 NaN 3", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingWindow fresh;
+        window = fresh;
+        const std::string sourceBytes = "header\r\n" + c.sourceLine + "\r\n";
+        if (c.workingLine.empty()) {
+            EXPECT_THAT([&] { normalise(sourceBytes); }, ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
+            EXPECT_EQ(source(), sourceBytes);
+            EXPECT_EQ(working(), "     1\r\n");
+        } else {
+            normalise(sourceBytes);
+            EXPECT_EQ(pointLines(), c.workingLine + "\r\n");
+        }
+    }
+}
+
+TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "     0\r\n"},
+        {"header only", "     0\r\n"},
+        {"h\r\n\r\n  \t \r\n", "     0\r\n"},
+        {"h\n\na 1 2 3\n   \nb 4 5 6", "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n"},
+        {"h\ra 1 2 3\rb 4 5 6\r", "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n"},
+        {"a 1 2 3\r\nb 4 5 6\r\n", "     1\r\n       b      4.000       5.000   6.000\r\n"},
+        {"h\r\nc 1 2 3\x1a" "d 4 5 6\r\n", "     1\r\n       c      1.000       2.000   3.000\r\n"},
+    };
+    for (const auto& [sourceBytes, expected] : cases) {
+        SCOPED_TRACE(sourceBytes);
+        window = RecordingWindow();
+        normalise(sourceBytes);
+        EXPECT_EQ(working(), expected);
+        const std::string total = "- Всего пунктов: " + std::string(expected.substr(5, expected.find('\r') - 5));
+        EXPECT_EQ(window.logText().back(), total);
+    }
+}
+
+TEST_F(NormalisationTest, a_bad_coordinate_on_the_third_point_keeps_the_first_two_and_the_source)
+{
+    const std::string sourceBytes = "3\r\na 1 2 3\r\nb 4 5 6\r\nc 7 x 9\r\nd 1 1 1\r\n";
+    EXPECT_THAT([&] { normalise(sourceBytes); }, ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
+    EXPECT_EQ(working(), "     4\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n");
+    EXPECT_EQ(source(), sourceBytes);
+    EXPECT_FALSE(exists(dir / file_names::LineCopy));
+    EXPECT_FALSE(exists(dir / file_names::ReversedWords));
+    EXPECT_THAT(window.logText(), ElementsAre("     4", "       a      1.000       2.000   3.000",
+                                              "       b      4.000       5.000   6.000", "", "- Всего пунктов: 4"));
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button5));
+    EXPECT_TRUE(window.eventsStartingWith("save: " + (dir / "pts.txt").string()).empty());
+}
+
+TEST_F(NormalisationTest, an_empty_name_shows_both_messages_in_order_and_touches_nothing)
+{
+    window.enabled = {true, true, false, true, true};
+    Button2Click(window);
+    EXPECT_THAT(window.events, ElementsAre("message: Необходимо выбрать файл с точками", "focus",
+                                           "message: Необходимо выбрать файл MCK742", "focus"));
+    EXPECT_TRUE(korvala::testing::listFolder(dir.path()).empty());
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+}
+
+TEST_F(NormalisationTest, a_missing_source_ends_with_the_load_error_before_any_file_is_written)
+{
+    window.sourceName = (dir / "missing.txt").string();
+    EXPECT_THAT([&] { Button2Click(window); },
+                ::testing::Throws<EFOpenError>(::testing::Property(&EFOpenError::message,
+                    ::testing::StartsWith("Unable to open file \"" + window.sourceName + "\": "))));
+    EXPECT_TRUE(korvala::testing::listFolder(dir.path()).empty());
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
+}
+
+TEST_F(NormalisationTest, normalising_its_own_output_again_gives_the_same_points)
+{
+    const std::string sourceBytes =
+        "h\nPoint A 10 20 30\n\"Q R\" 1.5 2.25 -3\ng 1234567.891 7654321.123 1234.5\nПункт1 1 2 3\n";
+    normalise(sourceBytes);
+    const std::string first = working();
+    window = RecordingWindow();
+    window.sourceName = (dir / "pts.txt").string();
+    Button2Click(window);
+    EXPECT_EQ(working(), first);
+    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), first);
+}
+
+TEST(cut_point_name_test, cuts_at_eight_bytes_on_a_character_boundary)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"  pp1  ", "pp1"},
+        {"LongPointName", "LongPoin"},
+        {"ПунктА1", "Пунк"},                                     // 13 bytes of UTF-8
+        {"ab\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", "ab\xd0\x9f\xd1\x83\xd0\xbd"},  // mixed, cut on a boundary
+        {"a\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", "a\xd0\x9f\xd1\x83\xd0\xbd"},    // 7 bytes kept, not 8
+        {"\xcf\xf3\xed\xea\xf2\xc0\x31\x32\x33", "\xcf\xf3\xed\xea\xf2\xc0\x31\x32"},  // Windows-1251: 8 letters
+    };
+    for (const auto& [name, cut] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(cutPointName(name), cut);
+    }
+}
+
+}  // namespace
+}  // namespace korvala
