@@ -1,0 +1,144 @@
+#include "dxf/export_command.h"
+
+#include <cstdlib>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "points/commands.h"
+#include "points/file_names.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_window.h"
+#include "textio/errors.h"
+
+namespace korvala {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+using korvala::testing::exists;
+using korvala::testing::listFolder;
+using korvala::testing::readBytes;
+using korvala::testing::RecordingWindow;
+using korvala::testing::ScratchDirectory;
+using korvala::testing::writeBytes;
+
+const std::string Sample =
+    "4\r\n"
+    "    pp1111 116392.604   -3861.314 218.761\r\n"
+    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+std::string goldenSampleDrawing()
+{
+    const char* root = std::getenv("KORVALA_SOURCE_DIR");
+    return readBytes(std::filesystem::path(root ? root : ".") / "tests/dxf/data/sample_drawing.dxf");
+}
+
+TEST(parameter_value_test, reads_the_field_text_with_a_point_whatever_the_locale)
+{
+    const std::pair<const char*, double> accepted[] = {
+        {"00.98", 0.98}, {"00.30", 0.3}, {"12.34", 12.34}, {" 1.5 ", 1.5}, {"  .5 ", 0.5}, {"99.99", 99.99},
+        {"  .  ", 0.0},  // every position unfilled: the point alone reads as zero
+    };
+    for (const auto& [text, value] : accepted) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParameterValue(text), value);
+    }
+    const char* refused[] = {"1 .50", "12. 4", "00,98", "a1.00"};
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_THAT([&] { ParameterValue(text); },
+                    ThrowsMessage<EConvertError>(StrEq("\"" + std::string(text) + "\" is an invalid float")));
+    }
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    ScratchDirectory dir;
+    RecordingWindow window;
+
+    std::string sourcePath(const char* name = "pts.txt") const { return (dir / name).string(); }
+    void normaliseSample()
+    {
+        writeBytes(dir / "pts.txt", Sample);
+        window.sourceName = sourcePath();
+        window.enabled[0] = window.enabled[1] = true;  // as choosing the file does
+        Button2Click(window);
+        window.events.clear();
+    }
+};
+
+TEST_F(ExportTest, writes_the_sample_drawing_beside_the_source_and_removes_its_files)
+{
+    normaliseSample();
+    const std::string working = readBytes(dir / file_names::WorkingPoints);
+    Button3Click(window);
+
+    EXPECT_EQ(readBytes(dir / "pts.txt.dxf"), goldenSampleDrawing());
+    EXPECT_EQ(window.drawingName, sourcePath() + ".dxf");
+    EXPECT_THAT(window.eventsStartingWith("message"), ElementsAre("message: См. в файле " + sourcePath() + ".dxf"));
+    EXPECT_EQ(window.events.back(), "message: См. в файле " + sourcePath() + ".dxf");
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button1));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
+    // The log shows the working list as it stood before it was erased.
+    std::string shown;
+    for (const auto& line : window.logText())
+        shown += line + "\r\n";
+    EXPECT_EQ(shown, working);
+}
+
+TEST_F(ExportTest, a_refused_parameter_changes_only_the_drawing_name)
+{
+    normaliseSample();
+    window.parameters = {"00.98", "1 .50", "xx.xx"};
+    EXPECT_THAT([&] { Button3Click(window); }, ThrowsMessage<EConvertError>(StrEq("\"1 .50\" is an invalid float")));
+    EXPECT_EQ(window.drawingName, sourcePath() + ".dxf");
+    EXPECT_THAT(window.events, ElementsAre("drawing: " + sourcePath() + ".dxf"));
+    EXPECT_TRUE(exists(dir / file_names::WorkingPoints));
+    EXPECT_FALSE(exists(dir / "pts.txt.dxf"));
+}
+
+TEST_F(ExportTest, a_missing_working_file_fails_to_load_and_writes_nothing)
+{
+    window.sourceName = sourcePath();
+    window.enabled[2] = true;
+    EXPECT_THAT([&] { Button3Click(window); },
+                ::testing::Throws<EFOpenError>(::testing::Property(
+                    &EFOpenError::message, StartsWith("Unable to open file \"Plinta_vsp_In.txt\": "))));
+    EXPECT_TRUE(window.logText().empty());
+    EXPECT_TRUE(listFolder(dir.path()).empty());
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+}
+
+TEST_F(ExportTest, a_bad_number_in_the_working_file_leaves_the_intermediates_and_the_buttons)
+{
+    writeBytes(dir / file_names::WorkingPoints, "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.0x0       5.000   6.000\r\n");
+    window.sourceName = sourcePath();
+    window.enabled = {true, true, true, true, true};
+    EXPECT_THAT([&] { Button3Click(window); }, ThrowsMessage<EInOutError>(StrEq("Invalid input")));
+    EXPECT_TRUE(exists(dir / file_names::ExportInput));
+    EXPECT_TRUE(exists(dir / file_names::ExportOutput));
+    EXPECT_TRUE(exists(dir / file_names::WorkingPoints));
+    EXPECT_FALSE(exists(dir / "pts.txt.dxf"));
+    EXPECT_EQ(window.logText().size(), 3u);
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+}
+
+TEST_F(ExportTest, an_export_after_choosing_another_file_names_the_drawing_after_it)
+{
+    normaliseSample();
+    window.sourceName = sourcePath("other.txt");
+    Button3Click(window);
+    EXPECT_EQ(readBytes(dir / "other.txt.dxf"), goldenSampleDrawing());
+    EXPECT_FALSE(exists(dir / "other.txt"));
+    EXPECT_EQ(window.events.back(), "message: См. в файле " + sourcePath("other.txt") + ".dxf");
+}
+
+}  // namespace
+}  // namespace korvala
