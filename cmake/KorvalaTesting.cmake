@@ -3,11 +3,15 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-set(KORVALA_TEST_ENV "LC_ALL=C.UTF-8" "KORVALA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+set(KORVALA_TEST_ENV "LC_ALL=C.UTF-8")
 
-add_library(korvala_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/locale_main.cpp)
+add_library(korvala_test_support STATIC
+  ${PROJECT_SOURCE_DIR}/tests/support/locale_main.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/child_process.cpp)
 target_link_libraries(korvala_test_support PUBLIC korvala_core GTest::gtest GTest::gmock)
 target_include_directories(korvala_test_support PUBLIC ${PROJECT_SOURCE_DIR})
+# Where the tests find their data files.
+target_compile_definitions(korvala_test_support PUBLIC KORVALA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 # korvala_add_core_test(name SOURCES ... [LIBS ...] [COMMA_LOCALE])
 # COMMA_LOCALE runs the whole test a second time under ru_RU.UTF-8, whose
@@ -23,7 +27,7 @@ function(korvala_add_core_test name)
   if(T_COMMA_LOCALE)
     add_test(NAME ${name}.comma_locale COMMAND ${name})
     set_tests_properties(${name}.comma_locale PROPERTIES
-      ENVIRONMENT "LC_ALL=ru_RU.UTF-8;KORVALA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORVALA_REQUIRE_COMMA_LOCALE=1")
+      ENVIRONMENT "LC_ALL=ru_RU.UTF-8;KORVALA_REQUIRE_COMMA_LOCALE=1")
   endif()
 endfunction()
 

@@ -162,10 +162,16 @@ void Button2Click(WindowModel& window)
     std::exception_ptr failure;
     try {
         ReversedPoint point;
+        std::int64_t pointNumber = 0;
         while (!reversed.atEnd()) {
             reversed.readRestOfLine(line);
             reversed.skipLine();
-            parseReversedLine(line, point);
+            ++pointNumber;
+            try {
+                parseReversedLine(line, point);
+            } catch (const EInOutError&) {
+                throw EPointInputError(pointNumber);
+            }
             writePointLine(working, point.name, point.x, point.y, point.z);
         }
     } catch (...) {

@@ -4,7 +4,24 @@
 #include <string>
 #include <string_view>
 
+#include "textio/errors.h"
+
 namespace korvala {
+
+// "Invalid input" for a point line, carrying which point line of the source
+// (1 for the first line after the header, blank lines not counted) it was, so
+// a front end can name the line.
+class EPointInputError : public EInOutError {
+public:
+    explicit EPointInputError(std::int64_t pointNumber)
+        : EInOutError(io_code::InvalidInput), pointNumber_(pointNumber)
+    {
+    }
+    std::int64_t pointNumber() const noexcept { return pointNumber_; }
+
+private:
+    std::int64_t pointNumber_;
+};
 
 // A point as a reversed line "Z Y X name words..." gives it.
 struct ReversedPoint {

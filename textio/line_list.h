@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,19 +18,36 @@ enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
 // so tens of millions of lines cost little more than their bytes.
 class LineList {
 public:
+    LineList();
+    LineList(const LineList& other);
+    LineList(LineList&& other) noexcept;
+    LineList& operator=(const LineList& other);
+    LineList& operator=(LineList&& other) noexcept;
+    ~LineList();
+
     void clear();
-    // `line` holds no CR or LF.
+    // `line` holds no CR or LF. Should it hold some, every CR LF, lone CR and
+    // lone LF ends a piece and each piece becomes a line of its own, so the
+    // list never holds a line break inside a line.
     void append(std::string_view line);
 
     // Replaces the lines by those of the file; EFOpenError when it cannot be
-    // opened (the list is then unchanged).
+    // opened or read, or is a folder (the list is then unchanged). A file
+    // without mark that is no valid UTF-8 keeps its bytes as they stand; in
+    // UTF-16 an unpaired surrogate keeps its 3-byte form and an odd last byte
+    // becomes U+FFFD.
     void loadFromFile(const std::string& fileName);
     // Writes every line followed by CR LF in the remembered encoding, with its
-    // mark when the last load found one. EFCreateError, EWriteError.
+    // mark when the last load found one; in UTF-16 each byte that starts no
+    // valid UTF-8 sequence becomes U+FFFD. The file is replaced only once all
+    // is written (see replaceFileContents). EFCreateError, EWriteError.
     void saveToFile(const std::string& fileName) const;
 
     std::size_t size() const noexcept { return count_; }
     bool empty() const noexcept { return count_ == 0; }
+    // Throws std::out_of_range for index >= size(). Walks at most
+    // IndexStride - 1 lines, and none when called for the lines in order (it
+    // remembers the last one found, so one list is not for concurrent use).
     std::string_view line(std::size_t index) const;
     // Longest line in bytes, for the view's horizontal extent.
     std::size_t longestLine() const noexcept { return longest_; }
@@ -37,12 +55,49 @@ public:
     TextEncoding encoding() const noexcept { return encoding_; }
     bool hasMark() const noexcept { return mark_; }
 
+    // The whole list in one piece: every line followed by '\n'.
+    std::string_view text() const noexcept { return {data_, used_}; }
+
+    // Calls `visit(std::string_view line)` for every line in order; much
+    // cheaper than line(i) for i = 0, 1, ...
+    template <class Visit>
+    void forEachLine(Visit&& visit) const
+    {
+        const char* p = data_;
+        const char* const end = data_ + used_;
+        while (p != end) {
+            const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            visit(std::string_view(p, lineEnd - p));
+            p = lineEnd + 1;
+        }
+    }
+
 private:
-    // ...
-    std::string text_;
+    class Builder;
+    friend class Builder;
+
+    // Lines 0, IndexStride, 2 * IndexStride, ... have their start offsets in
+    // starts_; line(i) walks at most IndexStride - 1 lines from there.
+    static constexpr std::size_t IndexShift = 6;
+    static constexpr std::size_t IndexStride = std::size_t{1} << IndexShift;
+
+    void reserveBytes(std::size_t total);
+    void releaseBytes() noexcept;
+    void swap(LineList& other) noexcept;
+
+    // malloc'ed, so that a large buffer grows and shrinks through realloc
+    // (mremap) without copying.
+    char* data_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+    // Start offset of every IndexStride-th line; may hold one entry for the
+    // line that follows the last.
     std::vector<std::uint64_t> starts_;
     std::size_t count_ = 0;
     std::size_t longest_ = 0;
+    // The start of a line found last, for walks in order.
+    mutable std::size_t cursorIndex_ = 0;
+    mutable std::size_t cursorOffset_ = 0;
     TextEncoding encoding_ = TextEncoding::Utf8;
     bool mark_ = false;
 };

@@ -1,1 +1,392 @@
-// placeholder
+#include "textio/text_record.h"
+
+#include "textio/errors.h"
+#include "textio/number_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvala {
+
+namespace {
+
+constexpr char EndOfInput = 26;
+constexpr std::size_t MaxNumberText = 255;
+constexpr int MaxField = 255;
+
+[[noreturn]] void fail(int code) { throw EInOutError(code); }
+
+[[noreturn]] void failWithErrno(int err, const std::string& fileName)
+{
+    throw EInOutError(ioCodeFromErrno(err, fileName));
+}
+
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+bool endsLine(char c) { return c == '\r' || c == '\n' || c == EndOfInput; }
+
+}  // namespace
+
+TextRecord::TextRecord() = default;
+
+TextRecord::TextRecord(std::string fileName) : fileName_(std::move(fileName)) {}
+
+TextRecord::~TextRecord() { closeQuietly(); }
+
+void TextRecord::assign(std::string fileName)
+{
+    // A record is only ever bound while closed; an open one is closed first
+    // so that no output is lost.
+    if (state_ != State::Closed)
+        close();
+    fileName_ = std::move(fileName);
+}
+
+void TextRecord::openForReading()
+{
+    if (state_ != State::Closed)
+        close();
+    const int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        failWithErrno(errno, fileName_);
+    // Linux opens a directory for reading; a text record may not.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        fail(io_code::AccessDenied);
+    }
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
+    fd_ = fd;
+    pos_ = 0;
+    end_ = 0;
+    eofSeen_ = false;
+    state_ = State::Reading;
+}
+
+void TextRecord::createForWriting()
+{
+    if (state_ != State::Closed)
+        close();
+    const int fd = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        failWithErrno(errno, fileName_);
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
+    fd_ = fd;
+    pos_ = 0;
+    end_ = 0;
+    state_ = State::Writing;
+}
+
+void TextRecord::close()
+{
+    if (state_ == State::Closed)
+        fail(io_code::FileNotOpen);
+    int code = state_ == State::Writing ? handOver() : 0;
+    const int fd = fd_;
+    release();
+    // Linux releases the descriptor even when close reports an error, and
+    // EINTR loses nothing.
+    if (::close(fd) != 0 && code == 0 && errno != EINTR)
+        code = ioCodeFromErrno(errno, fileName_);
+    if (code != 0)
+        fail(code);
+}
+
+void TextRecord::erase()
+{
+    if (state_ != State::Closed)
+        fail(io_code::FileNotAssigned);
+    if (::unlink(fileName_.c_str()) == 0)
+        return;
+    const int err = errno;
+    struct stat info;
+    if (::stat(fileName_.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        fail(io_code::FileNotFound);
+    failWithErrno(err, fileName_);
+}
+
+bool TextRecord::atEnd()
+{
+    requireReading();
+    return !fill() || buffer_[pos_] == EndOfInput;
+}
+
+std::string TextRecord::readRestOfLine()
+{
+    std::string text;
+    readRestOfLine(text);
+    return text;
+}
+
+void TextRecord::readRestOfLine(std::string& text)
+{
+    requireReading();
+    text.clear();
+    while (fill()) {
+        const char* begin = buffer_.get() + pos_;
+        const char* end = buffer_.get() + end_;
+        const char* stop = std::find_if(begin, end, endsLine);
+        text.append(begin, stop);
+        pos_ += static_cast<std::size_t>(stop - begin);
+        if (stop != end)
+            return;
+    }
+}
+
+std::string TextRecord::readField(int maxBytes)
+{
+    requireReading();
+    std::string text;
+    auto left = static_cast<std::size_t>(std::clamp(maxBytes, 0, MaxField));
+    while (left > 0 && fill()) {
+        const char* begin = buffer_.get() + pos_;
+        const char* end = begin + std::min(left, end_ - pos_);
+        const char* stop = std::find_if(begin, end, endsLine);
+        const auto taken = static_cast<std::size_t>(stop - begin);
+        text.append(begin, taken);
+        pos_ += taken;
+        left -= taken;
+        if (stop != end)
+            break;
+    }
+    return text;
+}
+
+void TextRecord::skipLine()
+{
+    requireReading();
+    while (fill()) {
+        const char* begin = buffer_.get() + pos_;
+        const char* end = buffer_.get() + end_;
+        const char* stop = std::find_if(begin, end, endsLine);
+        pos_ += static_cast<std::size_t>(stop - begin);
+        if (stop == end)
+            continue;
+        if (*stop == EndOfInput)
+            return;
+        ++pos_;
+        if (*stop == '\r' && fill() && buffer_[pos_] == '\n')
+            ++pos_;
+        return;
+    }
+}
+
+std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
+{
+    skipped = false;
+    for (;;) {
+        if (!fill())
+            return {};
+        const char* begin = buffer_.get() + pos_;
+        const char* end = buffer_.get() + end_;
+        const char* stop = std::find_if(begin, end, [](char c) { return !isBlank(c) || c == EndOfInput; });
+        if (stop != begin)
+            skipped = true;
+        pos_ += static_cast<std::size_t>(stop - begin);
+        if (stop != end)
+            break;
+    }
+    if (buffer_[pos_] == EndOfInput)
+        return {};
+
+    // Usually the whole text lies in the buffer and is parsed in place.
+    char* begin = buffer_.get() + pos_;
+    const std::size_t reach = std::min(MaxNumberText, end_ - pos_);
+    const auto taken = static_cast<std::size_t>(std::find_if(begin, begin + reach, isBlank) - begin);
+    pos_ += taken;
+    if (taken < reach || taken == MaxNumberText)
+        return {begin, taken};
+
+    std::memcpy(spare, begin, taken);
+    std::size_t length = taken;
+    while (length < MaxNumberText && fill() && !isBlank(buffer_[pos_]))
+        spare[length++] = buffer_[pos_++];
+    return {spare, length};
+}
+
+std::int64_t TextRecord::readInteger()
+{
+    requireReading();
+    char spare[MaxNumberText];
+    bool skipped;
+    const std::string_view text = takeNumberText(spare, skipped);
+    if (text.empty())
+        return 0;
+    std::int64_t value;
+    if (!tryParseInteger(text, value))
+        fail(io_code::InvalidInput);
+    return value;
+}
+
+double TextRecord::readNumber()
+{
+    requireReading();
+    char spare[MaxNumberText];
+    bool skipped;
+    const std::string_view text = takeNumberText(spare, skipped);
+    if (text.empty()) {
+        // Blanks up to the true end read as 0; nothing at all, or a byte 26,
+        // is an error.
+        const bool atEndOfFile = pos_ >= end_;
+        if (skipped && atEndOfFile)
+            return 0.0;
+        fail(io_code::InvalidInput);
+    }
+    double value;
+    if (!tryParseNumber(text, value))
+        fail(io_code::InvalidInput);
+    return value;
+}
+
+void TextRecord::writeText(std::string_view text, int width)
+{
+    requireWriting();
+    if (width > 0 && static_cast<std::size_t>(width) > text.size())
+        putBlanks(static_cast<std::size_t>(width) - text.size());
+    put(text.data(), text.size());
+}
+
+void TextRecord::writeChar(char c, int width)
+{
+    writeText(std::string_view(&c, 1), width);
+}
+
+void TextRecord::writeInteger(std::int64_t value, int width)
+{
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    writeText(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)), width);
+}
+
+void TextRecord::writeNumber(double value, int width, int decimals)
+{
+    requireWriting();
+    numberText_.clear();
+    appendNumber(numberText_, value, width, decimals);
+    put(numberText_.data(), numberText_.size());
+}
+
+void TextRecord::endLine()
+{
+    requireWriting();
+    put("\r\n", 2);
+}
+
+bool TextRecord::fill()
+{
+    if (pos_ < end_)
+        return true;
+    if (eofSeen_)
+        return false;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.get(), BufferSize);
+        if (n > 0) {
+            pos_ = 0;
+            end_ = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n == 0) {
+            eofSeen_ = true;
+            pos_ = 0;
+            end_ = 0;
+            return false;
+        }
+        if (errno != EINTR)
+            failWithErrno(errno, fileName_);
+    }
+}
+
+// Bytes are handed over as soon as the buffer is full, so a full disk shows
+// at the write that filled it.
+void TextRecord::put(const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const std::size_t n = std::min(count, BufferSize - pos_);
+        std::memcpy(buffer_.get() + pos_, bytes, n);
+        pos_ += n;
+        bytes += n;
+        count -= n;
+        if (pos_ == BufferSize)
+            flush();
+    }
+}
+
+void TextRecord::putBlanks(std::size_t count)
+{
+    while (count > 0) {
+        const std::size_t n = std::min(count, BufferSize - pos_);
+        std::memset(buffer_.get() + pos_, ' ', n);
+        pos_ += n;
+        count -= n;
+        if (pos_ == BufferSize)
+            flush();
+    }
+}
+
+void TextRecord::flush()
+{
+    if (const int code = handOver())
+        fail(code);
+}
+
+int TextRecord::handOver() noexcept
+{
+    const std::size_t wanted = pos_;
+    pos_ = 0;
+    if (wanted == 0)
+        return 0;
+    ssize_t n;
+    do
+        n = ::write(fd_, buffer_.get(), wanted);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return ioCodeFromErrno(errno, fileName_);
+    // The file took fewer bytes than given: the disk is full or the file may
+    // grow no further.
+    if (static_cast<std::size_t>(n) < wanted)
+        return io_code::DiskFull;
+    return 0;
+}
+
+void TextRecord::requireReading()
+{
+    if (state_ == State::Reading)
+        return;
+    fail(state_ == State::Closed ? io_code::FileNotOpen : io_code::FileNotOpenForInput);
+}
+
+void TextRecord::requireWriting()
+{
+    if (state_ == State::Writing)
+        return;
+    fail(state_ == State::Closed ? io_code::FileNotOpen : io_code::FileNotOpenForOutput);
+}
+
+void TextRecord::release() noexcept
+{
+    fd_ = -1;
+    state_ = State::Closed;
+    pos_ = 0;
+    end_ = 0;
+    eofSeen_ = false;
+}
+
+void TextRecord::closeQuietly() noexcept
+{
+    if (state_ == State::Closed)
+        return;
+    if (state_ == State::Writing)
+        handOver();
+    const int fd = fd_;
+    release();
+    ::close(fd);
+}
+
+}  // namespace korvala

@@ -60,8 +60,17 @@ private:
     // false at the end of the file.
     bool fill();
     void flush();
+    // Hands pending output to the file; returns 0 or the error code. The
+    // pending bytes are gone either way.
+    int handOver() noexcept;
+    void put(const char* bytes, std::size_t count);
+    void putBlanks(std::size_t count);
+    // Steps 1 and 2 of reading a number: the number text, empty at the end
+    // of the input. It points into the buffer or into `spare` (255 bytes).
+    std::string_view takeNumberText(char* spare, bool& skipped);
     void requireReading();
     void requireWriting();
+    void release() noexcept;
     void closeQuietly() noexcept;
 
     std::string fileName_;
@@ -71,6 +80,7 @@ private:
     std::size_t pos_ = 0;  // reading: next byte; writing: bytes pending
     std::size_t end_ = 0;  // reading: bytes in buffer
     bool eofSeen_ = false; // reading: the file has no more bytes
+    std::string numberText_;  // writeNumber's text, reused
 };
 
 }  // namespace korvala

@@ -1,7 +1,5 @@
 #include "dxf/export_command.h"
 
-#include <cstdlib>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,7 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::StartsWith;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
-using korvala::testing::exists;
+using korvala::testing::fileExists;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
@@ -34,8 +32,7 @@ const std::string Sample =
 
 std::string goldenSampleDrawing()
 {
-    const char* root = std::getenv("KORVALA_SOURCE_DIR");
-    return readBytes(std::filesystem::path(root ? root : ".") / "tests/dxf/data/sample_drawing.dxf");
+    return readBytes(std::filesystem::path(KORVALA_SOURCE_DIR) / "tests/dxf/data/sample_drawing.dxf");
 }
 
 TEST(parameter_value_test, reads_the_field_text_with_a_point_whatever_the_locale)
@@ -100,8 +97,8 @@ TEST_F(ExportTest, a_refused_parameter_changes_only_the_drawing_name)
     EXPECT_THAT([&] { Button3Click(window); }, ThrowsMessage<EConvertError>(StrEq("\"1 .50\" is an invalid float")));
     EXPECT_EQ(window.drawingName, sourcePath() + ".dxf");
     EXPECT_THAT(window.events, ElementsAre("drawing: " + sourcePath() + ".dxf"));
-    EXPECT_TRUE(exists(dir / file_names::WorkingPoints));
-    EXPECT_FALSE(exists(dir / "pts.txt.dxf"));
+    EXPECT_TRUE(fileExists(dir / file_names::WorkingPoints));
+    EXPECT_FALSE(fileExists(dir / "pts.txt.dxf"));
 }
 
 TEST_F(ExportTest, a_missing_working_file_fails_to_load_and_writes_nothing)
@@ -122,10 +119,10 @@ TEST_F(ExportTest, a_bad_number_in_the_working_file_leaves_the_intermediates_and
     window.sourceName = sourcePath();
     window.enabled = {true, true, true, true, true};
     EXPECT_THAT([&] { Button3Click(window); }, ThrowsMessage<EInOutError>(StrEq("Invalid input")));
-    EXPECT_TRUE(exists(dir / file_names::ExportInput));
-    EXPECT_TRUE(exists(dir / file_names::ExportOutput));
-    EXPECT_TRUE(exists(dir / file_names::WorkingPoints));
-    EXPECT_FALSE(exists(dir / "pts.txt.dxf"));
+    EXPECT_TRUE(fileExists(dir / file_names::ExportInput));
+    EXPECT_TRUE(fileExists(dir / file_names::ExportOutput));
+    EXPECT_TRUE(fileExists(dir / file_names::WorkingPoints));
+    EXPECT_FALSE(fileExists(dir / "pts.txt.dxf"));
     EXPECT_EQ(window.logText().size(), 3u);
     EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
 }
@@ -136,7 +133,7 @@ TEST_F(ExportTest, an_export_after_choosing_another_file_names_the_drawing_after
     window.sourceName = sourcePath("other.txt");
     Button3Click(window);
     EXPECT_EQ(readBytes(dir / "other.txt.dxf"), goldenSampleDrawing());
-    EXPECT_FALSE(exists(dir / "other.txt"));
+    EXPECT_FALSE(fileExists(dir / "other.txt"));
     EXPECT_EQ(window.events.back(), "message: См. в файле " + sourcePath("other.txt") + ".dxf");
 }
 

@@ -12,8 +12,8 @@
 namespace korvala {
 namespace {
 
-using testing::ElementsAre;
-using korvala::testing::exists;
+using ::testing::ElementsAre;
+using korvala::testing::fileExists;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
 using korvala::testing::ScratchDirectory;
@@ -61,8 +61,8 @@ TEST_F(NormalisationTest, turns_the_sample_into_the_working_file_and_saves_it_ov
     EXPECT_EQ(working(), SampleWorking);
     EXPECT_EQ(source(), SampleWorking);
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), Sample);
-    EXPECT_FALSE(exists(dir / file_names::LineCopy));
-    EXPECT_FALSE(exists(dir / file_names::ReversedWords));
+    EXPECT_FALSE(fileExists(dir / file_names::LineCopy));
+    EXPECT_FALSE(fileExists(dir / file_names::ReversedWords));
     EXPECT_THAT(window.logText(),
                 ElementsAre("     4", "  pp1111 116392.604   -3861.314 218.761", "vrt_1234 117656.262   -3933.068 217.119",
                             "ctpp_321 117954.046   -3081.364 217.107", "     123 117374.396   -3271.661 217.114", "",
@@ -142,13 +142,13 @@ TEST_F(NormalisationTest, a_bad_coordinate_on_the_third_point_keeps_the_first_tw
     EXPECT_THAT([&] { normalise(sourceBytes); }, ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
     EXPECT_EQ(working(), "     4\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n");
     EXPECT_EQ(source(), sourceBytes);
-    EXPECT_FALSE(exists(dir / file_names::LineCopy));
-    EXPECT_FALSE(exists(dir / file_names::ReversedWords));
+    EXPECT_FALSE(fileExists(dir / file_names::LineCopy));
+    EXPECT_FALSE(fileExists(dir / file_names::ReversedWords));
     EXPECT_THAT(window.logText(), ElementsAre("     4", "       a      1.000       2.000   3.000",
                                               "       b      4.000       5.000   6.000", "", "- Всего пунктов: 4"));
     EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
     EXPECT_TRUE(window.isEnabled(ButtonId::Button5));
-    EXPECT_TRUE(window.eventsStartingWith("save: " + (dir / "pts.txt").string()).empty());
+    EXPECT_THAT(window.events, ::testing::Not(::testing::Contains("save: " + (dir / "pts.txt").string())));
 }
 
 TEST_F(NormalisationTest, an_empty_name_shows_both_messages_in_order_and_touches_nothing)

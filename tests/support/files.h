@@ -30,7 +30,7 @@ inline void writeBytes(const std::filesystem::path& path, std::string_view bytes
         throw std::runtime_error("cannot write " + path.string());
 }
 
-inline bool exists(const std::filesystem::path& path)
+inline bool fileExists(const std::filesystem::path& path)
 {
     std::error_code ec;
     return std::filesystem::exists(path, ec);

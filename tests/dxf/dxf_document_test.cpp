@@ -1,0 +1,305 @@
+#include "dxf/dxf_document.h"
+
+#include "textio/errors.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace korvala {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Eq;
+using ::testing::Property;
+using ::testing::StrEq;
+using ::testing::Throws;
+
+auto ioError(int code, const char* message)
+{
+    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, Eq(code)),
+                                     Property(&EInOutError::message, StrEq(message))));
+}
+
+// The document's first 151 lines for a marker radius of 0.3, typed from the
+// layout tables.
+std::vector<std::string> expectedPreamble()
+{
+    std::vector<std::string> lines = {
+        "0", "SECTION", "2", "HEADER",
+        "9", "$ACADVER", "1", "AC1009",
+        "9", "$DWGCODEPAGE", "3", "ANSI_1251",
+        "0", "ENDSEC",
+        "0", "SECTION", "2", "TABLES",
+        "  0", "TABLE", "  2", "VIEW", "  70", "0", "  0", "ENDTAB",
+        "  0", "TABLE", "  2", "UCS", "  70", "0", "  0", "ENDTAB",
+        "  0", "TABLE", "  2", "APPID", "  70", "11",
+        "  0", "APPID", "  2", "ACAD", "  70", "0",
+        "  0", "APPID", "  2", "ACAD_MLEADERVER", "  70", "0",
+        "  0", "APPID", "  2", "ACAD_EXEMPT_FROM_CAD_STANDARDS", "  70", "0",
+        "  0", "APPID", "  2", "ACAD_PSEXT", "  70", "0",
+        "  0", "APPID", "  2", "AcAecLayerStandard", "  70", "0",
+        "  0", "APPID", "  2", "ACAD_DSTYLE_DIMJOGGED_JOGA", "  70", "0",
+        "  0", "APPID", "  2", "DCO15", "  70", "0",
+        "  0", "APPID", "  2", "ACAUTHENVIRON", "  70", "0",
+        "  0", "APPID", "  2", "AcDbDynamicBlockTrueName", "  70", "0",
+        "  0", "APPID", "  2", "AcDbDynamicBlockGUID", "  70", "0",
+        "  0", "APPID", "  2", "CONTENTBLOCKICON", "  70", "0",
+        "0", "ENDTAB",
+        "0", "ENDSEC",
+        "0", "SECTION", "2", "BLOCKS",
+        "0", "BLOCK", "8", "Block_layer", "2", "b503", "70", "0",
+        "10", "0.0", "20", "0.0", "30", "0.0", "3", "b503",
+        "0", "CIRCLE", "8", "Block_layer", "10", "0", "20", "0", "30", "0.0",
+        "40", " 0.30",
+        "0", "ENDBLK",
+        "0", "ENDSEC",
+        "0", "SECTION", "2", "ENTITIES",
+        "  0",
+    };
+    return lines;
+}
+
+const std::vector<std::string> Closing = {"ENDSEC", "0", "EOF"};
+
+class dxf_document_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("korvala_dxf_document_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        input_ = (dir_ / "00.txt").string();
+        output_ = (dir_ / "01.txt").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    void putInput(const std::string& bytes) const
+    {
+        std::ofstream(input_, std::ios::binary) << bytes;
+    }
+
+    std::vector<std::string> write(const std::string& input, double nameHeight = 0.98,
+                                   double elevationHeight = 0.98, double markerRadius = 0.3)
+    {
+        putInput(input);
+        WriteDxfDocument(input_, output_, nameHeight, elevationHeight, markerRadius);
+        return outputLines();
+    }
+
+    // The output split at CR LF; any other line end fails the test.
+    std::vector<std::string> outputLines() const
+    {
+        std::ifstream in(output_, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            const std::size_t end = bytes.find("\r\n", start);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "the output does not end with CR LF";
+                break;
+            }
+            lines.push_back(bytes.substr(start, end - start));
+            start = end + 2;
+        }
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "bare line end in: " << line;
+        return lines;
+    }
+
+    static std::string pointLine(const std::string& nameField, const std::string& numbers)
+    {
+        return nameField + numbers + "\r\n";
+    }
+
+    std::filesystem::path dir_;
+    std::string input_;
+    std::string output_;
+};
+
+TEST_F(dxf_document_test, writes_the_worked_example_line_by_line)
+{
+    const std::vector<std::string> lines =
+        write("     1\r\n     A12     512.250     -37.500   7.100\r\n");
+
+    std::vector<std::string> expected = expectedPreamble();
+    const std::vector<std::string> entities = {
+        // block reference
+        "INSERT", "  8", "Points", "  2", "b503",
+        "  10", "     -37.500", "  20", "    512.250", "  30", "0",
+        "  50", "7.02216063075412E-15", "  0",
+        // name text
+        "TEXT", "  8", "PointsName", "40", " 0.98", "50", "0",
+        "10", "     -37.500", "20", "    513.050", "  30", "0.0", "1", " A12", "  0",
+        // elevation text
+        "TEXT", "  8", "PointsHeight", "40", " 0.98", "50", "0",
+        "10", "     -37.500", "20", "    511.950", "  30", "0.0", "1", "  7.10", "  0",
+    };
+    expected.insert(expected.end(), entities.begin(), entities.end());
+    expected.insert(expected.end(), Closing.begin(), Closing.end());
+
+    ASSERT_EQ(lines.size(), 154u + 46u);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+}
+
+TEST_F(dxf_document_test, writes_preamble_and_closing_alone_without_points)
+{
+    std::vector<std::string> expected = expectedPreamble();
+    expected.insert(expected.end(), Closing.begin(), Closing.end());
+    ASSERT_EQ(expected.size(), 154u);
+
+    const char* inputs[] = {"", "     0\r\n", "     0", "     7\r\n"};
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(write(input), expected);
+    }
+}
+
+TEST_F(dxf_document_test, writes_46_lines_per_point_whatever_the_count_says)
+{
+    struct Case {
+        const char* countLine;
+        int points;
+    };
+    const Case cases[] = {{"     1", 1}, {"     3", 3}, {"     0", 2}, {"     99", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.countLine) + " / " + std::to_string(c.points));
+        std::string input = std::string(c.countLine) + "\r\n";
+        for (int i = 0; i < c.points; ++i)
+            input += pointLine("    pp" + std::to_string(i + 10), "      1.000       2.000   3.000");
+        const std::vector<std::string> lines = write(input);
+        EXPECT_EQ(lines.size(), 154u + 46u * c.points);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "INSERT"), c.points);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "TEXT"), 2 * c.points);
+    }
+}
+
+TEST_F(dxf_document_test, writes_all_references_then_all_names_then_all_elevations_in_point_order)
+{
+    const std::vector<std::string> lines =
+        write("     2\r\n"
+              "   first     100.000     200.000  10.000\r\n"
+              "  second     300.000     400.000  20.000\r\n");
+    ASSERT_EQ(lines.size(), 154u + 2u * 46u);
+    // Starts of the six entities and the value lines that tell them apart.
+    const std::size_t insert1 = 151, insert2 = insert1 + 14;
+    const std::size_t name1 = insert2 + 14, name2 = name1 + 16;
+    const std::size_t height1 = name2 + 16, height2 = height1 + 16;
+    EXPECT_EQ(lines[insert1 + 8], "    100.000");
+    EXPECT_EQ(lines[insert2 + 8], "    300.000");
+    EXPECT_EQ(lines[name1 + 14], " first");
+    EXPECT_EQ(lines[name2 + 14], " second");
+    EXPECT_EQ(lines[height1 + 14], " 10.00");
+    EXPECT_EQ(lines[height2 + 14], " 20.00");
+    // Group 10 is always the point's Y; group 20 differs per entity.
+    EXPECT_EQ(lines[insert1 + 6], "     200.000");
+    for (std::size_t start : {name1, height1})
+        EXPECT_EQ(lines[start + 8], "     200.000");
+    EXPECT_EQ(lines[name1 + 10], "    100.800");
+    EXPECT_EQ(lines[height1 + 10], "     99.700");
+}
+
+TEST_F(dxf_document_test, writes_the_name_stripped_of_control_bytes_and_the_elevation_unclipped)
+{
+    struct Case {
+        std::string nameField;
+        double z;
+        std::string nameValue;
+        std::string elevationValue;
+    };
+    const Case cases[] = {
+        {"     A12", 7.1, " A12", "  7.10"},
+        {"        ", 217.114, " ", " 217.11"},
+        {"  A B   ", -0.004, " A B", " -0.00"},
+        {"\tAB\x01\x1f", 1000.0, " AB", " 1000.00"},
+        {"ABCDEFGH", 0.125, " ABCDEFGH", "  0.13"},
+        // Bytes above 32 pass unchanged, whatever their encoding.
+        {"  \xcf\xf3\xed\xea\xf2", -12.5, " \xcf\xf3\xed\xea\xf2", " -12.50"},
+        {"  \xd0\x9f\xd0\xbd", 3.0, " \xd0\x9f\xd0\xbd", "  3.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameValue);
+        std::string z;
+        {
+            // Z in the working layout: 3 decimals in 8 columns, after a blank.
+            char text[32];
+            const auto r = std::to_chars(text, text + sizeof text, c.z, std::chars_format::fixed, 3);
+            z.assign(text, r.ptr);
+        }
+        const std::vector<std::string> lines =
+            write("     1\r\n" + pointLine(c.nameField, "      1.000       2.000 " + z));
+        ASSERT_EQ(lines.size(), 200u);
+        EXPECT_EQ(lines[151 + 14 + 14], c.nameValue);
+        EXPECT_EQ(lines[151 + 14 + 16 + 14], c.elevationValue);
+    }
+}
+
+TEST_F(dxf_document_test, writes_heights_and_radius_with_two_decimals_in_five_columns)
+{
+    const std::vector<std::string> lines =
+        write("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"), 2.5, 12.345,
+              0.125);
+    ASSERT_EQ(lines.size(), 200u);
+    EXPECT_EQ(lines[141], " 0.13");  // radius
+    EXPECT_EQ(lines[151 + 14 + 4], " 2.50");
+    EXPECT_EQ(lines[151 + 14 + 16 + 4], "12.35");
+}
+
+TEST_F(dxf_document_test, fails_inside_the_first_pass_on_an_empty_line_after_the_last_point)
+{
+    putInput("     2\r\n" + pointLine("      p1", "      1.000       2.000   3.000") +
+             pointLine("      p2", "      4.000       5.000   6.000") + "\r\n");
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); },
+                ioError(106, "Invalid input"));
+    // What was written before the failure stays: the preamble and two block
+    // references, ending with the code line of the third.
+    const std::vector<std::string> lines = outputLines();
+    EXPECT_EQ(lines.size(), 151u + 2u * 14u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "TEXT"), 0);
+    EXPECT_EQ(lines.back(), "  0");
+}
+
+TEST_F(dxf_document_test, fails_on_a_number_that_is_not_one)
+{
+    const char* inputs[] = {
+        "     1\r\n       p      12,500       2.000   3.000\r\n",
+        "     1\r\n       p      1.000       2.000   3.000m\r\n",
+        "     1\r\n       p      1.000       2.000\r\n       q      4.000       5.000   6.000\r\n",
+        "abc\r\n",  // the count line must hold an integer
+    };
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        putInput(input);
+        EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); },
+                    ioError(106, "Invalid input"));
+    }
+}
+
+TEST_F(dxf_document_test, fails_on_a_missing_input_without_creating_the_output)
+{
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); },
+                ioError(2, "File not found"));
+    EXPECT_FALSE(std::filesystem::exists(output_));
+}
+
+TEST_F(dxf_document_test, fails_when_the_output_cannot_be_written)
+{
+    putInput("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", 0.98, 0.98, 0.3); },
+                ioError(101, "Disk Full"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), 0.98, 0.98, 0.3); },
+                ioError(3, "Invalid filename"));
+}
+
+}  // namespace
+}  // namespace korvala

@@ -1,0 +1,196 @@
+#include "points/working_file.h"
+
+#include "textio/errors.h"
+#include "textio/text_record.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace korvala {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Eq;
+using ::testing::Property;
+using ::testing::StrEq;
+using ::testing::Throws;
+
+auto ioError(int code, const char* message)
+{
+    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, Eq(code)),
+                                     Property(&EInOutError::message, StrEq(message))));
+}
+
+class working_file_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("korvala_working_file_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "points.txt").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string fileBytes() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void putBytes(const std::string& bytes) const
+    {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    std::string pointLine(std::string_view name, double x, double y, double z) const
+    {
+        TextRecord out(path_);
+        out.createForWriting();
+        writePointLine(out, name, x, y, z);
+        out.close();
+        return fileBytes();
+    }
+
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+TEST_F(working_file_test, writes_the_count_line_as_five_blanks_and_the_bare_count)
+{
+    TextRecord out(path_);
+    out.createForWriting();
+    writeCountLine(out, 0);
+    writeCountLine(out, 1234567);
+    out.close();
+    EXPECT_EQ(fileBytes(), "     0\r\n     1234567\r\n");
+}
+
+TEST_F(working_file_test, writes_the_documented_point_line_in_39_columns)
+{
+    const std::string line = pointLine("pp1111", 116392.604, -3861.314, 218.761);
+    EXPECT_EQ(line, "  pp1111 116392.604   -3861.314 218.761\r\n");
+    EXPECT_EQ(line.size(), 39u + 2u);
+}
+
+// Below the field width the layout is the old one, byte for byte; from the
+// field width on, the number gets one blank so it never touches the field
+// before it.
+TEST_F(working_file_test, separates_a_number_that_fills_its_field_by_one_blank)
+{
+    struct Case {
+        const char* name;
+        double x, y, z;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // X: 10 bytes are padded to 11, 11 bytes get a blank.
+        {"p", 116392.604, 1.0, 1.0, "       p 116392.604       1.000   1.000\r\n"},
+        {"p", 1163920.604, 1.0, 1.0, "       p 1163920.604       1.000   1.000\r\n"},
+        {"p", -99999.999, 1.0, 1.0, "       p -99999.999       1.000   1.000\r\n"},
+        {"p", -100000.0, 1.0, 1.0, "       p -100000.000       1.000   1.000\r\n"},
+        // Y: 11 bytes are padded to 12, 12 bytes get a blank.
+        {"p", 1.0, 1234567.891, 1.0, "       p      1.000 1234567.891   1.000\r\n"},
+        {"p", 1.0, 12345678.912, 1.0, "       p      1.000 12345678.912   1.000\r\n"},
+        // Z: 7 bytes are padded to 8, 8 bytes get a blank.
+        {"p", 1.0, 1.0, 999.999, "       p      1.000       1.000 999.999\r\n"},
+        {"p", 1.0, 1.0, 1000.0, "       p      1.000       1.000 1000.000\r\n"},
+        {"p", 1.0, 1.0, -100.0, "       p      1.000       1.000 -100.000\r\n"},
+        // Rounding decides the length: 999.9996 becomes 1000.000.
+        {"p", 1.0, 1.0, 999.9996, "       p      1.000       1.000 1000.000\r\n"},
+        // A full name field is followed directly by X's own padding or blank.
+        {"ABCDEFGH", 116392.604, 1.0, 1.0, "ABCDEFGH 116392.604       1.000   1.000\r\n"},
+        {"ABCDEFGH", 1163920.604, 1.0, 1.0, "ABCDEFGH 1163920.604       1.000   1.000\r\n"},
+        {"", 1.0, 1.0, 1.0, "              1.000       1.000   1.000\r\n"},
+        // Everything too long at once.
+        {"ABCDEFGH", 7163920.5, 16392000.25, 1234.5,
+         "ABCDEFGH 7163920.500 16392000.250 1234.500\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(pointLine(c.name, c.x, c.y, c.z), c.expected);
+    }
+}
+
+TEST_F(working_file_test, reads_back_every_line_it_writes_even_with_wide_numbers)
+{
+    const PointRecord points[] = {
+        {"pp1111", 116392.604, -3861.314, 218.761},
+        {"ABCDEFGH", 1163920.604, 12345678.912, 1000.0},
+        {"ABCDEFGH", -100000.5, -1000000.25, -100.0},
+        {"", 0.0, 0.0, 0.0},
+        {"a b", 1.0, 2.0, 3.0},
+    };
+    {
+        TextRecord out(path_);
+        out.createForWriting();
+        writeCountLine(out, 5);
+        for (const PointRecord& p : points)
+            writePointLine(out, p.name, p.x, p.y, p.z);
+        out.close();
+    }
+    TextRecord in(path_);
+    in.openForReading();
+    EXPECT_EQ(readCountLine(in), 5);
+    for (const PointRecord& p : points) {
+        SCOPED_TRACE(p.name);
+        ASSERT_FALSE(in.atEnd());
+        PointRecord read;
+        readPointLine(in, read);
+        EXPECT_EQ(read.name, std::string(8 - p.name.size(), ' ') + p.name);
+        EXPECT_EQ(read.x, p.x);
+        EXPECT_EQ(read.y, p.y);
+        EXPECT_EQ(read.z, p.z);
+    }
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST_F(working_file_test, reads_the_name_field_by_position_with_its_leading_blanks)
+{
+    // A name of 8 bytes touching X, tabs between the numbers, a lone LF, and
+    // a last line without a line end.
+    putBytes("     2 trailing words\r\n"
+             "    pp11 -3861.314  116392.604 218.761\n"
+             "NAMEFULL116392.604\t-3861.314\t1.5");
+    TextRecord in(path_);
+    in.openForReading();
+    EXPECT_EQ(readCountLine(in), 2);
+    PointRecord p;
+    readPointLine(in, p);
+    EXPECT_EQ(p.name, "    pp11");
+    EXPECT_EQ(p.x, -3861.314);
+    EXPECT_EQ(p.y, 116392.604);
+    EXPECT_EQ(p.z, 218.761);
+    readPointLine(in, p);
+    EXPECT_EQ(p.name, "NAMEFULL");
+    EXPECT_EQ(p.x, 116392.604);
+    EXPECT_EQ(p.y, -3861.314);
+    EXPECT_EQ(p.z, 1.5);
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST_F(working_file_test, refuses_a_number_that_is_not_one)
+{
+    const char* lines[] = {
+        "     1\r\n       p      12,500       1.000   1.000\r\n",
+        "     1\r\n       p      1.000       1.000   1.000x\r\n",
+        // The old layout: Y and Z run together.
+        "     1\r\n       p      1.000       1.0001000.000\r\n",
+    };
+    for (const char* bytes : lines) {
+        SCOPED_TRACE(bytes);
+        putBytes(bytes);
+        TextRecord in(path_);
+        in.openForReading();
+        readCountLine(in);
+        PointRecord p;
+        EXPECT_THAT([&] { readPointLine(in, p); }, ioError(106, "Invalid input"));
+    }
+}
+
+}  // namespace
+}  // namespace korvala

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <concepts>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace korvala::test {
+
+// What a body run in a child process ended with.
+struct ChildResult {
+    bool finished = false;   // false: the child died before reporting
+    std::string errorClass;  // empty when the body returned normally
+    int code = 0;            // EInOutError's code
+    std::string message;     // the exception's message
+    std::string output;      // what the body returned
+    std::string describe() const;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChildResult& result);
+
+enum class ChildUser { Same, Nobody };
+
+// Runs `body` in a forked child, by default as uid and gid 65534 with no
+// supplementary groups, since root ignores permission bits. The child
+// reports the escaping exception (class, code, message) or the returned text
+// through a pipe and never returns into the test. Gtest assertions do not
+// work inside `body`; return or throw instead.
+ChildResult runInChild(const std::function<std::string()>& body, ChildUser user = ChildUser::Nobody);
+
+template <typename Body>
+    requires std::same_as<std::invoke_result_t<Body>, void>
+ChildResult runInChild(Body body, ChildUser user = ChildUser::Nobody)
+{
+    return runInChild(std::function<std::string()>([&body] {
+                          body();
+                          return std::string();
+                      }),
+                      user);
+}
+
+// A fresh folder under the temporary directory, open to every user (so that
+// a child running as nobody may use it), removed with its content at the end.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::filesystem::path& path() const { return path_; }
+    // The full name of `name` inside the folder, as a string.
+    std::string file(const std::string& name) const;
+    // Writes `bytes` to `name` (mode 0666) and returns the full name.
+    std::string write(const std::string& name, std::string_view bytes) const;
+    // The bytes of `name`.
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace korvala::test

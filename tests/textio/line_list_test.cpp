@@ -1,0 +1,747 @@
+#include "textio/line_list.h"
+
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "textio/errors.h"
+#include "textio/file_replace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvala {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+using korvala::testing::listFolder;
+using korvala::testing::readBytes;
+using korvala::testing::ScratchDirectory;
+using korvala::testing::writeBytes;
+using korvala::test::ChildUser;
+using korvala::test::runInChild;
+
+constexpr uid_t Nobody = 65534;
+
+std::vector<std::string> linesOf(const LineList& list)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        lines.emplace_back(list.line(i));
+    return lines;
+}
+
+std::string openMessage(const std::string& name, int err)
+{
+    return "Unable to open file \"" + name + "\": " + describeErrno(err);
+}
+
+std::string createMessage(const std::string& name, int err)
+{
+    return "Unable to create file \"" + name + "\": " + describeErrno(err);
+}
+
+// How ChildResult describes a body that threw.
+std::string thrown(const std::string& errorClass, const std::string& message)
+{
+    return errorClass + " 0 \"" + message + "\"";
+}
+
+void openToEveryone(const fs::path& path)
+{
+    fs::permissions(path, fs::perms::all);
+}
+
+// Temporary files a save may have left beside its target.
+std::vector<std::string> leftovers(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& name : listFolder(folder))
+        if (name.find(".korvala-") != std::string::npos)
+            found.push_back(name);
+    return found;
+}
+
+std::string utf16(std::u16string_view text, bool bigEndian)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// The whole literal, NUL bytes included.
+template <std::size_t N>
+std::string withNul(const char (&bytes)[N])
+{
+    return std::string(bytes, N - 1);
+}
+
+const std::string Utf16LEMark = "\xFF\xFE";
+const std::string Utf16BEMark = "\xFE\xFF";
+const std::string Utf8Mark = "\xEF\xBB\xBF";
+
+TEST(line_list_test, splits_files_at_every_kind_of_line_break)
+{
+    struct Case {
+        std::string file;
+        std::vector<std::string> lines;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"", {}, ""},
+        {"A\r\n", {"A"}, "A\r\n"},
+        {"A\r\n\r\n", {"A", ""}, "A\r\n\r\n"},
+        {"\r\n", {""}, "\r\n"},
+        {"A\nB\rC", {"A", "B", "C"}, "A\r\nB\r\nC\r\n"},
+        {"A\n\rB\n", {"A", "", "B"}, "A\r\n\r\nB\r\n"},
+        {"A\r\r\n", {"A", ""}, "A\r\n\r\n"},
+        {"\n\n", {"", ""}, "\r\n\r\n"},
+        {"A\r", {"A"}, "A\r\n"},
+        {"\rA", {"", "A"}, "\r\nA\r\n"},
+        {"A", {"A"}, "A\r\n"},
+    };
+    ScratchDirectory dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.file));
+        writeBytes(dir / "in.txt", c.file);
+        LineList list;
+        list.loadFromFile("in.txt");
+        EXPECT_THAT(linesOf(list), ElementsAreArray(c.lines));
+        EXPECT_EQ(list.encoding(), TextEncoding::Utf8);
+        EXPECT_FALSE(list.hasMark());
+        list.saveToFile("out.txt");
+        EXPECT_EQ(readBytes(dir / "out.txt"), c.saved);
+    }
+}
+
+// Line breaks the plain way, byte by byte.
+std::vector<std::string> referenceLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(current);
+            current.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            current += text[i];
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    return lines;
+}
+
+TEST(line_list_test, splits_random_text_as_the_plain_rule_says)
+{
+    // Line breaks at every distance from each other and from the word
+    // boundaries the scans use, among other control bytes.
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\0', '\x0C', '\x0E', '\xFF', '\r', '\n', '\r', '\n'};
+    std::mt19937 random(2024);
+    ScratchDirectory dir;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 200, ' ');
+        const bool withoutBreaks = random() % 4 == 0;  // long lines, too
+        for (char& c : text)
+            c = alphabet[random() % (sizeof alphabet - (withoutBreaks ? 4 : 0))];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const std::vector<std::string> expected = referenceLines(text);
+        std::string saved;
+        std::size_t longest = 0;
+        for (const auto& line : expected) {
+            saved += line + "\r\n";
+            longest = std::max(longest, line.size());
+        }
+
+        // New files each time: ext4 starts writeback whenever a file is
+        // emptied or replaced, which thousands of rounds would wait for.
+        writeBytes(dir / "in.txt", text);
+        LineList list;
+        list.loadFromFile("in.txt");
+        fs::remove(dir / "in.txt");
+        ASSERT_EQ(linesOf(list), expected);
+        ASSERT_EQ(list.longestLine(), longest);
+        list.saveToFile("out.txt");
+        ASSERT_EQ(readBytes(dir / "out.txt"), saved);
+        fs::remove(dir / "out.txt");
+
+        LineList appended;
+        appended.append(text);
+        // Appended, every piece is a line, the last empty one too.
+        std::vector<std::string> pieces = expected;
+        if (text.empty() || text.back() == '\r' || text.back() == '\n')
+            pieces.emplace_back();
+        ASSERT_EQ(linesOf(appended), pieces);
+    }
+}
+
+TEST(line_list_test, joins_a_cr_lf_pair_that_two_reads_split)
+{
+    // The loader reads 1 MiB at a time; put the CR last in the first read.
+    ScratchDirectory dir;
+    const std::string longLine((1 << 20) - 1, 'x');
+    writeBytes(dir / "in.txt", longLine + "\r\nB\r\n");
+    LineList list;
+    list.loadFromFile("in.txt");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.line(0), longLine);
+    EXPECT_EQ(list.line(1), "B");
+    EXPECT_EQ(list.longestLine(), longLine.size());
+}
+
+TEST(line_list_test, reads_a_pipe_whose_size_it_cannot_know_beforehand)
+{
+    // The buffer starts from the size the file claims (0 here) and must grow
+    // while lines are split in place.
+    ScratchDirectory dir;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300000; ++i) {
+        expected.push_back("  " + std::to_string(i));
+        text += expected.back() + "\r\n";
+    }
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = ::open("pipe", O_WRONLY);
+        std::size_t done = 0;
+        while (fd >= 0 && done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, std::min<std::size_t>(text.size() - done, 7000));
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(done == text.size() ? 0 : 1);
+    }
+    LineList list;
+    list.loadFromFile("pipe");
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(linesOf(list), expected);
+}
+
+TEST(line_list_test, recognises_marks_and_writes_them_back)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        TextEncoding encoding;
+        bool mark;
+        std::vector<std::string> lines;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"utf-8 with mark", Utf8Mark + "A\r\n\xD0\x91", TextEncoding::Utf8WithMark, true,
+         {"A", "\xD0\x91"}, Utf8Mark + "A\r\n\xD0\x91\r\n"},
+        {"utf-16 le", Utf16LEMark + utf16(u"A\r\nБ\n\rC", false), TextEncoding::Utf16LE, true,
+         {"A", "\xD0\x91", "", "C"}, Utf16LEMark + utf16(u"A\r\nБ\r\n\r\nC\r\n", false)},
+        {"utf-16 be", Utf16BEMark + utf16(u"A\r\nБ\r\n", true), TextEncoding::Utf16BE, true,
+         {"A", "\xD0\x91"}, Utf16BEMark + utf16(u"A\r\nБ\r\n", true)},
+        {"utf-16 le, mark alone", Utf16LEMark, TextEncoding::Utf16LE, true, {}, Utf16LEMark},
+        {"utf-8 mark alone", Utf8Mark, TextEncoding::Utf8WithMark, true, {}, Utf8Mark},
+        {"half a utf-8 mark", "\xEF\xBB\r\n", TextEncoding::Utf8, false, {"\xEF\xBB"}, "\xEF\xBB\r\n"},
+        {"one byte of a utf-16 mark", "\xFE", TextEncoding::Utf8, false, {"\xFE"}, "\xFE\r\n"},
+        {"utf-16 le, one unit", withNul("\xFF\xFE\x41\x00"), TextEncoding::Utf16LE, true, {"A"},
+         Utf16LEMark + utf16(u"A\r\n", false)},
+    };
+    ScratchDirectory dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / "in.txt", c.file);
+        LineList list;
+        list.loadFromFile("in.txt");
+        EXPECT_EQ(list.encoding(), c.encoding);
+        EXPECT_EQ(list.hasMark(), c.mark);
+        EXPECT_THAT(linesOf(list), ElementsAreArray(c.lines));
+        list.saveToFile("out.txt");
+        EXPECT_EQ(readBytes(dir / "out.txt"), c.saved);
+    }
+}
+
+TEST(line_list_test, takes_encoding_and_mark_from_the_last_load_only)
+{
+    ScratchDirectory dir;
+    writeBytes(dir / "marked.txt", Utf8Mark + "A\r\n");
+    writeBytes(dir / "plain.txt", "B\n");
+    LineList list;
+    list.loadFromFile("marked.txt");
+    list.saveToFile("copy1.txt");
+    EXPECT_EQ(readBytes(dir / "copy1.txt"), Utf8Mark + "A\r\n");
+
+    list.loadFromFile("plain.txt");
+    list.saveToFile("copy2.txt");
+    EXPECT_EQ(readBytes(dir / "copy2.txt"), "B\r\n");
+}
+
+TEST(line_list_test, keeps_encoding_and_mark_through_clear_and_append)
+{
+    const std::vector<std::string> points = {"4", "1   512.250   -37.500     7.100", "2   1.0 2.0 3.0",
+                                             "3   4.0 5.0 6.0", "4   7.0 8.0 9.0"};
+    std::string utf8Text;
+    std::u16string utf16Text;
+    for (const auto& point : points) {
+        utf8Text += point + "\r\n";
+        utf16Text += std::u16string(point.begin(), point.end()) + u"\r\n";
+    }
+    ScratchDirectory dir;
+
+    LineList fresh;
+    fresh.clear();
+    for (const auto& point : points)
+        fresh.append(point);
+    fresh.saveToFile("fresh.txt");
+    EXPECT_EQ(readBytes(dir / "fresh.txt"), utf8Text);
+
+    writeBytes(dir / "wide.txt", Utf16BEMark + utf16(u"Заголовок\r\n", true));
+    LineList list;
+    list.loadFromFile("wide.txt");
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    for (const auto& point : points)
+        list.append(point);
+    EXPECT_EQ(list.encoding(), TextEncoding::Utf16BE);
+    EXPECT_TRUE(list.hasMark());
+    list.saveToFile("wide-out.txt");
+    EXPECT_EQ(readBytes(dir / "wide-out.txt"), Utf16BEMark + utf16(utf16Text, true));
+}
+
+TEST(line_list_test, keeps_unpaired_surrogates_and_nul_of_utf16_files)
+{
+    struct Case {
+        const char* name;
+        std::u16string units;
+        std::vector<std::string> lines;
+        std::u16string saved;
+    };
+    const Case cases[] = {
+        {"pair, lone high, lone low", u"\xD83D\xDE00|\xD800" u"A\xDC00\r\n", {"\xF0\x9F\x98\x80|\xED\xA0\x80" "A\xED\xB0\x80"},
+         u"\xD83D\xDE00|\xD800" u"A\xDC00\r\n"},
+        {"high surrogate at the very end", u"A\xDBFF", {"A\xED\xAF\xBF"}, u"A\xDBFF\r\n"},
+        {"high surrogate before a line end", u"\xD800\n\xDC00", {"\xED\xA0\x80", "\xED\xB0\x80"},
+         u"\xD800\r\n\xDC00\r\n"},
+        {"nul units", std::u16string(u"A\0B\r\n", 5), {std::string("A\0B", 3)}, std::u16string(u"A\0B\r\n", 5)},
+    };
+    ScratchDirectory dir;
+    for (const bool bigEndian : {false, true}) {
+        const std::string& mark = bigEndian ? Utf16BEMark : Utf16LEMark;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (bigEndian ? ", big-endian" : ", little-endian"));
+            writeBytes(dir / "in.txt", mark + utf16(c.units, bigEndian));
+            LineList list;
+            list.loadFromFile("in.txt");
+            EXPECT_THAT(linesOf(list), ElementsAreArray(c.lines));
+            list.saveToFile("out.txt");
+            EXPECT_EQ(readBytes(dir / "out.txt"), mark + utf16(c.saved, bigEndian));
+        }
+    }
+}
+
+TEST(line_list_test, shows_an_odd_last_byte_of_utf16_as_a_replacement_character)
+{
+    ScratchDirectory dir;
+    writeBytes(dir / "in.txt", Utf16LEMark + utf16(u"A\r\nB", false) + "C");
+    LineList list;
+    list.loadFromFile("in.txt");
+    EXPECT_THAT(linesOf(list), ElementsAre("A", "B\xEF\xBF\xBD"));
+    list.saveToFile("out.txt");
+    EXPECT_EQ(readBytes(dir / "out.txt"), Utf16LEMark + utf16(u"A\r\nB\xFFFD\r\n", false));
+}
+
+TEST(line_list_test, writes_bytes_that_are_no_utf8_as_replacement_characters_in_utf16)
+{
+    ScratchDirectory dir;
+    writeBytes(dir / "in.txt", Utf16LEMark);
+    LineList list;
+    list.loadFromFile("in.txt");
+    list.append("\xC0\xAF" "x\xE2\x82" "y\xF4\x90\x80\x80" "z\xED\xA0\x80");
+    list.saveToFile("out.txt");
+    EXPECT_EQ(readBytes(dir / "out.txt"),
+              Utf16LEMark + utf16(u"\xFFFD\xFFFDx\xFFFD\xFFFDy\xFFFD\xFFFD\xFFFD\xFFFDz\xD800\r\n", false));
+}
+
+TEST(line_list_test, round_trips_long_utf16_files_whose_units_straddle_reads)
+{
+    // Several MiB with surrogate pairs everywhere, so that pairs, units and
+    // CR LF pairs fall across the loader's read boundaries.
+    std::u16string units;
+    std::vector<std::string> expected;
+    for (int i = 0; units.size() < 3 * 1024 * 1024; ++i) {
+        const std::u16string number = std::u16string(u"Точка ") + char16_t(u'0' + i % 10);
+        units += number + u"\xD83D\xDCCD" + std::u16string(i % 7, u'ё') + u"\r\n";
+        expected.push_back("\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB0 " + std::string(1, char('0' + i % 10)) +
+                           "\xF0\x9F\x93\x8D");
+        for (int k = 0; k < i % 7; ++k)
+            expected.back() += "\xD1\x91";
+    }
+    ScratchDirectory dir;
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string file = (bigEndian ? Utf16BEMark : Utf16LEMark) + utf16(units, bigEndian);
+        writeBytes(dir / "in.txt", file);
+        LineList list;
+        list.loadFromFile("in.txt");
+        ASSERT_EQ(list.size(), expected.size());
+        EXPECT_EQ(linesOf(list), expected);
+        list.saveToFile("out.txt");
+        EXPECT_TRUE(readBytes(dir / "out.txt") == file);
+    }
+}
+
+TEST(line_list_test, passes_bytes_that_are_no_utf8_through_unchanged)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        // "Точка 1 512.25" and "Пункт" in Windows-1251.
+        {"windows-1251", "\xD2\xEE\xF7\xEA\xE0 1 512.25\r\n\xCF\xF3\xED\xEA\xF2\r\n"},
+        {"invalid utf-8 and nul", withNul("A\0\xC3(\xED\xA0\x80\xF8\x88\x80\x80\x80\r\n\x80\xBF\0\r\n\xF4\x90\r\n")},
+        {"valid utf-8", "\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB0 \xF0\x9F\x93\x8D\r\n"},
+    };
+    ScratchDirectory dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / "in.txt", c.file);
+        LineList list;
+        list.loadFromFile("in.txt");
+        EXPECT_EQ(list.encoding(), TextEncoding::Utf8);
+        list.saveToFile("out.txt");
+        EXPECT_EQ(readBytes(dir / "out.txt"), c.file);
+    }
+}
+
+TEST(line_list_test, fails_to_load_a_missing_file_and_keeps_what_it_had)
+{
+    ScratchDirectory dir;
+    writeBytes(dir / "wide.txt", Utf16LEMark + utf16(u"A\r\nB\r\n", false));
+    fs::create_directory(dir / "folder");
+    struct Case {
+        std::string name;
+        int err;
+    };
+    const Case cases[] = {
+        {"missing.txt", ENOENT},
+        {"no-such-folder/missing.txt", ENOENT},
+        {"", ENOENT},
+        {"folder", EISDIR},
+        {"wide.txt/x", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineList list;
+        list.loadFromFile("wide.txt");
+        EXPECT_THAT([&] { list.loadFromFile(c.name); },
+                    ThrowsMessage<EFOpenError>(StrEq(openMessage(c.name, c.err))));
+        EXPECT_THAT(linesOf(list), ElementsAre("A", "B"));
+        EXPECT_EQ(list.encoding(), TextEncoding::Utf16LE);
+        EXPECT_TRUE(list.hasMark());
+    }
+}
+
+TEST(line_list_test, fails_to_load_a_file_it_may_not_read)
+{
+    ScratchDirectory dir;
+    openToEveryone(dir.path());
+    writeBytes(dir / "secret.txt", "A\r\n");
+    fs::permissions(dir / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string name = (dir / "secret.txt").string();
+    const auto result = runInChild([&] {
+        LineList list;
+        list.loadFromFile(name);
+    });
+    EXPECT_EQ(result.describe(), thrown("EFOpenError", openMessage(name, EACCES)));
+}
+
+TEST(line_list_test, fails_to_save_where_no_file_can_be_made)
+{
+    ScratchDirectory dir;
+    fs::create_directory(dir / "folder");
+    struct Case {
+        std::string name;
+        int err;
+    };
+    const Case cases[] = {
+        {"no-such-folder/out.txt", ENOENT},
+        {"folder", EISDIR},
+    };
+    LineList list;
+    list.append("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT([&] { list.saveToFile(c.name); },
+                    ThrowsMessage<EFCreateError>(StrEq(createMessage(c.name, c.err))));
+    }
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("folder"));
+    EXPECT_THAT(listFolder(dir / "folder"), IsEmpty());
+}
+
+TEST(line_list_test, fails_to_save_over_a_read_only_file_and_leaves_it_alone)
+{
+    ScratchDirectory dir;
+    openToEveryone(dir.path());
+    const std::string name = (dir / "old.txt").string();
+    writeBytes(name, "old content\r\n");
+    fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto result = runInChild([&] {
+        LineList list;
+        list.append("new");
+        list.saveToFile(name);
+    });
+    EXPECT_EQ(result.describe(), thrown("EFCreateError", createMessage(name, EACCES)));
+    EXPECT_EQ(readBytes(name), "old content\r\n");
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("old.txt"));
+}
+
+TEST(line_list_test, fails_to_save_into_a_read_only_folder_and_leaves_it_alone)
+{
+    ScratchDirectory dir;
+    openToEveryone(dir.path());
+    fs::create_directory(dir / "locked");
+    // Even a file we may write cannot be replaced in a folder we may not.
+    writeBytes(dir / "locked" / "old.txt", "old content\r\n");
+    openToEveryone(dir / "locked" / "old.txt");
+    fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    for (const std::string file : {"new.txt", "old.txt"}) {
+        SCOPED_TRACE(file);
+        const std::string name = (dir / "locked" / file).string();
+        const auto result = runInChild([&] {
+            LineList list;
+            list.append("new");
+            list.saveToFile(name);
+        });
+        EXPECT_EQ(result.describe(), thrown("EFCreateError", createMessage(name, EACCES)));
+    }
+    EXPECT_EQ(readBytes(dir / "locked" / "old.txt"), "old content\r\n");
+    EXPECT_THAT(listFolder(dir / "locked"), ElementsAre("old.txt"));
+}
+
+TEST(line_list_test, fails_with_a_write_error_on_a_full_disk_and_keeps_the_old_file)
+{
+    ScratchDirectory dir;
+    writeBytes(dir / "old.txt", "old content\r\n");
+    LineList list;
+    for (int i = 0; i < 100000; ++i)
+        list.append("     -37.500");
+    const auto result = runInChild(
+        [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                throw std::runtime_error("setrlimit failed");
+            list.saveToFile("old.txt");
+        },
+        ChildUser::Same);
+    EXPECT_EQ(result.describe(), thrown("EWriteError", "Stream write error"));
+    EXPECT_EQ(readBytes(dir / "old.txt"), "old content\r\n");
+    EXPECT_THAT(leftovers(dir.path()), IsEmpty());
+}
+
+TEST(line_list_test, fails_with_a_write_error_on_a_full_device)
+{
+    ScratchDirectory dir;
+    fs::create_symlink("/dev/full", dir / "full.txt");
+    LineList list;
+    list.append("A");
+    EXPECT_THAT([&] { list.saveToFile("full.txt"); }, ThrowsMessage<EWriteError>(StrEq("Stream write error")));
+    EXPECT_TRUE(fs::is_symlink(dir / "full.txt"));
+    EXPECT_THAT(leftovers(dir.path()), IsEmpty());
+}
+
+TEST(line_list_test, keeps_permission_bits_and_owner_of_a_replaced_file)
+{
+    ScratchDirectory dir;
+    const fs::perms modes[] = {
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read | fs::perms::others_write,
+        fs::perms::owner_all | fs::perms::group_exec,
+    };
+    LineList list;
+    list.append("new");
+    for (const fs::perms mode : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        writeBytes(dir / "old.txt", "old\r\n");
+        fs::permissions(dir / "old.txt", mode);
+        list.saveToFile("old.txt");
+        EXPECT_EQ(readBytes(dir / "old.txt"), "new\r\n");
+        EXPECT_EQ(fs::status(dir / "old.txt").permissions(), mode);
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((dir / "old.txt").c_str(), Nobody, Nobody), 0);
+        list.saveToFile("old.txt");
+        struct stat st;
+        ASSERT_EQ(::stat((dir / "old.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, Nobody);
+        EXPECT_EQ(st.st_gid, Nobody);
+    }
+}
+
+TEST(line_list_test, gives_a_new_file_the_permissions_of_a_plain_create)
+{
+    ScratchDirectory dir;
+    LineList list;
+    list.append("new");
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = ::umask(mask);
+        list.saveToFile("new.txt");
+        ::umask(previous);
+        EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "new.txt").permissions()), 0666 & ~mask);
+        fs::remove(dir / "new.txt");
+    }
+}
+
+TEST(line_list_test, replaces_the_file_a_symbolic_link_points_to)
+{
+    ScratchDirectory dir;
+    fs::create_directory(dir / "real");
+    fs::create_directory(dir / "links");
+    writeBytes(dir / "real" / "pts.txt", "old\r\n");
+    fs::create_symlink("../real/pts.txt", dir / "links" / "pts.txt");
+    fs::create_symlink("pts.txt", dir / "links" / "chain.txt");
+    fs::create_symlink("../real/new.txt", dir / "links" / "dangling.txt");
+
+    LineList list;
+    list.append("new");
+    for (const char* link : {"links/pts.txt", "links/chain.txt", "links/dangling.txt"}) {
+        SCOPED_TRACE(link);
+        list.saveToFile(link);
+        EXPECT_TRUE(fs::is_symlink(dir / link));
+        EXPECT_EQ(readBytes(dir / link), "new\r\n");
+    }
+    EXPECT_THAT(listFolder(dir / "real"), ElementsAre("new.txt", "pts.txt"));
+    EXPECT_THAT(listFolder(dir / "links"), ElementsAre("chain.txt", "dangling.txt", "pts.txt"));
+}
+
+TEST(file_replace_test, leaves_the_target_alone_when_the_writer_fails)
+{
+    ScratchDirectory dir;
+    writeBytes(dir / "old.txt", "old\r\n");
+    EXPECT_THROW(replaceFileContents("old.txt",
+                                     [](OutputBuffer& out) {
+                                         out.write(std::string(3 << 20, 'x'));
+                                         throw std::runtime_error("no more points");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(readBytes(dir / "old.txt"), "old\r\n");
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("old.txt"));
+}
+
+TEST(file_replace_test, writes_everything_given_through_reserve_write_and_single_bytes)
+{
+    ScratchDirectory dir;
+    std::string expected;
+    replaceFileContents("out.bin", [&](OutputBuffer& out) {
+        for (int i = 0; i < 300000; ++i) {
+            const std::string piece = std::to_string(i);
+            out.write(piece);
+            out.write(';');
+            char* room = out.reserve(8);
+            room[0] = '<';
+            room[1] = '>';
+            out.commit(2);
+            expected += piece + ";<>";
+        }
+        out.write(std::string(5 << 20, 'z'));
+        expected += std::string(5 << 20, 'z');
+    });
+    EXPECT_TRUE(readBytes(dir / "out.bin") == expected);
+}
+
+TEST(line_list_test, finds_every_line_by_index)
+{
+    // Lengths 0 to 96 in an irregular order, so that index strides fall on
+    // every kind of line; appended lines continue a loaded index.
+    std::vector<std::string> reference;
+    std::string file;
+    for (int i = 0; i < 5000; ++i) {
+        reference.push_back(std::string((i * 37) % 97, char('a' + i % 26)));
+        file += reference.back() + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    ScratchDirectory dir;
+    writeBytes(dir / "in.txt", file);
+    LineList list;
+    list.loadFromFile("in.txt");
+    for (int i = 0; i < 300; ++i) {
+        reference.push_back(std::string(i % 130, 'z'));
+        list.append(reference.back());
+    }
+    ASSERT_EQ(list.size(), reference.size());
+    for (std::size_t i = 0; i < reference.size(); ++i)
+        ASSERT_EQ(list.line(i), reference[i]) << "line " << i;
+    for (std::size_t i = reference.size(); i-- != 0;)
+        ASSERT_EQ(list.line(i), reference[i]) << "line " << i;
+    std::mt19937 random(7);
+    for (int k = 0; k < 20000; ++k) {
+        // Near the last one found, and anywhere.
+        const std::size_t i = k % 2 == 0 ? random() % reference.size()
+                                         : std::min(reference.size() - 1, std::size_t(k / 2 % 5000) + random() % 70);
+        ASSERT_EQ(list.line(i), reference[i]) << "line " << i;
+    }
+    EXPECT_EQ(list.longestLine(), 129u);
+    EXPECT_THROW((void)list.line(reference.size()), std::out_of_range);
+
+    std::vector<std::string> visited;
+    list.forEachLine([&](std::string_view line) { visited.emplace_back(line); });
+    EXPECT_EQ(visited, reference);
+
+    const LineList copy = list;
+    list.clear();
+    EXPECT_EQ(copy.size(), reference.size());
+    EXPECT_EQ(copy.line(reference.size() - 1), reference.back());
+    EXPECT_EQ(list.size(), 0u);
+    EXPECT_EQ(list.longestLine(), 0u);
+    EXPECT_THROW((void)list.line(0), std::out_of_range);
+}
+
+TEST(line_list_test, splits_appended_text_that_holds_line_breaks)
+{
+    LineList list;
+    list.append("");
+    list.append("A\r\nB\rC\nD");
+    list.append("E\r\n");
+    EXPECT_THAT(linesOf(list), ElementsAre("", "A", "B", "C", "D", "E", ""));
+    EXPECT_EQ(list.text(), "\nA\nB\nC\nD\nE\n\n");
+}
+
+TEST(line_list_test, appends_its_own_lines_while_its_buffer_grows)
+{
+    LineList list;
+    list.append("0123456789abcdefghij");
+    for (int i = 0; i < 2000; ++i)
+        list.append(list.line(list.size() / 2));
+    ASSERT_EQ(list.size(), 2001u);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(list.line(i), "0123456789abcdefghij") << "line " << i;
+}
+
+}  // namespace
+}  // namespace korvala

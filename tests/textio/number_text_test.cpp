@@ -1,0 +1,348 @@
+#include "textio/number_text.h"
+
+#include "textio/errors.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace korvala {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::StrEq;
+using ::testing::Throws;
+
+constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+auto invalidInput()
+{
+    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, 106),
+                                     Property(&EInOutError::message, StrEq("Invalid input"))));
+}
+
+struct FormatCase {
+    double value;
+    int width;
+    int decimals;
+    std::string text;
+};
+
+void expectFormats(const std::vector<FormatCase>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << c.value << " w " << c.width << " d "
+                                        << c.decimals);
+        EXPECT_EQ(formatNumber(c.value, c.width, c.decimals), c.text);
+    }
+}
+
+TEST(number_text_test, writes_every_worked_example)
+{
+    expectFormats({
+        {116392.604, 12, 3, "  116392.604"},
+        {-3861.314, 11, 3, "  -3861.314"},
+        {218.761, 8, 3, " 218.761"},
+        {0.98, 5, 2, " 0.98"},
+        {123456.789, 5, 3, "123456.789"},
+        {0.125, 0, 2, "0.13"},
+        {2.5, 0, 0, "3"},
+        {-2.5, 0, 0, "-3"},
+        {1.005, 0, 2, "1.01"},
+        {217.105, 5, 2, "217.11"},
+        {217.125, 5, 2, "217.13"},
+        {0.0045, 0, 3, "0.005"},
+        {0.00049999, 0, 3, "0.000"},
+        {99.9996, 8, 3, " 100.000"},
+        {-0.0001, 0, 3, "-0.000"},
+        {-0.0, 0, 3, "-0.000"},
+        {1e20, 0, 3, "100000000000000000000.000"},
+        {123456789012345678.0, 0, 3, "123456789012345680.000"},
+        {1e300, 12, 3, " 1.0000E+300"},
+        {Nan, 12, 3, "         Nan"},
+    });
+}
+
+TEST(number_text_test, rounds_the_exact_value_to_seventeen_digits_with_ties_to_even)
+{
+    expectFormats({
+        // 2^50 + 0.25 and + 0.75 are exact with 18 digits ending in 5.
+        {1125899906842624.25, 0, 2, "1125899906842624.20"},
+        {1125899906842624.75, 0, 2, "1125899906842624.80"},
+        {10000000000000.0625, 0, 4, "10000000000000.0620"},
+        {10000000000000.1875, 0, 4, "10000000000000.1880"},
+        // Nothing beyond the seventeenth digit survives.
+        {0.1, 0, 20, "0.10000000000000001000"},
+        {1.0 / 3.0, 0, 20, "0.33333333333333331000"},
+        {0.0, 0, 0, "0"},
+        {0.0, 0, 2, "0.00"},
+        {5e-324, 0, 3, "0.000"},
+        {-5e-324, 0, 3, "-0.000"},
+    });
+}
+
+TEST(number_text_test, counts_a_dropped_four_followed_by_nines_as_a_half)
+{
+    expectFormats({
+        // 17 digits 10049999999999997: kept by the rule.
+        {1.0049999999999997, 0, 2, "1.01"},
+        // ...99979: the next to last digit 7 stops the rule.
+        {1.004999999999998, 0, 2, "1.00"},
+        {0.49999999999999994, 0, 0, "1"},
+        {-0.49999999999999994, 0, 0, "-1"},
+        {0.4, 0, 0, "0"},
+        // 17 digits 57035302600054990: the value lies above them, so the
+        // final zero counts and the 4 is followed by 9, 9 and a final 0.
+        {570353.0260005499, 0, 7, "570353.0260006"},
+        {570353.0260005499, 0, 8, "570353.02600055"},
+    });
+}
+
+TEST(number_text_test, pads_to_the_width_and_never_cuts)
+{
+    expectFormats({
+        {1.5, 6, 1, "   1.5"},
+        {1.5, 3, 1, "1.5"},
+        {1.5, 2, 1, "1.5"},
+        {1.5, 0, 1, "1.5"},
+        {1.5, -4, 1, "1.5"},
+        {-1.5, 5, 1, " -1.5"},
+        {Inf, 6, 3, "  +Inf"},
+        {-Inf, 0, 3, "-Inf"},
+        {Nan, 0, 0, "Nan"},
+        {7.0, 3, -2, "  7"},
+    });
+}
+
+TEST(number_text_test, counts_more_than_216_decimals_as_216)
+{
+    const std::string text = formatNumber(0.5, 0, 300);
+    EXPECT_EQ(text, formatNumber(0.5, 0, 216));
+    EXPECT_EQ(text, "0.5" + std::string(215, '0'));
+}
+
+TEST(number_text_test, switches_to_scientific_form_beyond_255_bytes)
+{
+    // 2^833 has 251 digits: with ".000" exactly 255 bytes, still fixed; the
+    // sign makes it one too many.
+    EXPECT_EQ(formatNumber(std::ldexp(1.0, 833), 0, 3),
+              "57277807836949922" + std::string(234, '0') + ".000");
+    expectFormats({
+        {-std::ldexp(1.0, 833), 0, 3, "-5.7E+250"},
+        {std::ldexp(1.0, 834), 0, 3, " 1.1E+251"},
+        {-1e300, 12, 3, "-1.0000E+300"},
+        {1e300, 24, 3, " 1.0000000000000001E+300"},
+        {1e300, 30, 3, "       1.0000000000000001E+300"},
+        {9.99996e300, 12, 3, " 1.0000E+301"},
+        {1.5e300, 12, 3, " 1.5000E+300"},
+        {Inf, 12, 3, "        +Inf"},
+        {-1.7976931348623157e308, 0, 0, "-1.8E+308"},
+        // 216 decimals leave room for 38 digits before the point.
+        {1125899906842624e22, 0, 216,
+         "1125899906842624" + std::string(22, '0') + "." + std::string(216, '0')},
+        {18014398509481984e22, 0, 216, " 1.8E+038"},
+    });
+}
+
+TEST(number_text_test, appends_the_same_text_to_what_is_there)
+{
+    std::string out = "X=";
+    appendNumber(out, 116392.604, 12, 3);
+    appendNumber(out, -0.0, 7, 3);
+    EXPECT_EQ(out, "X=  116392.604 -0.000");
+}
+
+TEST(number_text_test, seventeen_digit_text_reads_back_as_the_same_double)
+{
+    // With 216 decimals every one of the 17 digits of a value between 1e-199
+    // and 1e37 is written, and 17 correctly rounded digits identify the double.
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        double value = std::bit_cast<double>(random());
+        if (!std::isfinite(value) || value == 0 || std::fabs(value) < 1e-199
+            || std::fabs(value) >= 1e37)
+            continue;
+        const std::string text = formatNumber(value, 0, 216);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(parseNumber(text)), std::bit_cast<std::uint64_t>(value));
+    }
+}
+
+TEST(number_text_test, text_of_few_digits_survives_reading_and_writing_again)
+{
+    // A fixed text of at most 15 significant digits read back lies within
+    // about one unit of the 16th digit, which rounding to the same decimals
+    // takes back to the text.
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::int64_t> mantissa(-999'999'999'999'999, 999'999'999'999'999);
+    std::uniform_int_distribution<int> decimals(0, 6);
+    std::uniform_int_distribution<int> scale(0, 15);
+    for (int i = 0; i < 50000; ++i) {
+        const int d = decimals(random);
+        const double value = static_cast<double>(mantissa(random)) / std::pow(10.0, scale(random));
+        const std::string text = formatNumber(value, 0, d);
+        int significant = 0;
+        for (char c : text)
+            significant += c >= '0' && c <= '9' && (significant > 0 || c != '0');
+        if (significant > 15)
+            continue;
+        SCOPED_TRACE(text);
+        ASSERT_EQ(formatNumber(parseNumber(text), 0, d), text);
+    }
+}
+
+struct ParseCase {
+    const char* text;
+    double value;
+};
+
+TEST(number_text_test, reads_every_form_of_the_number_syntax)
+{
+    const std::vector<ParseCase> cases = {
+        {"0", 0.0},
+        {"116392.604", 116392.604},
+        {"-3861.314", -3861.314},
+        {"+2.5", 2.5},
+        {"5.", 5.0},
+        {".5", 0.5},
+        {".", 0.0},
+        {"-.", -0.0},
+        {"-0", -0.0},
+        {"E5", 0.0},
+        {"1e+", 1.0},
+        {"1e-", 1.0},
+        {"1E3", 1000.0},
+        {"1.5e-3", 0.0015},
+        {"0000000000000000000000000012", 12.0},
+        {"0.1", 0.1},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"1e-320", 1e-320},
+        {"1e309", Inf},
+        {"-1e400", -Inf},
+        {"1e99999999999999999999999999", Inf},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"2.4703282292062327e-324", 0.0},
+        {"inf", Inf},
+        {"-INF", -Inf},
+        {"+iNf", Inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_TRUE(tryParseNumber(c.text, value));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parseNumber(c.text)),
+                  std::bit_cast<std::uint64_t>(c.value));
+    }
+    for (const char* text : {"nan", "NaN", "-nAN"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(std::isnan(parseNumber(text)));
+    }
+}
+
+TEST(number_text_test, refuses_texts_outside_the_number_syntax)
+{
+    for (const char* text : {"1e", "E", "1e+5x", "Infinity", "infinity", "nan1", "12,5", "1.5abc",
+                             "1.2.3", "..", " 1", "1 ", "--1", "+-1", "1e5.5", "1e--5", "0x10",
+                             "$10", "1d5", "1,0e3"}) {
+        SCOPED_TRACE(text);
+        double value = 42;
+        EXPECT_FALSE(tryParseNumber(text, value));
+        EXPECT_EQ(value, 42);
+        EXPECT_THAT([&] { parseNumber(text); }, invalidInput());
+    }
+}
+
+// 2^-1075, half the smallest subnormal, written out in full (1075 decimals).
+std::string halfOfSmallestSubnormal()
+{
+    std::vector<int> digits{1};  // 5^1075, least significant digit first
+    for (int i = 0; i < 1075; ++i) {
+        int carry = 0;
+        for (int& d : digits) {
+            const int v = d * 5 + carry;
+            d = v % 10;
+            carry = v / 10;
+        }
+        if (carry)
+            digits.push_back(carry);
+    }
+    std::string text = "0." + std::string(1075 - digits.size(), '0');
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+        text += static_cast<char>('0' + *it);
+    return text;
+}
+
+TEST(number_text_test, rounds_a_long_mantissa_by_every_digit)
+{
+    // An exact tie rounds to even (zero); any non-zero digit after it, even
+    // hundreds of digits later, rounds up to the smallest subnormal.
+    const std::string half = halfOfSmallestSubnormal();
+    EXPECT_EQ(parseNumber(half), 0.0);
+    EXPECT_EQ(parseNumber(half + std::string(300, '0') + "1"), 5e-324);
+    EXPECT_EQ(parseNumber(half + std::string(300, '0')), 0.0);
+    EXPECT_EQ(parseNumber("1" + std::string(299, '0')), 1e299);
+}
+
+struct IntegerCase {
+    const char* text;
+    std::int64_t value;
+};
+
+TEST(number_text_test, reads_every_form_of_the_integer_syntax)
+{
+    const std::vector<IntegerCase> cases = {
+        {"0", 0},
+        {"7", 7},
+        {"-42", -42},
+        {"+42", 42},
+        {"007", 7},
+        {"$ff", 255},
+        {"$FF", 255},
+        {"x1A", 26},
+        {"X1a", 26},
+        {"0x10", 16},
+        {"0X10", 16},
+        {"-$10", -16},
+        {"%101", 5},
+        {"&17", 15},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"$7FFFFFFFFFFFFFFF", std::numeric_limits<std::int64_t>::max()},
+        {"-$8000000000000000", std::numeric_limits<std::int64_t>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int64_t value = -1;
+        EXPECT_TRUE(tryParseInteger(c.text, value));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(parseInteger(c.text), c.value);
+    }
+}
+
+TEST(number_text_test, refuses_texts_outside_the_integer_syntax)
+{
+    for (const char* text : {"", "+", "-", "1.0", "1.", "5a", "1e3", "$", "0x", "x", "%", "&", "%102",
+                             "&8", "$g", "9223372036854775808", "-9223372036854775809",
+                             "$8000000000000000", "99999999999999999999", "1 ", " 1", "--1",
+                             "12,5", "inf"}) {
+        SCOPED_TRACE(text);
+        std::int64_t value = 42;
+        EXPECT_FALSE(tryParseInteger(text, value));
+        EXPECT_EQ(value, 42);
+        EXPECT_THAT([&] { parseInteger(text); }, invalidInput());
+    }
+}
+
+}  // namespace
+}  // namespace korvala
