@@ -116,6 +116,7 @@ TEST(number_text_test, pads_to_the_width_and_never_cuts)
         {1.5, 0, 1, "1.5"},
         {1.5, -4, 1, "1.5"},
         {-1.5, 5, 1, " -1.5"},
+        {-1.5, 40, 1, std::string(36, ' ') + "-1.5"},
         {Inf, 6, 3, "  +Inf"},
         {-Inf, 0, 3, "-Inf"},
         {Nan, 0, 0, "Nan"},

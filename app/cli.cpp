@@ -1,0 +1,236 @@
+#include "app/cli.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+#include "app/console_window.h"
+#include "app/shell_commands.h"
+#include "app/shell_texts.h"
+#include "dxf/export_command.h"
+#include "points/commands.h"
+#include "points/file_names.h"
+#include "points/normalisation.h"
+#include "textio/errors.h"
+#include "textio/file_ops.h"
+#include "textio/line_list.h"
+
+namespace korvala {
+namespace {
+
+constexpr const char* Usage =
+    "Usage: korvala-cli [OPTION]... FILE...\n"
+    "Turn point files (a header line, then \"PointName X Y Z\" per line) into DXF drawings,\n"
+    "as the window does with \"Упорядочить\" and \"Сохранить в *.dxf\": for each FILE a backup\n"
+    "FILE.bak, the normalised list saved over FILE, and the drawing FILE.dxf beside it.\n"
+    "The working files are written to and removed from the current directory.\n"
+    "\n"
+    "Options (values from 0 to 99.99, at most two decimals):\n"
+    "  --name-height H        height of the point name texts (default 0.98)\n"
+    "  --elevation-height H   height of the elevation texts (default 0.98)\n"
+    "  --marker-radius R      radius of the point marker circle (default 0.30)\n"
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "\n"
+    "Output: one line per converted file, \"FILE: N points -> FILE.dxf\".\n"
+    "Errors go to standard error as \"FILE: message\" or \"FILE:LINE: message: \\\"line\\\"\".\n"
+    "\n"
+    "Exit status: 0 all files converted, 1 a file failed, 2 usage error.\n";
+
+struct Option {
+    const char* name;
+    int field;
+};
+constexpr Option Options[] = {{"--name-height", 0}, {"--elevation-height", 1}, {"--marker-radius", 2}};
+
+bool isBlankLine(std::string_view line)
+{
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    return true;
+}
+
+// More than 100,000 points, judged by size before the lines are counted: a
+// point line of a survey list rarely takes fewer than 20 bytes.
+bool isLargeFile(const std::string& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && st.st_size > 100000 * 20;
+}
+
+// Line number (1-based) and text of the `pointNumber`-th point line of the
+// source: the header and blank lines are not point lines.
+bool findPointLine(const std::string& source, std::int64_t pointNumber, std::size_t& lineNumber, std::string& text)
+{
+    LineList lines;
+    try {
+        lines.loadFromFile(source);
+    } catch (const Exception&) {
+        return false;
+    }
+    std::int64_t seen = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (isBlankLine(lines.line(i)))
+            continue;
+        if (++seen == pointNumber) {
+            lineNumber = i + 1;
+            text = lines.line(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The working list's count line ("     4") as the export shows it last.
+std::string pointCount(const ConsoleWindow& window)
+{
+    const LineList& lines = window.logLines();
+    if (lines.empty())
+        return "0";
+    std::string_view count = lines.line(0);
+    while (!count.empty() && count.front() == ' ')
+        count.remove_prefix(1);
+    return std::string(count);
+}
+
+bool convert(const std::string& file, const std::array<std::string, 3>& fields, std::ostream& out,
+             std::ostream& err, bool showProgress)
+{
+    bool progressShown = false;
+    ConsoleWindow::StageListener onStage;
+    if (showProgress) {
+        onStage = [&](const char* stage) {
+            // Worth a line only for large files; the source's size tells
+            // before its lines are counted.
+            if (!progressShown && !isLargeFile(file))
+                return;
+            progressShown = true;
+            err << "\r\x1b[K" << file << ": " << stage << "..." << std::flush;
+        };
+    }
+    ConsoleWindow window(file, fields, onStage);
+    const auto endProgress = [&] {
+        if (progressShown)
+            err << "\r\x1b[K" << std::flush;
+    };
+    try {
+        FileNameEdit1Change(window);
+        Button2Click(window);
+        if (!window.isEnabled(ButtonId::Button3)) {
+            endProgress();
+            for (const auto& message : window.messages())
+                err << file << ": " << messageWithFinalPoint(message) << '\n';
+            return false;
+        }
+        Button3Click(window);
+        endProgress();
+        out << file << ": " << pointCount(window) << " points -> " << window.drawingFileName() << '\n';
+        return true;
+    } catch (const EPointInputError& e) {
+        endProgress();
+        std::size_t lineNumber = 0;
+        std::string text;
+        if (findPointLine(file, e.pointNumber(), lineNumber, text))
+            err << file << ':' << lineNumber << ": " << e.message() << ": \"" << text << "\"\n";
+        else
+            err << file << ": " << messageWithFinalPoint(e.message()) << '\n';
+    } catch (const Exception& e) {
+        endProgress();
+        err << file << ": " << messageWithFinalPoint(e.message()) << '\n';
+    } catch (const std::exception& e) {
+        endProgress();
+        err << file << ": " << messageWithFinalPoint(e.what()) << '\n';
+    }
+    // A failed file leaves no working list behind for the next one to meet.
+    for (const char* name : {file_names::WorkingPoints, file_names::LineCopy, file_names::ReversedWords,
+                             file_names::ExportInput, file_names::ExportOutput})
+        if (isExistingFile(name))
+            std::remove(name);
+    return false;
+}
+
+}  // namespace
+
+std::string parameterFieldText(const std::string& value)
+{
+    std::size_t point = value.find('.');
+    const std::string whole = value.substr(0, point);
+    const std::string decimals = point == std::string::npos ? "" : value.substr(point + 1);
+    const auto digitsOnly = [](const std::string& s) {
+        for (const char c : s)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return false;
+        return true;
+    };
+    if (whole.size() > 2 || decimals.size() > 2 || (whole.empty() && decimals.empty()) || !digitsOnly(whole) ||
+        !digitsOnly(decimals))
+        return {};
+    return std::string(2 - whole.size(), '0') + whole + "." + decimals + std::string(2 - decimals.size(), '0');
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    std::array<std::string, 3> fields{"00.98", "00.98", "00.30"};
+    std::vector<std::string> files;
+    const auto usageError = [&](const std::string& text) {
+        err << "korvala-cli: " << text << "\nTry 'korvala-cli --help'.\n";
+        return 2;
+    };
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help") {
+            out << Usage;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << "Korvala v 1.1\n";
+            return 0;
+        }
+        const Option* option = nullptr;
+        std::string value;
+        bool hasValue = false;
+        for (const Option& o : Options) {
+            const std::string name = o.name;
+            if (arg == name) {
+                option = &o;
+            } else if (arg.rfind(name + "=", 0) == 0) {
+                option = &o;
+                value = arg.substr(name.size() + 1);
+                hasValue = true;
+            }
+        }
+        if (!option)
+            return usageError("unknown option '" + arg + "'");
+        if (!hasValue) {
+            if (i + 1 == args.size())
+                return usageError(std::string(option->name) + " needs a value");
+            value = args[++i];
+        }
+        const std::string text = parameterFieldText(value);
+        if (text.empty())
+            return usageError(std::string(option->name) + ": '" + value +
+                              "' is not a number from 0 to 99.99 with at most two decimals");
+        fields[option->field] = text;
+    }
+    if (files.empty())
+        return usageError("no point file given");
+
+    bool allConverted = true;
+    for (const auto& file : files)
+        allConverted = convert(file, fields, out, err, showProgress) && allConverted;
+    return allConverted ? 0 : 1;
+}
+
+}  // namespace korvala

@@ -1,0 +1,77 @@
+#include "app/dialogs.h"
+
+#include "app/shell_texts.h"
+#include "textio/windows1251.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace korvala {
+
+QString displayText(std::string_view bytes)
+{
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::string utf8 = windows1251ToUtf8(bytes);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+DialogCursor::DialogCursor()
+{
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+        ++taken_;
+    }
+}
+
+DialogCursor::~DialogCursor()
+{
+    for (int i = 0; i < taken_; ++i)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void showMessageBox(QWidget* parent, const QString& text)
+{
+    DialogCursor cursor;
+    QMessageBox box(parent);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+bool showErrorDialog(QWidget* parent, std::string_view message)
+{
+    DialogCursor cursor;
+    QString text = displayText(errorDialogText(message));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+    QMessageBox box(parent);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(QMessageBox::Critical);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+    QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return box.clickedButton() == abort;
+}
+
+}  // namespace korvala

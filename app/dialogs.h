@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+class QWidget;
+
+namespace korvala {
+
+// Text for the screen: valid UTF-8 as it is, anything else as Windows-1251.
+QString displayText(std::string_view bytes);
+
+// The busy cursor of a running command, shown until the guard ends.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Takes every override cursor down while a dialog is open and puts the busy
+// cursor back afterwards.
+class DialogCursor {
+public:
+    DialogCursor();
+    ~DialogCursor();
+    DialogCursor(const DialogCursor&) = delete;
+    DialogCursor& operator=(const DialogCursor&) = delete;
+
+private:
+    int taken_ = 0;
+};
+
+// The modal message box: application title, no icon, one button "&OK".
+void showMessageBox(QWidget* parent, const QString& text);
+
+// The modal error dialog for an error's message; true when the user chose
+// "Abort".
+bool showErrorDialog(QWidget* parent, std::string_view message);
+
+}  // namespace korvala

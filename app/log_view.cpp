@@ -1,0 +1,363 @@
+#include "app/log_view.h"
+
+#include "app/dialogs.h"
+#include "textio/line_list.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace korvala {
+
+namespace {
+
+constexpr int Margin = 2;
+
+QFont logFont()
+{
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Lucida Console"))
+        ? QFont(QStringLiteral("Lucida Console"))
+        : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+int clampToInt(std::size_t value)
+{
+    return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
+}
+
+}  // namespace
+
+LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFont(logFont());
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setCursor(Qt::IBeamCursor);
+}
+
+void LogView::setLines(const LineList* lines)
+{
+    lines_ = lines;
+    linesReset();
+}
+
+std::size_t LogView::lineCount() const
+{
+    return lines_ ? lines_->size() : 0;
+}
+
+void LogView::linesAppended()
+{
+    if (stale_)
+        return;
+    stale_ = true;
+    QMetaObject::invokeMethod(this, &LogView::refresh, Qt::QueuedConnection);
+    viewport()->update();
+}
+
+void LogView::linesReset()
+{
+    hasSelection_ = false;
+    anchor_ = current_ = 0;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    linesAppended();
+}
+
+void LogView::refresh()
+{
+    if (applyPendingChange())
+        viewport()->update();
+}
+
+bool LogView::applyPendingChange()
+{
+    if (!stale_)
+        return false;
+    stale_ = false;
+    const std::size_t count = lineCount();
+    if (count == 0) {
+        hasSelection_ = false;
+        anchor_ = current_ = 0;
+    } else {
+        anchor_ = std::min(anchor_, count - 1);
+        current_ = std::min(current_, count - 1);
+    }
+    updateScrollBars();
+    return true;
+}
+
+void LogView::updateScrollBars()
+{
+    const int rows = visibleRows();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, clampToInt(lineCount()) - rows));
+    vertical->setPageStep(std::max(1, rows));
+    vertical->setSingleStep(1);
+
+    // Bytes of the longest line times the character width: never too narrow,
+    // a little wide for lines with multi-byte characters.
+    const std::size_t longest = lines_ ? lines_->longestLine() : 0;
+    const std::size_t contentWidth =
+        std::min<std::size_t>(longest, INT_MAX / 64) * static_cast<std::size_t>(characterWidth()) + 2 * Margin;
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setRange(0, std::max(0, clampToInt(contentWidth) - viewport()->width()));
+    horizontal->setPageStep(std::max(1, viewport()->width()));
+    horizontal->setSingleStep(characterWidth());
+}
+
+int LogView::rowHeight() const
+{
+    return std::max(1, fontMetrics().height());
+}
+
+int LogView::characterWidth() const
+{
+    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('M')));
+}
+
+int LogView::visibleRows() const
+{
+    return std::max(1, viewport()->height() / rowHeight());
+}
+
+std::size_t LogView::firstVisibleRow() const
+{
+    return static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+std::size_t LogView::rowAt(int y) const
+{
+    const long long row = static_cast<long long>(firstVisibleRow()) + (y < 0 ? -1 : y / rowHeight());
+    const long long last = static_cast<long long>(lineCount()) - 1;
+    return static_cast<std::size_t>(std::clamp(row, 0LL, std::max(0LL, last)));
+}
+
+QString LogView::displayLine(std::size_t index) const
+{
+    if (!lines_ || index >= lines_->size())
+        return {};
+    return displayText(lines_->line(index));
+}
+
+std::size_t LogView::selectionFirst() const
+{
+    return std::min(anchor_, current_);
+}
+
+std::size_t LogView::selectionLast() const
+{
+    return std::max(anchor_, current_);
+}
+
+void LogView::selectRows(std::size_t anchor, std::size_t current)
+{
+    refresh();
+    const std::size_t count = lineCount();
+    if (count == 0) {
+        clearSelection();
+        return;
+    }
+    anchor_ = std::min(anchor, count - 1);
+    current_ = std::min(current, count - 1);
+    hasSelection_ = true;
+    viewport()->update();
+}
+
+void LogView::selectAll()
+{
+    refresh();
+    if (lineCount() > 0)
+        selectRows(0, lineCount() - 1);
+}
+
+void LogView::clearSelection()
+{
+    hasSelection_ = false;
+    viewport()->update();
+}
+
+QString LogView::selectedText() const
+{
+    if (!hasSelection_ || lineCount() == 0)
+        return {};
+    QStringList rows;
+    const std::size_t last = std::min(selectionLast(), lineCount() - 1);
+    for (std::size_t i = selectionFirst(); i <= last; ++i)
+        rows.append(displayLine(i));
+    return rows.join(QLatin1Char('\n'));
+}
+
+void LogView::copy() const
+{
+    if (hasSelection_)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void LogView::ensureRowVisible(std::size_t row)
+{
+    refresh();
+    const std::size_t first = firstVisibleRow();
+    const auto rows = static_cast<std::size_t>(visibleRows());
+    if (row < first)
+        verticalScrollBar()->setValue(clampToInt(row));
+    else if (row >= first + rows)
+        verticalScrollBar()->setValue(clampToInt(row - rows + 1));
+}
+
+void LogView::moveCurrent(std::size_t row, bool extend)
+{
+    if (extend && hasSelection_)
+        selectRows(anchor_, row);
+    else
+        selectRows(row, row);
+    ensureRowVisible(current_);
+}
+
+bool LogView::event(QEvent* event)
+{
+    // Copy and select-all belong to the view even when a window shortcut
+    // uses the same keys.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void LogView::paintEvent(QPaintEvent*)
+{
+    applyPendingChange();
+    QPainter painter(viewport());
+    const QPalette& pal = palette();
+    const int height = rowHeight();
+    const int ascent = fontMetrics().ascent();
+    const int charWidth = characterWidth();
+    const int scrollX = horizontalScrollBar()->value();
+    const int width = viewport()->width();
+    // Monospaced: only the characters in sight are drawn, which keeps very
+    // long lines cheap.
+    const int skipped = std::max(0, (scrollX - Margin) / charWidth);
+    const int shown = width / charWidth + 2;
+
+    const std::size_t first = firstVisibleRow();
+    const std::size_t end = std::min(lineCount(), first + static_cast<std::size_t>(viewport()->height() / height + 1));
+    // The selection stays visible without focus.
+    const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
+    const QColor highlightedText = pal.color(QPalette::Active, QPalette::HighlightedText);
+    const QColor text = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    for (std::size_t row = first; row < end; ++row) {
+        const int y = static_cast<int>(row - first) * height;
+        const bool selected = hasSelection_ && row >= selectionFirst() && row <= selectionLast();
+        if (selected)
+            painter.fillRect(0, y, width, height, highlight);
+        painter.setPen(selected ? highlightedText : text);
+        const QString line = displayLine(row);
+        if (line.size() > skipped)
+            painter.drawText(Margin + skipped * charWidth - scrollX, y + ascent, line.mid(skipped, shown));
+    }
+}
+
+void LogView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void LogView::mousePressEvent(QMouseEvent* event)
+{
+    if (lineCount() == 0)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        moveCurrent(rowAt(event->position().toPoint().y()), event->modifiers() & Qt::ShiftModifier);
+    } else if (event->button() == Qt::RightButton) {
+        const std::size_t row = rowAt(event->position().toPoint().y());
+        if (!hasSelection_ || row < selectionFirst() || row > selectionLast())
+            moveCurrent(row, false);
+    }
+}
+
+void LogView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || lineCount() == 0)
+        return;
+    // Dragging past the top or bottom edge scrolls by one row per move.
+    moveCurrent(rowAt(event->position().toPoint().y()), true);
+}
+
+void LogView::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    const std::size_t count = lineCount();
+    if (count == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const std::size_t page = static_cast<std::size_t>(std::max(1, visibleRows() - 1));
+    const std::size_t at = hasSelection_ ? current_ : firstVisibleRow();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveCurrent(at > 0 ? at - 1 : 0, extend);
+        break;
+    case Qt::Key_Down:
+        moveCurrent(hasSelection_ ? std::min(at + 1, count - 1) : at, extend);
+        break;
+    case Qt::Key_PageUp:
+        moveCurrent(at > page ? at - page : 0, extend);
+        break;
+    case Qt::Key_PageDown:
+        moveCurrent(std::min(at + page, count - 1), extend);
+        break;
+    case Qt::Key_Home:
+        moveCurrent(0, extend);
+        break;
+    case Qt::Key_End:
+        moveCurrent(count - 1, extend);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(QStringLiteral("Копировать"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection_);
+    connect(copyAction, &QAction::triggered, this, &LogView::copy);
+    menu.exec(event->globalPos());
+}
+
+void LogView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateScrollBars();
+}
+
+}  // namespace korvala

@@ -1,0 +1,254 @@
+#include "app/tf_main.h"
+
+#include "app/dialogs.h"
+#include "app/file_name_edit.h"
+#include "app/log_view.h"
+#include "app/mask_edit.h"
+#include "app/shell_commands.h"
+#include "app/shell_texts.h"
+#include "dxf/export_command.h"
+#include "points/commands.h"
+#include "textio/errors.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "ui_tf_main.h"
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void initialiseResources()
+{
+    Q_INIT_RESOURCE(korvala);
+}
+
+namespace korvala {
+
+namespace {
+
+// Room a push button needs around its caption.
+constexpr int ButtonPadding = 8;
+constexpr int SmallestPixelSize = 9;
+
+bool captionsFit(const QWidget& form, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        if (metrics.horizontalAdvance(label->text()) > label->width())
+            return false;
+    for (const QPushButton* button : form.findChildren<QPushButton*>())
+        if (metrics.horizontalAdvance(button->text()) + ButtonPadding > button->width())
+            return false;
+    return true;
+}
+
+// The layout's sizes were drawn for a 96-dpi system font; where the default
+// font is wider, the form takes the largest size of it at which every
+// caption fits its control.
+void fitFormFont(QWidget& form)
+{
+    QFont font = form.font();
+    int pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                      : qRound(font.pointSizeF() * form.logicalDpiY() / 72.0);
+    font.setPixelSize(pixels);
+    while (pixels > SmallestPixelSize && !captionsFit(form, font))
+        font.setPixelSize(--pixels);
+    form.setFont(font);
+}
+
+}  // namespace
+
+void setUpApplication(const char* argv0)
+{
+    initialiseResources();
+    QApplication::setApplicationName(QString::fromLocal8Bit(applicationTitle(argv0 ? argv0 : "")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvala/korvala.ico")));
+}
+
+TfMain::TfMain(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TfMain>()), processEnder_([] { std::_Exit(0); })
+{
+    initialiseResources();
+    ui->setupUi(this);
+    fitFormFont(*this);
+    // A fixed tool window with only a close box.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Qt takes a tool window for a secondary one; closing this one must
+    // still end the program.
+    setAttribute(Qt::WA_QuitOnClose);
+    // macOS would hide a tool window whenever the application is inactive.
+    setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+    setWindowIcon(QIcon(QStringLiteral(":/korvala/korvala.ico")));
+    ui->Memo1->setLines(&lines_);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TfMain::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TfMain::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TfMain::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TfMain::Button4Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TfMain::Button5Click);
+    connect(ui->FileNameEdit1, &FileNameEdit::textChanged, this, &TfMain::FileNameEdit1Change);
+    // Queued: the error dialog opens once the focus has settled elsewhere.
+    for (MaskEdit* field : {ui->MaskEdit1, ui->MaskEdit2, ui->MaskEdit3})
+        connect(field, &MaskEdit::maskMismatch, this, &TfMain::maskMismatch, Qt::QueuedConnection);
+}
+
+TfMain::~TfMain() = default;
+
+std::string TfMain::sourceFileName() const
+{
+    return QFile::encodeName(ui->FileNameEdit1->text()).toStdString();
+}
+
+void TfMain::showDrawingFileName(const std::string& fileName)
+{
+    ui->FileNameEdit2->setText(QFile::decodeName(QByteArray::fromStdString(fileName)));
+}
+
+std::string TfMain::parameterText(ParameterField field) const
+{
+    const MaskEdit* edit = field == ParameterField::MaskEdit1 ? ui->MaskEdit1
+        : field == ParameterField::MaskEdit2                  ? ui->MaskEdit2
+                                                              : ui->MaskEdit3;
+    return edit->parameterText().toStdString();
+}
+
+void TfMain::clearLog()
+{
+    lines_.clear();
+    ui->Memo1->linesReset();
+}
+
+void TfMain::appendLog(std::string_view line)
+{
+    lines_.append(line);
+    ui->Memo1->linesAppended();
+}
+
+void TfMain::loadLog(const std::string& fileName)
+{
+    lines_.loadFromFile(fileName);
+    ui->Memo1->linesReset();
+}
+
+void TfMain::saveLog(const std::string& fileName)
+{
+    lines_.saveToFile(fileName);
+}
+
+const LineList& TfMain::logLines() const
+{
+    return lines_;
+}
+
+void TfMain::setButtonEnabled(ButtonId button, bool enabled)
+{
+    QPushButton* const buttons[] = {ui->Button1, ui->Button2, ui->Button3, ui->Button4, ui->Button5};
+    buttons[static_cast<int>(button)]->setEnabled(enabled);
+}
+
+void TfMain::showMessage(const std::string& text)
+{
+    showMessageBox(this, displayText(text));
+}
+
+void TfMain::focusSourceFileName()
+{
+    ui->FileNameEdit1->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void TfMain::clickButton1()
+{
+    korvala::Button1Click(*this);
+}
+
+void TfMain::endProcess()
+{
+    processEnder_();
+}
+
+void TfMain::setProcessEnder(std::function<void()> ender)
+{
+    processEnder_ = std::move(ender);
+}
+
+void TfMain::runGuarded(const std::function<void()>& command)
+{
+    bool failed = false;
+    std::string message;
+    {
+        BusyCursor busy;
+        try {
+            command();
+        } catch (const Exception& error) {
+            failed = true;
+            message = error.message();
+        } catch (const std::exception& error) {
+            failed = true;
+            message = error.what();
+        } catch (...) {
+            failed = true;
+            message = "Unknown error";
+        }
+    }
+    if (failed && showErrorDialog(this, message))
+        processEnder_();
+}
+
+void TfMain::Button1Click()
+{
+    runGuarded([this] { korvala::Button1Click(*this); });
+}
+
+void TfMain::Button2Click()
+{
+    runGuarded([this] { korvala::Button2Click(*this); });
+}
+
+void TfMain::Button3Click()
+{
+    runGuarded([this] { korvala::Button3Click(*this); });
+}
+
+void TfMain::Button4Click()
+{
+    runGuarded([this] { korvala::Button4Click(*this); });
+}
+
+void TfMain::Button5Click()
+{
+    runGuarded([this] { korvala::Button5Click(*this); });
+}
+
+void TfMain::FileNameEdit1Change()
+{
+    runGuarded([this] { korvala::FileNameEdit1Change(*this); });
+}
+
+void TfMain::maskMismatch()
+{
+    runGuarded([] { throw Exception(MaskMismatchMessage); });
+}
+
+void TfMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Centred on the screen whenever shown; no stored position.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+}  // namespace korvala

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "points/window_model.h"
+#include "textio/line_list.h"
+
+#include <QWidget>
+
+namespace korvala {
+
+namespace Ui {
+class TfMain;
+}
+
+// Start-up of the application object: its title from the executable's name
+// (the title of every dialog) and its icon.
+void setUpApplication(const char* argv0);
+
+// The main window, fMain. Its controls and their settings come from the form
+// tf_main.ui; the commands work on it through WindowModel.
+class TfMain : public QWidget, public WindowModel {
+    Q_OBJECT
+
+public:
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    std::string sourceFileName() const override;
+    void showDrawingFileName(const std::string& fileName) override;
+    std::string parameterText(ParameterField field) const override;
+    void clearLog() override;
+    void appendLog(std::string_view line) override;
+    void loadLog(const std::string& fileName) override;
+    void saveLog(const std::string& fileName) override;
+    const LineList& logLines() const override;
+    void setButtonEnabled(ButtonId button, bool enabled) override;
+    void showMessage(const std::string& text) override;
+    void focusSourceFileName() override;
+    void clickButton1() override;
+    void endProcess() override;
+
+    // How the process ends ("ВЫХОД", "Abort"): at once, exit code 0, nothing
+    // flushed. Tests put an observer in its place.
+    void setProcessEnder(std::function<void()> ender);
+
+    // Runs a command under the busy cursor; whatever it throws is shown in
+    // the error dialog. Every handler goes through here.
+    void runGuarded(const std::function<void()>& command);
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void FileNameEdit1Change();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void maskMismatch();
+
+    std::unique_ptr<Ui::TfMain> ui;
+    LineList lines_;
+    std::function<void()> processEnder_;
+};
+
+}  // namespace korvala

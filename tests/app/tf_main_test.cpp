@@ -1,0 +1,692 @@
+// The main window under Qt Test on the offscreen platform: its layout, the
+// wiring of the controls, the dialogs and the shell commands run through it.
+#include "app/file_name_edit.h"
+#include "app/log_view.h"
+#include "app/mask_edit.h"
+#include "app/tf_main.h"
+#include "tests/app/modal_driver.h"
+#include "textio/errors.h"
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using korvala::FileNameEdit;
+using korvala::LogView;
+using korvala::MaskEdit;
+using korvala::TfMain;
+using korvala::testing::ModalDriver;
+using korvala::testing::SeenBox;
+
+namespace {
+
+const QString Tail = QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
+
+const QByteArray SampleBytes =
+    "4\r\n"
+    "    pp1111 116392.604   -3861.314 218.761\r\n"
+    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+// A fresh folder that is the current directory while it lives.
+class ScratchCurrentDirectory {
+public:
+    ScratchCurrentDirectory() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~ScratchCurrentDirectory() { QDir::setCurrent(previous_); }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The window, with the process ending only observed.
+struct Window {
+    TfMain window;
+    int ended = 0;
+
+    Window()
+    {
+        window.setProcessEnder([this] { ++ended; });
+    }
+    template <typename T = QWidget>
+    T* child(const char* name)
+    {
+        return window.findChild<T*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(int n) { return child<QPushButton>(("Button" + std::to_string(n)).c_str()); }
+    QLineEdit* sourceEdit() { return child<FileNameEdit>("FileNameEdit1")->lineEdit(); }
+    bool showActive()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+QString textOf(QWidget* widget)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->displayText();
+    if (auto* file = qobject_cast<FileNameEdit*>(widget))
+        return file->text();
+    if (auto* log = qobject_cast<LogView*>(widget))
+        return log->selectedText();
+    return QStringLiteral("<no text>");
+}
+
+// The named control that holds a widget of the focus chain.
+QString controlOf(QWidget* widget, const QWidget* window)
+{
+    for (; widget && widget != window; widget = widget->parentWidget()) {
+        const QString name = widget->objectName();
+        if (name.startsWith(QLatin1String("Button")) || name.startsWith(QLatin1String("FileNameEdit"))
+            || name.startsWith(QLatin1String("MaskEdit")) || name == QLatin1String("Memo1"))
+            return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+class TfMainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        korvala::setUpApplication("/opt/korvala/bin/korvala");
+    }
+
+    void application_title_is_the_executable_name()
+    {
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("korvala"));
+    }
+
+    void icon_holds_six_sizes_of_32_bits()
+    {
+        QFile file(QStringLiteral(":/korvala/korvala.ico"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray ico = file.readAll();
+        const auto u16 = [&](int at) { return quint16(uchar(ico[at]) | uchar(ico[at + 1]) << 8); };
+        QCOMPARE(u16(2), quint16(1));  // icon, not cursor
+        QCOMPARE(u16(4), quint16(6));
+        QList<int> sizes;
+        for (int i = 0; i < 6; ++i) {
+            const int entry = 6 + 16 * i;
+            sizes.append(uchar(ico[entry]) == 0 ? 256 : uchar(ico[entry]));
+            QCOMPARE(u16(entry + 6), quint16(32));
+        }
+        QCOMPARE(sizes, (QList<int>{256, 128, 64, 48, 32, 16}));
+
+        QBuffer buffer(const_cast<QByteArray*>(&ico));
+        QImageReader reader(&buffer, "ico");
+        QList<int> read;
+        do {
+            const QImage image = reader.read();
+            QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+            QVERIFY(image.hasAlphaChannel());
+            read.append(image.width());
+        } while (reader.jumpToNextImage());
+        QCOMPARE(read, sizes);
+        Window w;
+        QVERIFY(!w.window.windowIcon().isNull());
+    }
+
+    void window_has_its_caption_fixed_size_and_tool_frame()
+    {
+        Window w;
+        QCOMPARE(w.window.windowTitle(), QStringLiteral("Korvala v 1.1"));
+        QCOMPARE(w.window.objectName(), QStringLiteral("fMain"));
+        QCOMPARE(w.window.size(), QSize(425, 713));
+        QCOMPARE(w.window.minimumSize(), QSize(425, 713));
+        QCOMPARE(w.window.maximumSize(), QSize(425, 713));
+        const Qt::WindowFlags flags = w.window.windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    void window_is_centred_when_shown()
+    {
+        Window w;
+        w.window.move(0, 0);
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        const QPoint centre = w.window.screen()->availableGeometry().center();
+        QVERIFY2((w.window.frameGeometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("centre %1,%2").arg(w.window.frameGeometry().center().x())
+                                .arg(w.window.frameGeometry().center().y())));
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("className");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        const auto row = [](const char* name, const char* cls, QRect rect, const char* text, bool on) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QByteArray(cls) << rect << QString::fromUtf8(text) << on;
+        };
+        row("Button4", "QPushButton", {0, 0, 51, 25}, "TEST", true);
+        row("Button5", "QPushButton", {368, 0, 57, 25}, "ВЫХОД", true);
+        row("Label1", "QLabel", {96, 16, 224, 15}, "Найти файл с точками ИмяТочки, X Y Z :", true);
+        row("FileNameEdit1", "korvala::FileNameEdit", {8, 32, 390, 23}, "", true);
+        row("Button1", "QPushButton", {16, 56, 160, 19}, "Читать из файла", false);
+        row("Button2", "QPushButton", {224, 56, 160, 19}, "Упорядочить", false);
+        row("Label5", "QLabel", {400, 56, 22, 15}, "№ 1", true);
+        row("Memo1", "korvala::LogView", {8, 80, 404, 408}, "", true);
+        row("Label6", "QLabel", {8, 496, 394, 15}, "Задать (или оставить заданные по умолчанию для М 1:500) параметры:", true);
+        row("Label7", "QLabel", {154, 520, 179, 15}, "высота шрифта ИмяТочки, мм -", true);
+        row("MaskEdit1", "korvala::MaskEdit", {336, 512, 56, 23}, "00.98", true);
+        row("Label8", "QLabel", {112, 536, 221, 15}, "высота шрифта ВысотнаяОтметка, мм -", true);
+        row("MaskEdit2", "korvala::MaskEdit", {336, 536, 56, 23}, "00.98", true);
+        row("Label9", "QLabel", {125, 560, 208, 15}, "радиус окружности знака точки, мм -", true);
+        row("MaskEdit3", "korvala::MaskEdit", {336, 560, 56, 23}, "00.30", true);
+        row("Button3", "QPushButton", {112, 592, 160, 19}, "Сохранить в *.dxf", false);
+        row("Label2", "QLabel", {8, 624, 265, 15}, "Имя файла *.dxf и путь куда он будет сохранен :", true);
+        row("FileNameEdit2", "korvala::FileNameEdit", {8, 648, 390, 23}, "", false);
+        row("Label3", "QLabel", {8, 680, 252, 15}, "Korvala — чертёж по списку точек", true);
+        row("Label4", "QLabel", {56, 696, 318, 15}, "для геодезических и проектных бюро", true);
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, className);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        Window w;
+        QWidget* control = w.window.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget(), &w.window);
+        QCOMPARE(QByteArray(control->metaObject()->className()), className);
+        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(textOf(control), text);
+        QCOMPARE(control->isEnabled(), enabled);
+        // Every caption fits its control in the form's font.
+        if (qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control))
+            QVERIFY2(control->fontMetrics().horizontalAdvance(text) <= geometry.width(), qPrintable(name));
+    }
+
+    void no_two_controls_overlap()
+    {
+        Window w;
+        const QList<QWidget*> controls = w.window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(controls.size(), 20);
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + " " + controls[j]->objectName()));
+    }
+
+    void file_fields_have_a_browse_button_at_the_right_end()
+    {
+        Window w;
+        w.window.show();
+        for (const char* name : {"FileNameEdit1", "FileNameEdit2"}) {
+            auto* field = w.child<FileNameEdit>(name);
+            field->layout()->activate();
+            QCOMPARE(field->browseButton()->geometry(), QRect(390 - 23, 0, 23, 23));
+            QCOMPARE(field->lineEdit()->geometry(), QRect(0, 0, 390 - 23, 23));
+            QCOMPARE(field->lineEdit()->maxLength(), std::numeric_limits<int>::max());
+        }
+    }
+
+    void parameter_fields_share_one_mask()
+    {
+        Window w;
+        for (const char* name : {"MaskEdit1", "MaskEdit2", "MaskEdit3"}) {
+            auto* field = w.child<MaskEdit>(name);
+            QCOMPARE(field->inputMask(), QStringLiteral("99.99;_"));
+            QCOMPARE(field->maxLength(), 5);
+        }
+        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit1), std::string("00.98"));
+        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit2), std::string("00.98"));
+        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit3), std::string("00.30"));
+    }
+
+    void tab_order_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("position");
+        const char* order[] = {"FileNameEdit1", "FileNameEdit2", "Button1", "Memo1", "Button2", "Button3",
+                               "Button4", "Button5", "MaskEdit1", "MaskEdit2", "MaskEdit3"};
+        for (int i = 0; i < 11; ++i)
+            QTest::newRow(order[i]) << QString::fromLatin1(order[i]) << i;
+    }
+
+    void tab_order()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, position);
+        Window w;
+        // The chain of tab stops from the first one, whether enabled or not.
+        QStringList chain;
+        QWidget* start = w.sourceEdit();
+        QWidget* widget = start;
+        do {
+            const QString control = controlOf(widget, &w.window);
+            if ((widget->focusPolicy() & Qt::TabFocus) && !control.isEmpty() && !chain.contains(control))
+                chain.append(control);
+            widget = widget->nextInFocusChain();
+        } while (widget != start);
+        QCOMPARE(chain.size(), 11);
+        QCOMPARE(chain.indexOf(name), position);
+    }
+
+    void tab_key_walks_the_enabled_controls_in_order()
+    {
+        Window w;
+        for (int n = 1; n <= 3; ++n)
+            w.button(n)->setEnabled(true);
+        QVERIFY(w.showActive());
+        w.window.focusSourceFileName();
+        QStringList walked;
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.append(controlOf(QApplication::focusWidget(), &w.window));
+        }
+        QCOMPARE(walked, (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button4", "Button5", "MaskEdit1",
+                                      "MaskEdit2", "MaskEdit3", "FileNameEdit1"}));
+    }
+
+    void focus_goes_into_the_source_field()
+    {
+        Window w;
+        QVERIFY(w.showActive());
+        w.button(4)->setFocus();
+        w.window.focusSourceFileName();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.sourceEdit()));
+    }
+
+    void typing_a_source_name_enables_read_and_normalise()
+    {
+        Window w;
+        QVERIFY(w.showActive());
+        QTest::keyClick(w.sourceEdit(), Qt::Key_A);
+        QVERIFY(w.button(1)->isEnabled());
+        QVERIFY(w.button(2)->isEnabled());
+        QVERIFY(!w.button(3)->isEnabled());
+        QTest::keyClick(w.sourceEdit(), Qt::Key_Backspace);
+        QCOMPARE(w.sourceEdit()->text(), QString());
+        QVERIFY(w.button(1)->isEnabled());
+        QVERIFY(w.button(2)->isEnabled());
+        QCOMPARE(w.window.sourceFileName(), std::string());
+    }
+
+    void source_name_is_read_as_file_name_bytes()
+    {
+        Window w;
+        w.sourceEdit()->setText(QStringLiteral("/tmp/Точки 1.txt"));
+        QCOMPARE(w.window.sourceFileName(), std::string("/tmp/Точки 1.txt"));
+        w.window.showDrawingFileName("/tmp/Точки 1.txt.dxf");
+        QCOMPARE(w.child<FileNameEdit>("FileNameEdit2")->text(), QStringLiteral("/tmp/Точки 1.txt.dxf"));
+    }
+
+    void test_button_writes_the_sample_and_tells_how_to_open_it()
+    {
+        ScratchCurrentDirectory dir;
+        Window w;
+        ModalDriver driver;
+        SeenBox seen;
+        driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+        w.button(4)->click();
+        QVERIFY(driver.done());
+        QCOMPARE(driver.unexpected(), 0);
+
+        QCOMPARE(readFile(dir.file(QStringLiteral("TEST_Varlex.txt"))), SampleBytes);
+        QCOMPARE(seen.text, QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"));
+        QCOMPARE(seen.title, QStringLiteral("korvala"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QStringList{QStringLiteral("&OK")});
+        QCOMPARE(seen.defaultButton, QStringLiteral("&OK"));
+        QCOMPARE(seen.escapeButton, QStringLiteral("&OK"));
+        QVERIFY(!seen.overrideCursor);
+
+        auto* memo = w.child<LogView>("Memo1");
+        QCOMPARE(w.window.logLines().size(), std::size_t(5));
+        QCOMPARE(memo->displayLine(1), QStringLiteral("    pp1111 116392.604   -3861.314 218.761"));
+        QVERIFY(!w.button(1)->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void message_box_is_dismissed_by_ok_enter_esc_and_close_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("OK button") << 0;
+        QTest::newRow("Enter") << 1;
+        QTest::newRow("Esc") << 2;
+        QTest::newRow("close box") << 3;
+    }
+
+    void message_box_is_dismissed_by_ok_enter_esc_and_close()
+    {
+        QFETCH(int, how);
+        Window w;
+        ModalDriver driver;
+        driver.expect([how](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (how == 0)
+                box->defaultButton()->click();
+            else if (how == 1)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (how == 2)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        w.window.showMessage("Line one\nline two");
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(driver.unexpected(), 0);
+    }
+
+    void exit_removes_the_working_files_and_ends_data()
+    {
+        QTest::addColumn<bool>("working");
+        QTest::addColumn<bool>("output");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("working file") << true << false;
+        QTest::newRow("output file") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    void exit_removes_the_working_files_and_ends()
+    {
+        QFETCH(bool, working);
+        QFETCH(bool, output);
+        ScratchCurrentDirectory dir;
+        if (working)
+            writeFile(QStringLiteral("Plinta_vsp_In.txt"), "w");
+        if (output)
+            writeFile(QStringLiteral("Plinta__vsp_Out.txt"), "o");
+        Window w;
+        ModalDriver driver;
+        w.button(5)->click();
+        QCOMPARE(w.ended, 1);
+        QCOMPARE(driver.unexpected(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    void exit_with_a_file_that_may_not_be_erased_shows_access_denied()
+    {
+        // Root ignores permission bits: the click runs in a child process
+        // as nobody, in a folder of root's.
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        writeFile(dir.filePath(QStringLiteral("Plinta_vsp_In.txt")), "w");
+        int report[2];
+        QVERIFY(::pipe(report) == 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(report[0]);
+            QByteArray result = "setup failed";
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0 && QDir::setCurrent(dir.path())) {
+                Window w;
+                ModalDriver driver;
+                SeenBox seen;
+                driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+                w.button(5)->click();
+                result = (seen.text + QStringLiteral("|ended=%1|shown=%2").arg(w.ended).arg(driver.handled())).toUtf8();
+            }
+            (void)!::write(report[1], result.constData(), static_cast<size_t>(result.size()));
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        QByteArray result;
+        char chunk[1024];
+        for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;)
+            result.append(chunk, n);
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        QCOMPARE(QString::fromUtf8(result), "Access denied." + Tail + "|ended=0|shown=1");
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Plinta_vsp_In.txt"))));
+    }
+
+    void process_ends_with_exit_code_0_data()
+    {
+        QTest::addColumn<bool>("throughAbort");
+        QTest::newRow("end of the exit command") << false;
+        QTest::newRow("Abort in the error dialog") << true;
+    }
+
+    void process_ends_with_exit_code_0()
+    {
+        QFETCH(bool, throughAbort);
+        // The real ending, without the test's observer, in a child process.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            TfMain window;
+            if (throughAbort) {
+                ModalDriver driver;
+                driver.answerMessageBox(QStringLiteral("Abort"));
+                window.runGuarded([] { throw korvala::EWriteError(); });
+            } else {
+                window.endProcess();
+            }
+            ::_exit(3);  // still running: it did not end
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    void error_in_a_handler_shows_the_error_dialog_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("I/O error") << 0 << "Access denied." + Tail;
+        QTest::newRow("conversion error ends in a quote")
+            << 1 << QStringLiteral("\"1 .50\" is an invalid float.") + Tail;
+        QTest::newRow("message that ends in a point") << 2 << QStringLiteral("Stream write error.") + Tail;
+        QTest::newRow("standard exception") << 3 << QStringLiteral("bad thing.") + Tail;
+        QTest::newRow("anything else") << 4 << QStringLiteral("Unknown error.") + Tail;
+    }
+
+    void error_in_a_handler_shows_the_error_dialog()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Window w;
+        ModalDriver driver;
+        SeenBox seen;
+        driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+        bool busyInside = false;
+        w.window.runGuarded([&] {
+            busyInside = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            switch (kind) {
+            case 0:
+                throw korvala::EInOutError(korvala::io_code::AccessDenied);
+            case 1:
+                throw korvala::EConvertError("\"1 .50\" is an invalid float");
+            case 2:
+                throw korvala::EWriteError();
+            case 3:
+                throw std::runtime_error("bad thing");
+            default:
+                throw 42;
+            }
+        });
+        QVERIFY(busyInside);
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.title, QStringLiteral("korvala"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, (QStringList{QStringLiteral("&OK"), QStringLiteral("Abort")}));
+        QCOMPARE(seen.defaultButton, QStringLiteral("&OK"));
+        QCOMPARE(seen.escapeButton, QStringLiteral("&OK"));
+        QVERIFY(!seen.overrideCursor);
+        QCOMPARE(w.ended, 0);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void error_dialog_answers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("ended");
+        QTest::newRow("OK goes on") << QStringLiteral("&OK") << 0;
+        QTest::newRow("Esc goes on") << QString() << 0;
+        QTest::newRow("Abort ends the process") << QStringLiteral("Abort") << 1;
+    }
+
+    void error_dialog_answers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, ended);
+        ScratchCurrentDirectory dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("TEST_Varlex.txt")));
+        Window w;
+        ModalDriver driver;
+        SeenBox seen;
+        if (answer.isEmpty())
+            driver.expect([&seen](QWidget* modal) {
+                seen = korvala::testing::describe(qobject_cast<QMessageBox*>(modal));
+                QTest::keyClick(modal, Qt::Key_Escape);
+            });
+        else
+            driver.answerMessageBox(answer, &seen);
+        // "TEST" fails to save over a folder.
+        w.button(4)->click();
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(driver.unexpected(), 0);
+        QVERIFY2(seen.text.startsWith(QStringLiteral("Unable to create file \"TEST_Varlex.txt\": ")), qPrintable(seen.text));
+        QVERIFY(seen.text.endsWith(Tail));
+        QCOMPARE(w.ended, ended);
+        // The abandoned command leaves its lines.
+        QCOMPARE(w.window.logLines().size(), std::size_t(5));
+    }
+
+    void mask_error_data()
+    {
+        QTest::addColumn<QString>("typed");  // after the cursor is put at the end; '\b' is Backspace
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("digit cleared") << QStringLiteral("\b") << true << QStringLiteral("00.9_") << QStringLiteral("00.9 ");
+        QTest::newRow("digit retyped") << QStringLiteral("\b5") << false << QStringLiteral("00.95") << QStringLiteral("00.95");
+        QTest::newRow("untouched") << QString() << false << QStringLiteral("00.98") << QStringLiteral("00.98");
+    }
+
+    void mask_error()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, error);
+        QFETCH(QString, shown);
+        QFETCH(QString, read);
+        Window w;
+        QVERIFY(w.showActive());
+        auto* field = w.child<MaskEdit>("MaskEdit1");
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        field->end(false);
+        for (QChar c : typed)
+            if (c == u'\b')
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClick(field, c.toLatin1());
+        ModalDriver driver;
+        SeenBox seen;
+        if (error)
+            driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(!field->hasFocus());
+        if (error)
+            QTRY_COMPARE(driver.handled(), 1);
+        else
+            QTest::qWait(50);
+        QCOMPARE(driver.unexpected(), 0);
+        if (error)
+            QCOMPARE(seen.text, QStringLiteral("The current text does not match the specified mask.") + Tail);
+        QCOMPARE(field->displayText(), shown);
+        QCOMPARE(QString::fromStdString(w.window.parameterText(korvala::ParameterField::MaskEdit1)), read);
+
+        // Leaving it again unchanged is no new error.
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTest::qWait(50);
+        QCOMPARE(driver.unexpected(), 0);
+    }
+
+    void memo_shows_windows_1251_and_utf8_lines_readably()
+    {
+        Window w;
+        auto* memo = w.child<LogView>("Memo1");
+        w.window.appendLog("\xD2\xEE\xF7\xEA\xE8 \xB9 1");  // "Точки № 1" in Windows-1251
+        w.window.appendLog("Точки № 2");
+        QCOMPARE(memo->displayLine(0), QStringLiteral("Точки № 1"));
+        QCOMPARE(memo->displayLine(1), QStringLiteral("Точки № 2"));
+        // Showing changes no byte of the list.
+        QCOMPARE(w.window.logLines().line(0), std::string_view("\xD2\xEE\xF7\xEA\xE8 \xB9 1"));
+    }
+
+    void memo_font_is_monospaced_11_pixels()
+    {
+        Window w;
+        auto* memo = w.child<LogView>("Memo1");
+        QCOMPARE(memo->font().pixelSize(), 11);
+        QVERIFY(QFontInfo(memo->font()).fixedPitch());
+        QCOMPARE(memo->fontMetrics().horizontalAdvance(QStringLiteral("iiii")),
+                 memo->fontMetrics().horizontalAdvance(QStringLiteral("ЖЖЖЖ")));
+    }
+
+    // Last: it runs the application's event loop to its end.
+    void closing_the_window_ends_the_program()
+    {
+        Window w;
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTimer::singleShot(0, &w.window, [&w] { w.window.close(); });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(w.ended, 0);
+    }
+};
+
+QTEST_MAIN(TfMainTest)
+#include "tf_main_test.moc"
