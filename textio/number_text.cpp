@@ -113,25 +113,25 @@ bool seventeenDigitsFast(double a, Digits& g)
         x <<= q;  // below 10^18 by the choice of s
     }
 
+    if (x >= u128(Pow10_17) * 10)
+        return false;
+    auto digits = static_cast<std::uint64_t>(x);  // below 10^18
     bool up;
     bool inexact;
     int e = estimate;
-    if (x >= Pow10_17) {
-        if (x >= u128(Pow10_17) * 10)
-            return false;
-        const auto last = static_cast<unsigned>(x % 10);
-        x /= 10;
+    if (digits >= Pow10_17) {
+        const auto last = static_cast<unsigned>(digits % 10);
+        digits /= 10;
         ++e;
         inexact = last != 0 || rem != 0;
-        up = last > 5 || (last == 5 && (rem != 0 || (x & 1)));
-    } else if (x >= Pow10_16) {
+        up = last > 5 || (last == 5 && (rem != 0 || (digits & 1)));
+    } else if (digits >= Pow10_16) {
         inexact = rem != 0;
-        up = rem > half || (rem == half && rem != 0 && (x & 1));
+        up = rem > half || (rem == half && rem != 0 && (digits & 1));
     } else {
         return false;
     }
 
-    auto digits = static_cast<std::uint64_t>(x);
     if (up && ++digits == Pow10_17) {
         digits = Pow10_16;
         ++e;
@@ -327,11 +327,22 @@ std::string formatNumber(double value, int width, int decimals)
 
 void appendNumber(std::string& out, double value, int width, int decimals)
 {
-    char text[MaxFixedText + 1];
+    // Room for the usual widths in front of the text, so that one append
+    // takes blanks and number together.
+    constexpr std::size_t Room = 32;
+    char buffer[Room + MaxFixedText + 1];
+    char* text = buffer + Room;
     const std::size_t len = numberText(text, value, width, decimals);
-    if (width > 0 && static_cast<std::size_t>(width) > len)
-        out.append(static_cast<std::size_t>(width) - len, ' ');
-    out.append(text, len);
+    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > len
+                                ? static_cast<std::size_t>(width) - len
+                                : 0;
+    if (pad <= Room) {
+        std::memset(text - pad, ' ', pad);
+        out.append(text - pad, pad + len);
+    } else {
+        out.append(pad, ' ');
+        out.append(text, len);
+    }
 }
 
 bool tryParseNumber(std::string_view text, double& value)
@@ -406,6 +417,8 @@ bool tryParseNumber(std::string_view text, double& value)
         point += negativeExponent ? -exponent : exponent;
     }
 
+    if (droppedNonZero)
+        digits[count++] = '1';
     double magnitude = 0;
     const long long scale = point - static_cast<long long>(count);
     if (count > 0 && count <= 15 && scale >= -22 && scale <= 22) {
@@ -421,8 +434,6 @@ bool tryParseNumber(std::string_view text, double& value)
         if (point > 400) {
             magnitude = std::numeric_limits<double>::infinity();
         } else if (point >= -400) {
-            if (droppedNonZero)
-                digits[count++] = '1';
             char* end = digits + count;
             *end++ = 'e';
             end = std::to_chars(end, digits + sizeof digits, scale).ptr;

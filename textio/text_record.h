@@ -65,7 +65,7 @@ private:
     int handOver() noexcept;
     void put(const char* bytes, std::size_t count);
     void putBlanks(std::size_t count);
-    // Steps 1 and 2 of reading a number: the number text, empty at the end
+    // Skips bytes 0 to 32 and takes the next number text, empty at the end
     // of the input. It points into the buffer or into `spare` (255 bytes).
     std::string_view takeNumberText(char* spare, bool& skipped);
     void requireReading();
