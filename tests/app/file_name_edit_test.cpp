@@ -136,12 +136,17 @@ private slots:
         ModalDriver driver;
         driver.expect([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
             if (chosen.isEmpty()) {
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(chosen);
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+            // Typed into the name field, as a user would: selectFile() may be
+            // undone by the folder model that loads in the background.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         field.browse();
         QCOMPARE(driver.handled(), 1);
