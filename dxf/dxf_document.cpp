@@ -3,8 +3,10 @@
 #include "points/working_file.h"
 #include "textio/number_text.h"
 #include "textio/text_record.h"
+#include "textio/windows1251.h"
 
 #include <cassert>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <string>
@@ -245,13 +247,20 @@ std::string_view stripName(std::string_view name)
     return name;
 }
 
-// The one place a name becomes the drawing's text value; any code page
-// conversion of names belongs here. For now the bytes pass unchanged.
+// The one place a name becomes the drawing's text value. R12 texts have no
+// encoding of their own: CAD programs read them in the header's
+// $DWGCODEPAGE, ANSI_1251. So a UTF-8 name is converted (what the code page
+// lacks as \U+XXXX, which they decode); ASCII and names that are no valid
+// UTF-8, Windows-1251 already, keep their bytes. ASCII is tested first: it is
+// most names, and it costs no allocation.
 void nameTextValue(std::string_view strippedName, std::string& value)
 {
     value.clear();
     value.push_back(' ');
-    value.append(strippedName);
+    if (isAscii(strippedName) || !isValidUtf8(strippedName))
+        value.append(strippedName);
+    else
+        value.append(utf8ToWindows1251(strippedName));
 }
 
 void writePreamble(DxfWriter& dxf, const Layout& layout, double markerRadius)
@@ -318,7 +327,8 @@ void restart(TextRecord& in)
 }  // namespace
 
 void WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
-                      double nameHeight, double elevationHeight, double markerRadius)
+                      double nameHeight, double elevationHeight, double markerRadius,
+                      const std::function<void()>& beforeClosing)
 {
     Layout layout;
     layout.nameHeight = formatNumber(nameHeight, 5, 2);
@@ -342,6 +352,8 @@ void WriteDxfDocument(const std::string& inputFileName, const std::string& outpu
     restart(in);
     forEachPoint(in, point, [&](const PointRecord& p) { writeElevationText(dxf, layout, p); });
     writeClosing(dxf, layout);
+    if (beforeClosing)
+        beforeClosing();
 
     in.close();
     out.close();

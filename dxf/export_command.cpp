@@ -50,9 +50,10 @@ void Button3Click(WindowModel& window)
     window.loadLog(file_names::WorkingPoints);
     window.saveLog(file_names::ExportInput);
 
+    // The log is cleared once the document is complete, before its files are
+    // closed: a failure in closing them leaves an empty log.
     WriteDxfDocument(file_names::ExportInput, file_names::ExportOutput, nameHeight, elevationHeight,
-                     markerRadius);
-    window.clearLog();
+                     markerRadius, [&] { window.clearLog(); });
     window.loadLog(file_names::ExportOutput);
 
     window.setButtonEnabled(ButtonId::Button1, false);
