@@ -84,6 +84,8 @@ int windows1251Byte(char32_t cp)
 {
     if (cp < 0x80)
         return static_cast<int>(cp);
+    if (cp >= 0x0410 && cp <= 0x044F)  // А..я, most of any Russian name
+        return static_cast<int>(0xC0 + (cp - 0x0410));
     for (std::size_t k = 0; k < HighHalf.size(); ++k)
         if (HighHalf[k] == cp && cp != 0xFFFD)
             return static_cast<int>(0x80 + k);

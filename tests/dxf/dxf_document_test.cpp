@@ -223,9 +223,14 @@ TEST_F(dxf_document_test, writes_the_name_stripped_of_control_bytes_and_the_elev
         {"  A B   ", -0.004, " A B", " -0.00"},
         {"\tAB\x01\x1f", 1000.0, " AB", " 1000.00"},
         {"ABCDEFGH", 0.125, " ABCDEFGH", "  0.13"},
-        // Bytes above 32 pass unchanged, whatever their encoding.
+        // Windows-1251, and anything else that is no valid UTF-8, passes unchanged.
         {"  \xcf\xf3\xed\xea\xf2", -12.5, " \xcf\xf3\xed\xea\xf2", " -12.50"},
-        {"  \xd0\x9f\xd0\xbd", 3.0, " \xd0\x9f\xd0\xbd", "  3.00"},
+        {"\xd0\x9f\xd0\xbd\xd0\xba\xd1", 3.0, " \xd0\x9f\xd0\xbd\xd0\xba\xd1", "  3.00"},
+        // UTF-8 goes into the drawing's code page; what it lacks, as \U+XXXX.
+        {"  \xd0\x9f\xd0\xbd", 3.0, " \xcf\xed", "  3.00"},
+        {" \xe2\x84\x96\xd0\x81\xd1\x91", 3.0, " \xb9\xa8\xb8", "  3.00"},  // №Ёё
+        {"  \xce\xa9N", 3.0, " \\U+03A9N", "  3.00"},                       // ΩN
+        {"\xf0\x9f\x98\x80\xd0\xaf" "1", 3.0, " \\U+1F600\xdf" "1", "  3.00"},  // emoji Я1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nameValue);

@@ -1,0 +1,97 @@
+"""Reads back with ezdxf the point names of drawings made from the same four
+points in every encoding of a source point file: Cyrillic letters must come
+out as the same letters, and a character that Windows-1251 lacks through its
+\\U+XXXX escape.
+
+Usage: /usr/bin/python3 check_names.py <normalise_and_export executable>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import ezdxf
+
+POINTS = [
+    ("Пункт1", 116392.604, -3861.314, 218.761),
+    ("Репер№5", 117656.262, -3933.068, 217.119),
+    ("ΩN", 117954.046, -3081.364, 217.107),
+    ("pp1111", 117374.396, -3271.661, 217.114),
+]
+
+# name of the case, Python codec, byte-order mark
+ENCODINGS = [
+    ("Windows-1251", "cp1251", b""),
+    ("UTF-8", "utf-8", b""),
+    ("UTF-8 with mark", "utf-8", b"\xef\xbb\xbf"),
+    ("UTF-16 LE", "utf-16-le", b"\xff\xfe"),
+    ("UTF-16 BE", "utf-16-be", b"\xfe\xff"),
+]
+
+
+def source_file(codec, mark):
+    lines = ["4"] + ["  %s %.3f %.3f %.3f" % point for point in POINTS]
+    text = "".join(line + "\r\n" for line in lines)
+    if codec == "cp1251":
+        # The code page has no Ω: such a file can only hold the drawing's escape.
+        text = text.replace("Ω", "\\U+03A9")
+    return mark + text.encode(codec)
+
+
+def expected_name(name, codec):
+    """The name as the working file keeps it: 8 bytes, whole characters."""
+    if codec == "cp1251":
+        return name  # all fit: 8 bytes are 8 letters
+    kept = ""
+    for ch in name:
+        if len((kept + ch).encode("utf-8")) > 8:
+            break
+        kept += ch
+    return kept
+
+
+def check(case, codec, mark, driver, work):
+    problems = []
+    source = os.path.join(work, "pts.txt")
+    with open(source, "wb") as f:
+        f.write(source_file(codec, mark))
+    subprocess.run([driver, source], cwd=work, check=True)
+    drawing = source + ".dxf"
+    with open(drawing, "rb") as f:
+        raw = f.read()
+    # Ω stands in the file as its escape, in every case.
+    if b"\r\n \\U+03A9N\r\n" not in raw:
+        problems.append("%s: no \\U+03A9 escape in the drawing" % case)
+
+    doc = ezdxf.readfile(drawing)
+    auditor = doc.audit()
+    if auditor.has_errors:
+        problems.append("%s: audit errors %s" % (case, [str(e) for e in auditor.errors]))
+    if doc.header.get("$DWGCODEPAGE") != "ANSI_1251":
+        problems.append("%s: code page %s" % (case, doc.header.get("$DWGCODEPAGE")))
+    # ezdxf 0.18's readfile decodes the texts in the code page but leaves
+    # \U+XXXX as it stands (only its recover reader expands it): expand here.
+    names = [ezdxf.decode_dxf_unicode(t.dxf.text)
+             for t in doc.modelspace().query('TEXT[layer=="PointsName"]')]
+    expected = [" " + expected_name(name, codec) for name, _, _, _ in POINTS]
+    if names != expected:
+        problems.append("%s: names %r, expected %r" % (case, names, expected))
+    return problems
+
+
+def main():
+    driver = os.path.abspath(sys.argv[1])
+    problems = []
+    for case, codec, mark in ENCODINGS:
+        with tempfile.TemporaryDirectory() as work:
+            problems += check(case, codec, mark, driver, work)
+    for p in problems:
+        print("FAIL:", p)
+    if problems:
+        return 1
+    print("ok: names read back from %d encodings" % len(ENCODINGS))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
