@@ -1,0 +1,162 @@
+// The export against folders the user may not write, run as nobody since
+// root ignores permission bits.
+#include "dxf/export_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "points/commands.h"
+#include "points/file_names.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/nobody_command.h"
+#include "tests/support/recording_window.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvala {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using korvala::test::ChildResult;
+using korvala::test::TempDir;
+using korvala::testing::listFolder;
+using korvala::testing::readBytes;
+using korvala::testing::RecordingWindow;
+using korvala::testing::runAsNobody;
+
+const std::string Sample =
+    "4\r\n"
+    "    pp1111 116392.604   -3861.314 218.761\r\n"
+    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+const std::vector<std::string> SampleWorkingLines = {
+    "     4",
+    "  pp1111 116392.604   -3861.314 218.761",
+    "vrt_1234 117656.262   -3933.068 217.119",
+    "ctpp_321 117954.046   -3081.364 217.107",
+    "     123 117374.396   -3271.661 217.114",
+};
+
+std::string goldenSampleDrawing()
+{
+    return readBytes(std::filesystem::path(KORVALA_SOURCE_DIR) / "tests/dxf/data/sample_drawing.dxf");
+}
+
+std::vector<std::string> linesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+class ExportPermissionsTest : public ::testing::Test {
+protected:
+    TempDir dir;  // the current directory of the child
+    RecordingWindow window;
+
+    // The sample normalised by nobody, from `folder` of the current directory.
+    void normaliseSample(const std::string& folder)
+    {
+        const std::filesystem::path sourceFolder = dir.path() / folder;
+        std::filesystem::create_directories(sourceFolder);
+        ASSERT_EQ(::chmod(sourceFolder.c_str(), 0777), 0);
+        window.sourceName = dir.write((std::filesystem::path(folder) / "pts.txt").string(), Sample);
+        window.enabled = {true, true, false, true, true};
+        const ChildResult result = runAsNobody(window, dir, Button2Click);
+        ASSERT_TRUE(result.errorClass.empty()) << result;
+        window.events.clear();
+    }
+};
+
+TEST_F(ExportPermissionsTest, an_unwritable_source_folder_keeps_the_document_only_in_the_log)
+{
+    normaliseSample("data");
+    ASSERT_EQ(::chmod((dir.path() / "data").c_str(), 0755), 0);
+    const std::string working = dir.read(file_names::WorkingPoints);
+
+    const ChildResult result = runAsNobody(window, dir, Button3Click);
+
+    EXPECT_EQ(result.errorClass, "EFCreateError") << result;
+    EXPECT_EQ(result.message, "Unable to create file \"" + window.sourceName + ".dxf\": Permission denied");
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button1));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_THAT(window.logText(), ElementsAreArray(linesOf(goldenSampleDrawing())));
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "data"));
+    EXPECT_EQ(dir.read(file_names::WorkingPoints), working);
+    EXPECT_THAT(listFolder(dir.path() / "data"), ElementsAre("pts.txt", "pts.txt.bak"));
+    EXPECT_TRUE(window.eventsStartingWith("message").empty());
+}
+
+TEST_F(ExportPermissionsTest, a_read_only_00_txt_fails_the_copy_and_leaves_the_buttons)
+{
+    normaliseSample(".");
+    dir.write(file_names::ExportInput, "earlier\r\n");
+    ASSERT_EQ(::chmod(dir.file(file_names::ExportInput).c_str(), 0444), 0);
+
+    const ChildResult result = runAsNobody(window, dir, Button3Click);
+
+    EXPECT_EQ(result.errorClass, "EFCreateError") << result;
+    EXPECT_EQ(result.message, "Unable to create file \"00.txt\": Permission denied");
+    EXPECT_THAT(window.logText(), ElementsAreArray(SampleWorkingLines));
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button1));
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+    EXPECT_EQ(dir.read(file_names::ExportInput), "earlier\r\n");
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("00.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
+}
+
+TEST_F(ExportPermissionsTest, an_intermediate_that_may_not_be_erased_stays_with_the_document_in_the_log)
+{
+    normaliseSample(".");
+    // Root's "01.txt", writable by all, in a sticky folder: nobody may write
+    // it but not erase it.
+    dir.write(file_names::ExportOutput, "");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+
+    const ChildResult result = runAsNobody(window, dir, Button3Click);
+
+    EXPECT_EQ(result.errorClass, "EInOutError") << result;
+    EXPECT_EQ(result.code, 5);
+    EXPECT_EQ(result.message, "Access denied");
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button1));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_THAT(window.logText(), ElementsAreArray(linesOf(goldenSampleDrawing())));
+    EXPECT_EQ(dir.read(file_names::ExportOutput), goldenSampleDrawing());
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("01.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
+}
+
+TEST_F(ExportPermissionsTest, a_working_file_that_may_not_be_erased_fails_after_the_drawing_is_written)
+{
+    normaliseSample(".");
+    // A sticky folder: nobody may erase root's files in it, but its own.
+    ASSERT_EQ(::chown(dir.file(file_names::WorkingPoints).c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+
+    const ChildResult result = runAsNobody(window, dir, Button3Click);
+
+    EXPECT_EQ(result.errorClass, "EInOutError") << result;
+    EXPECT_EQ(result.code, 5);
+    EXPECT_EQ(result.message, "Access denied");
+    EXPECT_EQ(dir.read("pts.txt.dxf"), goldenSampleDrawing());
+    EXPECT_THAT(window.logText(), ElementsAreArray(SampleWorkingLines));
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak", "pts.txt.dxf"));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_TRUE(window.eventsStartingWith("message").empty());
+}
+
+}  // namespace
+}  // namespace korvala

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "points/window_model.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_window.h"
+
+#include <unistd.h>
+
+namespace korvala::testing {
+
+// The recording window's state as text: button flags, log lines, events.
+inline std::string windowSnapshot(const RecordingWindow& window)
+{
+    std::string text;
+    for (bool on : window.enabled)
+        text += on ? '1' : '0';
+    text += '\n';
+    for (const auto& line : window.logText())
+        text += line + '\n';
+    text += "\x01\n";  // no log line holds this byte alone
+    for (const auto& event : window.events)
+        text += event + '\n';
+    return text;
+}
+
+inline void restoreWindowSnapshot(const std::string& text, RecordingWindow& window)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < window.enabled.size(); ++i)
+        window.enabled[i] = lines.at(0).at(i) == '1';
+    window.lines.clear();
+    window.events.clear();
+    std::size_t i = 1;
+    for (; lines.at(i) != "\x01"; ++i)
+        window.lines.append(lines[i]);
+    for (++i; i < lines.size(); ++i)
+        window.events.push_back(lines[i]);
+}
+
+// Runs `command` on `window` in a child process as nobody (root ignores
+// permission bits), with `currentDir` (world-writable) as its current
+// directory. Afterwards `window` holds the state the command left, also when
+// it failed; the result tells the error.
+template <typename Command>
+test::ChildResult runAsNobody(RecordingWindow& window, const test::TempDir& currentDir, Command command)
+{
+    const test::TempDir stateDir;
+    const std::string stateFile = stateDir.file("state");
+    const test::ChildResult result = test::runInChild([&] {
+        if (::chdir(currentDir.path().c_str()) != 0)
+            throw std::runtime_error("cannot enter " + currentDir.path().string());
+        try {
+            command(window);
+        } catch (...) {
+            stateDir.write("state", windowSnapshot(window));
+            throw;
+        }
+        stateDir.write("state", windowSnapshot(window));
+    });
+    if (fileExists(stateFile))
+        restoreWindowSnapshot(stateDir.read("state"), window);
+    else
+        ADD_FAILURE() << "the child left no state: " << result;
+    return result;
+}
+
+}  // namespace korvala::testing
