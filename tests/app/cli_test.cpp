@@ -7,6 +7,7 @@
 
 #include "points/file_names.h"
 #include "tests/support/files.h"
+#include "tests/support/sample_points.h"
 
 namespace korvala {
 namespace {
@@ -17,13 +18,7 @@ using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::ScratchDirectory;
 using korvala::testing::writeBytes;
-
-const std::string Sample =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+using korvala::testing::SampleSource;
 
 struct CliRun {
     int status;
@@ -41,21 +36,20 @@ CliRun run(std::vector<std::string> args)
 TEST(cli_test, converts_the_sample_to_the_same_drawing_as_the_window)
 {
     ScratchDirectory dir;
-    writeBytes(dir / "pts.txt", Sample);
+    writeBytes(dir / "pts.txt", SampleSource);
     const CliRun r = run({"pts.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "pts.txt: 4 points -> pts.txt.dxf\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(readBytes(dir / "pts.txt.dxf"),
-              readBytes(std::filesystem::path(KORVALA_SOURCE_DIR) / "tests/dxf/data/sample_drawing.dxf"));
-    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), Sample);
+    EXPECT_EQ(readBytes(dir / "pts.txt.dxf"), readBytes(korvala::testing::SampleDrawingPath));
+    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), SampleSource);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
 }
 
 TEST(cli_test, goes_on_after_a_bad_file_and_names_its_line)
 {
     ScratchDirectory dir;
-    writeBytes(dir / "a.txt", Sample);
+    writeBytes(dir / "a.txt", SampleSource);
     const std::string bad = "3\n\npp5 1 2 3\n  \npp7 1 2\npp8 1 2 3\n";
     writeBytes(dir / "b.txt", bad);
     writeBytes(dir / "c.txt", "h\nq 1 2 3\n");
@@ -72,7 +66,7 @@ TEST(cli_test, goes_on_after_a_bad_file_and_names_its_line)
 TEST(cli_test, takes_the_parameters_as_the_fields_do)
 {
     ScratchDirectory dir;
-    writeBytes(dir / "pts.txt", Sample);
+    writeBytes(dir / "pts.txt", SampleSource);
     const CliRun r = run({"--name-height", "2.5", "--elevation-height=1", "--marker-radius", ".75", "pts.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string drawing = readBytes(dir / "pts.txt.dxf");

@@ -6,6 +6,7 @@
 #include "points/commands.h"
 #include "points/file_names.h"
 #include "tests/support/files.h"
+#include "tests/support/sample_points.h"
 #include "tests/support/recording_window.h"
 #include "textio/errors.h"
 
@@ -22,17 +23,11 @@ using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
 using korvala::testing::ScratchDirectory;
 using korvala::testing::writeBytes;
-
-const std::string Sample =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+using korvala::testing::SampleSource;
 
 std::string goldenSampleDrawing()
 {
-    return readBytes(std::filesystem::path(KORVALA_SOURCE_DIR) / "tests/dxf/data/sample_drawing.dxf");
+    return readBytes(korvala::testing::SampleDrawingPath);
 }
 
 TEST(parameter_value_test, reads_the_field_text_with_a_point_whatever_the_locale)
@@ -61,7 +56,7 @@ protected:
     std::string sourcePath(const char* name = "pts.txt") const { return (dir / name).string(); }
     void normaliseSample()
     {
-        writeBytes(dir / "pts.txt", Sample);
+        writeBytes(dir / "pts.txt", SampleSource);
         window.sourceName = sourcePath();
         window.enabled[0] = window.enabled[1] = true;  // as choosing the file does
         Button2Click(window);

@@ -6,6 +6,7 @@
 
 #include "points/file_names.h"
 #include "tests/support/files.h"
+#include "tests/support/sample_points.h"
 #include "tests/support/recording_window.h"
 #include "textio/errors.h"
 
@@ -18,20 +19,8 @@ using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
 using korvala::testing::ScratchDirectory;
 using korvala::testing::writeBytes;
-
-const std::string Sample =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
-
-const std::string SampleWorking =
-    "     4\r\n"
-    "  pp1111 116392.604   -3861.314 218.761\r\n"
-    "vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+using korvala::testing::SampleSource;
+using korvala::testing::SampleWorking;
 
 class NormalisationTest : public ::testing::Test {
 protected:
@@ -57,10 +46,10 @@ protected:
 
 TEST_F(NormalisationTest, turns_the_sample_into_the_working_file_and_saves_it_over_the_source)
 {
-    normalise(Sample);
+    normalise(SampleSource);
     EXPECT_EQ(working(), SampleWorking);
     EXPECT_EQ(source(), SampleWorking);
-    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), Sample);
+    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), SampleSource);
     EXPECT_FALSE(fileExists(dir / file_names::LineCopy));
     EXPECT_FALSE(fileExists(dir / file_names::ReversedWords));
     EXPECT_THAT(window.logText(),

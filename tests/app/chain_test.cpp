@@ -1,0 +1,365 @@
+// The whole chain through the real window, as a user drives it: "TEST", the
+// sample's name typed into the source field, "Читать из файла",
+// "Упорядочить", "Сохранить в *.dxf", every message box answered.
+#include "app/file_name_edit.h"
+#include "app/log_view.h"
+#include "app/mask_edit.h"
+#include "app/tf_main.h"
+#include "tests/app/modal_driver.h"
+
+#include <clocale>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using korvala::FileNameEdit;
+using korvala::LogView;
+using korvala::MaskEdit;
+using korvala::TfMain;
+using korvala::testing::ModalDriver;
+
+namespace {
+
+const QString Tail = QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
+
+const QByteArray SampleBytes =
+    "4\r\n"
+    "    pp1111 116392.604   -3861.314 218.761\r\n"
+    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+const QByteArray SampleWorkingBytes =
+    "     4\r\n"
+    "  pp1111 116392.604   -3861.314 218.761\r\n"
+    "vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+QStringList linesOf(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    lines.removeLast();  // after the last line end
+    return lines;
+}
+
+QByteArray readFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray goldenDrawing()
+{
+    return readFile(QString::fromLocal8Bit(qgetenv("KORVALA_SOURCE_DIR")) + "/tests/dxf/data/sample_drawing.dxf");
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name);
+}
+
+// A fresh folder that is the current directory while it lives.
+class ScratchCurrentDirectory {
+public:
+    ScratchCurrentDirectory() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~ScratchCurrentDirectory() { QDir::setCurrent(previous_); }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// The window shown and active, driven through its controls; every modal box
+// is answered with its default button and its text kept in order.
+struct Window {
+    TfMain window;
+    ModalDriver driver;
+    QStringList shown;
+    int ended = 0;
+
+    Window() { window.setProcessEnder([this] { ++ended; }); }
+
+    template <typename T = QWidget>
+    T* child(const char* name)
+    {
+        return window.findChild<T*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(int n) { return child<QPushButton>(("Button" + std::to_string(n)).c_str()); }
+    QLineEdit* sourceEdit() { return child<FileNameEdit>("FileNameEdit1")->lineEdit(); }
+    MaskEdit* maskEdit(int n) { return child<MaskEdit>(("MaskEdit" + std::to_string(n)).c_str()); }
+
+    bool showActive()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+    void expectBox()
+    {
+        driver.expect([this](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                shown.append(QStringLiteral("<not a message box>"));
+                modal->close();
+                return;
+            }
+            shown.append(box->text());
+            box->defaultButton()->click();
+        });
+    }
+    // Clicks the button, answering `boxes` message boxes.
+    void click(int n, int boxes = 0)
+    {
+        for (int i = 0; i < boxes; ++i)
+            expectBox();
+        QTest::mouseClick(button(n), Qt::LeftButton);
+        if (boxes > 0)
+            reactivate();
+    }
+    // The offscreen platform does not hand the activation back to the window
+    // when a modal box closes, as a desktop does; without it no focus moves.
+    void reactivate()
+    {
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    void typeSourceName(const QString& name)
+    {
+        QTest::mouseClick(sourceEdit(), Qt::LeftButton);
+        QTest::keyClicks(sourceEdit(), name);
+    }
+    // Overtypes the field's digits from its start.
+    void typeParameter(int n, const QString& digits)
+    {
+        MaskEdit* field = maskEdit(n);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, digits);
+    }
+    // Buttons 1 to 3 as "on"/"off" flags, e.g. "110".
+    QString commandButtons()
+    {
+        QString flags;
+        for (int n = 1; n <= 3; ++n)
+            flags += button(n)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return flags;
+    }
+    // Memo1 as the user sees it.
+    QStringList memo()
+    {
+        auto* log = child<LogView>("Memo1");
+        QStringList lines;
+        for (std::size_t i = 0; i < window.logLines().size(); ++i)
+            lines.append(log->displayLine(i));
+        return lines;
+    }
+    QString drawingField() { return child<FileNameEdit>("FileNameEdit2")->text(); }
+};
+
+// Replaces every `from` in `bytes`; the count tells whether the golden
+// file still has the lines the derivation relies on.
+int replaceAll(QByteArray& bytes, const QByteArray& from, const QByteArray& to)
+{
+    const int count = static_cast<int>(bytes.count(from));
+    bytes.replace(from, to);
+    return count;
+}
+
+}  // namespace
+
+class ChainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        korvala::setUpApplication("/opt/korvala/bin/korvala");
+        // QApplication has adopted the environment's locale, as the program
+        // does; under ru_RU the C library's decimal point must be ",".
+        if (qEnvironmentVariableIsSet("KORVALA_REQUIRE_COMMA_LOCALE"))
+            QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+    }
+
+    void whole_chain_on_the_sample_writes_the_drawing_data()
+    {
+        QTest::addColumn<QStringList>("typed");  // digits typed into MaskEdit1 to 3; empty: as they stand
+        QTest::addColumn<QList<QByteArray>>("heights");  // name, elevation, radius lines of the drawing
+        QTest::newRow("parameters as they stand")
+            << QStringList() << QList<QByteArray>{" 0.98", " 0.98", " 0.30"};
+        QTest::newRow("parameters typed")
+            << QStringList{"1234", "0150", "0075"} << QList<QByteArray>{"12.34", " 1.50", " 0.75"};
+    }
+
+    void whole_chain_on_the_sample_writes_the_drawing()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QList<QByteArray>, heights);
+        ScratchCurrentDirectory dir;
+        const QString sample = dir.file(QStringLiteral("TEST_Varlex.txt"));
+        const QString drawing = sample + ".dxf";
+        Window w;
+        QVERIFY(w.showActive());
+
+        w.click(4, 1);
+        QCOMPARE(w.shown, QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt")});
+        QCOMPARE(w.commandButtons(), QStringLiteral("000"));
+        QCOMPARE(w.memo(), linesOf(SampleBytes));
+        QCOMPARE(entries(dir.path()), QStringList{"TEST_Varlex.txt"});
+
+        w.typeSourceName(sample);
+        QCOMPARE(w.window.sourceFileName(), sample.toStdString());
+        QCOMPARE(w.commandButtons(), QStringLiteral("110"));
+
+        w.click(1);
+        QCOMPARE(w.shown.size(), 1);
+        QCOMPARE(w.commandButtons(), QStringLiteral("110"));
+        QCOMPARE(w.memo(), linesOf(SampleBytes));
+        QCOMPARE(readFile(sample + ".bak"), SampleBytes);
+        QCOMPARE(entries(dir.path()), (QStringList{"TEST_Varlex.txt", "TEST_Varlex.txt.bak"}));
+
+        w.click(2);
+        QCOMPARE(w.shown.size(), 1);
+        QCOMPARE(w.commandButtons(), QStringLiteral("111"));
+        QCOMPARE(w.memo(), (linesOf(SampleWorkingBytes) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
+        QCOMPARE(readFile(sample), SampleWorkingBytes);
+        QCOMPARE(readFile(sample + ".bak"), SampleBytes);
+        QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), SampleWorkingBytes);
+        QCOMPARE(entries(dir.path()), (QStringList{"Plinta_vsp_In.txt", "TEST_Varlex.txt", "TEST_Varlex.txt.bak"}));
+
+        for (int n = 1; n <= typed.size(); ++n)
+            w.typeParameter(n, typed[n - 1]);
+        w.click(3, 1);
+        QCOMPARE(w.shown, (QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"),
+                                       "См. в файле " + drawing}));
+        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.commandButtons(), QStringLiteral("000"));
+        QVERIFY(w.button(4)->isEnabled());
+        QVERIFY(w.button(5)->isEnabled());
+        QCOMPARE(w.drawingField(), drawing);
+        QCOMPARE(w.memo(), linesOf(SampleWorkingBytes));
+        QCOMPARE(entries(dir.path()), (QStringList{"TEST_Varlex.txt", "TEST_Varlex.txt.bak", "TEST_Varlex.txt.dxf"}));
+        QCOMPARE(readFile(sample), SampleWorkingBytes);
+        QCOMPARE(w.ended, 0);
+
+        // The golden drawing has the parameters as they stand; typed ones
+        // change only the height and radius lines.
+        QByteArray expected = goldenDrawing();
+        QCOMPARE(replaceAll(expected, "PointsName\r\n40\r\n 0.98\r\n", "PointsName\r\n40\r\n" + heights[0] + "\r\n"), 4);
+        QCOMPARE(replaceAll(expected, "PointsHeight\r\n40\r\n 0.98\r\n", "PointsHeight\r\n40\r\n" + heights[1] + "\r\n"), 4);
+        QCOMPARE(replaceAll(expected, "30\r\n0.0\r\n40\r\n 0.30\r\n", "30\r\n0.0\r\n40\r\n" + heights[2] + "\r\n"), 1);
+        const QByteArray written = readFile(drawing);
+        QCOMPARE(written, expected);
+
+        // Kept for the check with an independent DXF reader.
+        const QString keep = QString::fromLocal8Bit(qgetenv("KORVALA_CHAIN_DRAWING"));
+        if (typed.isEmpty() && !keep.isEmpty()) {
+            QFile::remove(keep);
+            QVERIFY(QFile::copy(drawing, keep));
+        }
+    }
+
+    void an_empty_source_name_shows_both_messages_and_focuses_the_field()
+    {
+        ScratchCurrentDirectory dir;
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(QStringLiteral("x"));
+        QTest::keyClick(w.sourceEdit(), Qt::Key_Backspace);
+        QCOMPARE(w.commandButtons(), QStringLiteral("110"));
+
+        w.click(2, 2);
+        QCOMPARE(w.shown, (QStringList{QStringLiteral("Необходимо выбрать файл с точками"),
+                                       QStringLiteral("Необходимо выбрать файл MCK742")}));
+        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(w.sourceEdit()));
+        QCOMPARE(w.commandButtons(), QStringLiteral("110"));
+        QCOMPARE(entries(dir.path()), QStringList());
+
+        w.click(1, 1);
+        QCOMPARE(w.shown.size(), 3);
+        QCOMPARE(w.shown.last(), QStringLiteral("Необходимо выбрать файл с точками"));
+        QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(w.sourceEdit()));
+    }
+
+    void a_bad_coordinate_on_the_third_point_line_shows_the_error_after_the_closing_steps()
+    {
+        ScratchCurrentDirectory dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
+        const QString source = dir.file(QStringLiteral("data/pts.txt"));
+        const QByteArray sourceBytes = "3\r\na 1 2 3\r\nb 4 5 6\r\nc 7 x 9\r\nd 1 1 1\r\n";
+        writeFile(source, sourceBytes);
+        const QByteArray working =
+            "     4\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n";
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(source);
+
+        w.click(2, 1);
+        QCOMPARE(w.shown, QStringList{"Invalid input." + Tail});
+        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.ended, 0);
+        QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), working);
+        QCOMPARE(readFile(source), sourceBytes);
+        QCOMPARE(readFile(source + ".bak"), sourceBytes);
+        QCOMPARE(entries(dir.path()), (QStringList{"Plinta_vsp_In.txt", "data"}));
+        QCOMPARE(entries(dir.file("data")), (QStringList{"pts.txt", "pts.txt.bak"}));
+        QCOMPARE(w.memo(), (linesOf(working) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
+        QCOMPARE(w.commandButtons(), QStringLiteral("111"));
+        QVERIFY(w.button(5)->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void a_refused_parameter_text_shows_the_error_and_only_names_the_drawing()
+    {
+        ScratchCurrentDirectory dir;
+        const QString sample = dir.file(QStringLiteral("TEST_Varlex.txt"));
+        Window w;
+        QVERIFY(w.showActive());
+        w.click(4, 1);
+        w.typeSourceName(sample);
+        w.click(2);
+        const QStringList normalised = w.memo();
+        QCOMPARE(normalised.size(), 7);
+
+        // An unfilled position between digits: the mask complains when the
+        // focus leaves the field, the export refuses the text.
+        MaskEdit* field = w.maskEdit(1);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, Qt::Key_1);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit1), std::string("1 .98"));
+        w.expectBox();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_COMPARE(w.shown.size(), 2);
+        QCOMPARE(w.shown.last(), "The current text does not match the specified mask." + Tail);
+
+        w.click(3, 1);
+        QCOMPARE(w.shown.size(), 3);
+        QCOMPARE(w.shown.last(), "\"1 .98\" is an invalid float." + Tail);
+        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.drawingField(), sample + ".dxf");
+        QCOMPARE(w.memo(), normalised);
+        QCOMPARE(w.commandButtons(), QStringLiteral("111"));
+        QCOMPARE(entries(dir.path()), (QStringList{"Plinta_vsp_In.txt", "TEST_Varlex.txt", "TEST_Varlex.txt.bak"}));
+        QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), SampleWorkingBytes);
+    }
+};
+
+QTEST_MAIN(ChainTest)
+#include "chain_test.moc"

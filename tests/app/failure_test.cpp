@@ -1,0 +1,416 @@
+// The commands against real faults: a disk that fills up during a save, a
+// folder that is missing or read-only, a source file that goes away between
+// reading and normalising. Each test checks the error shown and, above all,
+// that the user's source file and its backup are what they were.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/shell_commands.h"
+#include "dxf/export_command.h"
+#include "points/commands.h"
+#include "points/file_names.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/nobody_command.h"
+#include "tests/support/recording_window.h"
+#include "textio/errors.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvala {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using korvala::test::ChildResult;
+using korvala::test::ChildUser;
+using korvala::test::runInChild;
+using korvala::test::TempDir;
+using korvala::testing::listFolder;
+using korvala::testing::readBytes;
+using korvala::testing::RecordingWindow;
+using korvala::testing::restoreWindowSnapshot;
+using korvala::testing::windowSnapshot;
+using korvala::testing::writeBytes;
+
+const std::string Sample =
+    "4\r\n"
+    "    pp1111 116392.604   -3861.314 218.761\r\n"
+    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+const std::string SampleWorking =
+    "     4\r\n"
+    "  pp1111 116392.604   -3861.314 218.761\r\n"
+    "vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+const std::string OldBackup = "old backup\r\n";
+const std::string OldDrawing = "0\r\nSECTION\r\n0\r\nEOF\r\n";
+
+std::string describeThrown(const std::string& errorClass, const std::string& message, int code = 0)
+{
+    ChildResult r;
+    r.finished = true;
+    r.errorClass = errorClass;
+    r.code = code;
+    r.message = message;
+    return r.describe();
+}
+
+std::string utf16le(std::string_view ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// Lets the files of this process grow to `bytes` at most; a write beyond
+// fails with EFBIG instead of killing the process.
+void limitFileSize(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("getrlimit failed");
+    limit.rlim_cur = bytes;  // the hard limit stays, so the test can lift it again
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("setrlimit failed");
+}
+
+void liftFileSizeLimit()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Runs `command` on `window` in a child process with `dir` as its current
+// directory, after `prepare` (which may limit the child). `window` then holds
+// the state the command left, also when it failed.
+ChildResult runCommand(RecordingWindow& window, const TempDir& dir, ChildUser user,
+                       const std::function<void()>& prepare, const std::function<void(WindowModel&)>& command)
+{
+    const TempDir stateDir;
+    const ChildResult result = runInChild(
+        [&] {
+            if (::chdir(dir.path().c_str()) != 0)
+                throw std::runtime_error("cannot enter " + dir.path().string());
+            prepare();
+            try {
+                command(window);
+            } catch (...) {
+                liftFileSizeLimit();
+                stateDir.write("state", windowSnapshot(window));
+                throw;
+            }
+            liftFileSizeLimit();
+            stateDir.write("state", windowSnapshot(window));
+        },
+        user);
+    if (testing::fileExists(stateDir.file("state")))
+        restoreWindowSnapshot(stateDir.read("state"), window);
+    else
+        ADD_FAILURE() << "the child left no state: " << result;
+    return result;
+}
+
+class FailureTest : public ::testing::Test {
+protected:
+    TempDir dir;  // the current directory of the commands and the source's folder
+    RecordingWindow window;
+
+    FailureTest()
+    {
+        window.sourceName = "points.txt";
+        window.enabled = {true, true, false, true, true};
+    }
+
+    std::string file(const std::string& name) const { return dir.file(name); }
+    std::vector<std::string> folder() const { return listFolder(dir.path()); }
+};
+
+// --- A full disk ----------------------------------------------------------
+
+// The largest file the chain writes before the save over the source is the
+// working point file (9 + 41 bytes a point); the source list is saved in
+// UTF-16, twice that and a mark. A limit one byte short of that save lets
+// every earlier step through.
+TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_and_backup_intact)
+{
+    constexpr int Points = 20;
+    std::string text = std::to_string(Points) + "\r\n";
+    for (int i = 1; i <= Points; ++i)
+        text += "p" + std::to_string(i) + " " + std::to_string(i) + ".5 2 3\r\n";
+    const std::string source = utf16le(text);
+    dir.write("points.txt", source);
+    const std::size_t workingSize = 9 + 41 * Points;
+    const std::size_t savedSize = 2 + 2 * workingSize;
+    ASSERT_LT(std::max(source.size(), workingSize), savedSize - 1);
+
+    const ChildResult result = runCommand(
+        window, dir, ChildUser::Same, [&] { limitFileSize(savedSize - 1); }, Button2Click);
+
+    EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
+    EXPECT_EQ(dir.read("points.txt"), source);
+    EXPECT_EQ(dir.read("points.txt.bak"), source);
+    // Every pass ran: the working point file is complete, its intermediates gone.
+    EXPECT_EQ(fs::file_size(file(file_names::WorkingPoints)), workingSize);
+    EXPECT_THAT(folder(), ElementsAre(file_names::WorkingPoints, "points.txt", "points.txt.bak"));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_EQ(window.lines.size(), std::size_t{Points + 1});
+}
+
+// The backup is the first file the command writes, as large as the source.
+TEST_F(FailureTest, a_full_disk_during_the_backup_keeps_the_earlier_backup_and_writes_nothing_else)
+{
+    dir.write("points.txt", Sample);
+    dir.write("points.txt.bak", OldBackup);
+
+    const ChildResult result = runCommand(
+        window, dir, ChildUser::Same, [&] { limitFileSize(Sample.size() - 1); }, Button2Click);
+
+    EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
+    EXPECT_EQ(dir.read("points.txt"), Sample);
+    EXPECT_EQ(dir.read("points.txt.bak"), OldBackup);
+    EXPECT_THAT(folder(), ElementsAre("points.txt", "points.txt.bak"));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+}
+
+TEST_F(FailureTest, a_full_disk_during_the_sample_file_keeps_the_earlier_one_and_shows_no_message)
+{
+    dir.write(file_names::Sample, OldBackup);
+
+    const ChildResult result = runCommand(
+        window, dir, ChildUser::Same, [&] { limitFileSize(Sample.size() - 1); }, Button4Click);
+
+    EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
+    EXPECT_EQ(dir.read(file_names::Sample), OldBackup);
+    EXPECT_THAT(folder(), ElementsAre(file_names::Sample));
+    EXPECT_THAT(window.eventsStartingWith("message"), IsEmpty());
+}
+
+// The drawing's save comes after "00.txt" and "01.txt", which hold as many
+// bytes, have been written in the current directory: only a full disk where
+// the source lives stops it there. That is a small tmpfs (a USB stick that
+// has filled up) when this process may mount one, and otherwise a file size
+// limit that sets in right before that save.
+enum class FullDisk { SmallFilesystem, LimitAtTheSave };
+
+// Runs in the child: normalises, fills the source's folder, exports, and
+// returns what the export threw and what was left.
+std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
+{
+    if (kind == FullDisk::SmallFilesystem) {
+        // A mount of our own, gone with this process.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", sourceFolder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return "no tmpfs";
+    }
+    const std::string source = sourceFolder + "/points.txt";
+    const std::string drawing = source + ".dxf";
+    writeBytes(source, Sample);
+    writeBytes(drawing, OldDrawing);
+
+    struct Window : RecordingWindow {
+        FullDisk kind;
+        std::string drawing;
+        void saveLog(const std::string& fileName) override
+        {
+            if (kind == FullDisk::LimitAtTheSave && fileName == drawing)
+                limitFileSize(OldDrawing.size());
+            RecordingWindow::saveLog(fileName);
+        }
+    } window;
+    window.kind = kind;
+    window.drawing = drawing;
+    window.sourceName = source;
+    Button2Click(window);
+    const std::string normalised = readBytes(source);
+    if (kind == FullDisk::SmallFilesystem) {
+        // Fill every byte that is left.
+        const int fd = ::open((sourceFolder + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+
+    std::string out;
+    try {
+        Button3Click(window);
+        out = "no error\n";
+    } catch (const EWriteError& e) {
+        out = "EWriteError \"" + e.message() + "\"\n";
+    } catch (const Exception& e) {
+        out = "other error \"" + e.message() + "\"\n";
+    }
+    out += readBytes(source) == normalised ? "source: intact\n" : "source: changed\n";
+    out += readBytes(source + ".bak") == Sample ? "backup: intact\n" : "backup: changed\n";
+    out += readBytes(drawing) == OldDrawing ? "earlier drawing: intact\n" : "earlier drawing: changed\n";
+    out += "source folder:";
+    for (const auto& name : listFolder(sourceFolder))
+        if (name != "filler")
+            out += " " + name;
+    out += "\ncurrent folder:";
+    for (const auto& name : listFolder("."))
+        if (name != "stick")
+            out += " " + name;
+    out += "\nlog: " + std::to_string(window.lines.size()) + " lines\n";
+    return out;
+}
+
+TEST_F(FailureTest, a_full_disk_during_the_drawing_save_leaves_source_backup_and_earlier_drawing_intact)
+{
+    const struct {
+        FullDisk kind;
+        const char* name;
+    } cases[] = {{FullDisk::SmallFilesystem, "small tmpfs"}, {FullDisk::LimitAtTheSave, "file size limit"}};
+    ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult result = runInChild(
+            [&] {
+                if (::chdir(dir.path().c_str()) != 0)
+                    throw std::runtime_error("cannot enter the folder");
+                return exportOntoAFullDisk(c.kind, file("stick"));
+            },
+            ChildUser::Same);
+        ASSERT_TRUE(result.finished) << result;
+        if (result.output == "no tmpfs") {
+            std::printf("this process may not mount a tmpfs; only the file size limit is tested\n");
+            continue;
+        }
+        // 4 points: the document of 154 + 46 x 4 lines is the only copy left.
+        EXPECT_EQ(result.output,
+                  "EWriteError \"Stream write error\"\n"
+                  "source: intact\n"
+                  "backup: intact\n"
+                  "earlier drawing: intact\n"
+                  "source folder: points.txt points.txt.bak points.txt.dxf\n"
+                  "current folder: Plinta_vsp_In.txt\n"
+                  "log: 338 lines\n");
+    }
+}
+
+// --- Read-only and missing folders ----------------------------------------
+
+TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_source_alone)
+{
+    ASSERT_EQ(::mkdir(file("ro").c_str(), 0777), 0);
+    writeBytes(file("ro/points.txt"), Sample);
+    ASSERT_EQ(::chmod(file("ro/points.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(file("ro").c_str(), 0555), 0);
+    window.sourceName = "ro/points.txt";
+
+    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, Button2Click);
+    ::chmod(file("ro").c_str(), 0777);
+
+    EXPECT_EQ(result.describe(),
+              describeThrown("EFCreateError", "Unable to create file \"ro/points.txt.bak\": Permission denied"));
+    EXPECT_EQ(readBytes(file("ro/points.txt")), Sample);
+    EXPECT_THAT(listFolder(file("ro")), ElementsAre("points.txt"));
+    EXPECT_THAT(folder(), ElementsAre("ro"));
+}
+
+TEST_F(FailureTest, a_source_in_a_missing_folder_fails_to_load_and_writes_nothing)
+{
+    window.sourceName = "nowhere/points.txt";
+
+    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, Button2Click);
+
+    EXPECT_EQ(result.describe(),
+              describeThrown("EFOpenError", "Unable to open file \"nowhere/points.txt\": No such file or directory"));
+    EXPECT_THAT(folder(), IsEmpty());
+    EXPECT_THAT(window.logText(), IsEmpty());
+}
+
+// The user's folder went away (a stick pulled out) between normalising and
+// exporting: the document stays only in the log, the working file stays.
+TEST_F(FailureTest, a_source_folder_gone_before_the_export_fails_the_drawing_save)
+{
+    ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(file("stick").c_str(), 0777), 0);
+    dir.write("stick/points.txt", Sample);
+    window.sourceName = "stick/points.txt";
+
+    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, [&](WindowModel& w) {
+        Button2Click(w);
+        fs::remove_all("stick");
+        Button3Click(w);
+    });
+
+    EXPECT_EQ(result.describe(), describeThrown("EFCreateError", "Unable to create file "
+                                                                 "\"stick/points.txt.dxf\": No such file or "
+                                                                 "directory"));
+    EXPECT_THAT(folder(), ElementsAre(file_names::WorkingPoints));
+    EXPECT_EQ(dir.read(file_names::WorkingPoints), SampleWorking);
+    EXPECT_EQ(window.lines.size(), std::size_t{154 + 46 * 4});
+    EXPECT_EQ(window.logText().back(), "EOF");
+}
+
+// --- A source that goes away ----------------------------------------------
+
+// "Читать из файла", the file is removed, then "Упорядочить", which reads it
+// again.
+TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_keeps_the_backup)
+{
+    dir.write("points.txt", Sample);
+
+    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, [&](WindowModel& w) {
+        Button1Click(w);
+        std::remove("points.txt");
+        Button2Click(w);
+    });
+
+    EXPECT_EQ(result.describe(),
+              describeThrown("EFOpenError", "Unable to open file \"points.txt\": No such file or directory"));
+    EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));
+    EXPECT_EQ(dir.read("points.txt.bak"), Sample);
+    EXPECT_THAT(window.logText(), IsEmpty());
+    EXPECT_TRUE(window.isEnabled(ButtonId::Button2));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+}
+
+// Removed in the instant between the command's own read and its copy.
+TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_back)
+{
+    struct Window : RecordingWindow {
+        void clickButton1() override
+        {
+            Button1Click(*this);
+            std::remove(sourceName.c_str());
+        }
+    } vanishing;
+    vanishing.sourceName = "points.txt";
+    dir.write("points.txt", Sample);
+
+    const ChildResult result = runCommand(vanishing, dir, ChildUser::Nobody, [] {}, Button2Click);
+
+    EXPECT_EQ(result.describe(), describeThrown("EInOutError", "File not found", io_code::FileNotFound));
+    EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));
+    EXPECT_EQ(dir.read("points.txt.bak"), Sample);
+    EXPECT_FALSE(vanishing.isEnabled(ButtonId::Button3));
+}
+
+}  // namespace
+}  // namespace korvala

@@ -1,0 +1,169 @@
+// Read and normalise against files the user may not read or write, run as
+// nobody since root ignores permission bits.
+#include "points/commands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "points/file_names.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/nobody_command.h"
+#include "tests/support/recording_window.h"
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace korvala {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::Not;
+using korvala::test::ChildResult;
+using korvala::test::TempDir;
+using korvala::testing::listFolder;
+using korvala::testing::RecordingWindow;
+using korvala::testing::runAsNobody;
+
+const std::string Sample =
+    "4\r\n"
+    "    pp1111 116392.604   -3861.314 218.761\r\n"
+    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+const std::vector<std::string> SampleLines = {
+    "4",
+    "    pp1111 116392.604   -3861.314 218.761",
+    "  vrt_1234 117656.262   -3933.068 217.119",
+    "ctpp_321 117954.046   -3081.364 217.107",
+    "     123 117374.396   -3271.661 217.114",
+};
+
+const std::string SampleWorking =
+    "     4\r\n"
+    "  pp1111 116392.604   -3861.314 218.761\r\n"
+    "vrt_1234 117656.262   -3933.068 217.119\r\n"
+    "ctpp_321 117954.046   -3081.364 217.107\r\n"
+    "     123 117374.396   -3271.661 217.114\r\n";
+
+const std::string Earlier = "     1\r\n earlier      1.000       2.000   3.000\r\n";
+
+class NormalisationPermissionsTest : public ::testing::Test {
+protected:
+    TempDir dir;  // the current directory of the child, and the source's folder
+    RecordingWindow window;
+
+    NormalisationPermissionsTest()
+    {
+        window.sourceName = dir.file("pts.txt");
+        window.enabled = {true, false, false, true, true};
+    }
+
+    void chmodFile(const std::string& name, mode_t mode) { ASSERT_EQ(::chmod(dir.file(name).c_str(), mode), 0); }
+
+    // Runs the command as nobody in the folder; `window` then holds the
+    // state it left.
+    ChildResult run(void (*command)(WindowModel&)) { return runAsNobody(window, dir, command); }
+};
+
+TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_and_ends_at_the_save)
+{
+    dir.write("pts.txt", Sample);
+    chmodFile("pts.txt", 0444);
+
+    const ChildResult result = run(Button2Click);
+
+    EXPECT_EQ(result.errorClass, "EFCreateError") << result;
+    EXPECT_EQ(result.message, "Unable to create file \"" + dir.file("pts.txt") + "\": Permission denied");
+    EXPECT_EQ(dir.read("pts.txt"), Sample);
+    EXPECT_EQ(dir.read("pts.txt.bak"), Sample);
+    EXPECT_EQ(dir.read(file_names::WorkingPoints), SampleWorking);
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
+    // The working list is shown; the steps after the failed save do not run.
+    EXPECT_THAT(window.logText(),
+                ElementsAre("     4", "  pp1111 116392.604   -3861.314 218.761", "vrt_1234 117656.262   -3933.068 217.119",
+                            "ctpp_321 117954.046   -3081.364 217.107", "     123 117374.396   -3271.661 217.114"));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_EQ(window.events.back(), "save: " + dir.file("pts.txt"));
+}
+
+TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_ends_before_any_pass)
+{
+    dir.write("pts.txt", Sample);
+    dir.write(file_names::WorkingPoints, Earlier);
+    chmodFile(file_names::WorkingPoints, 0444);
+
+    const ChildResult result = run(Button2Click);
+
+    EXPECT_EQ(result.errorClass, "EInOutError") << result;
+    EXPECT_EQ(result.code, 5);
+    EXPECT_EQ(result.message, "Access denied");
+    // The earlier points reach neither the source nor the log.
+    EXPECT_EQ(dir.read("pts.txt"), Sample);
+    EXPECT_EQ(dir.read(file_names::WorkingPoints), Earlier);
+    EXPECT_EQ(dir.read("pts.txt.bak"), Sample);
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
+    EXPECT_THAT(window.logText(), ElementsAreArray(SampleLines));
+    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_THAT(window.events, Not(Contains("save: " + dir.file("pts.txt"))));
+}
+
+struct CommandCase {
+    const char* what;
+    void (*command)(WindowModel&);
+};
+
+const CommandCase BothCommands[] = {
+    {"Читать из файла", Button1Click},
+    {"Упорядочить", Button2Click},
+};
+
+TEST_F(NormalisationPermissionsTest, an_unreadable_source_fails_to_load_and_writes_no_backup)
+{
+    for (const auto& c : BothCommands) {
+        SCOPED_TRACE(c.what);
+        dir.write("pts.txt", Sample);
+        chmodFile("pts.txt", 0200);
+        window.enabled = {true, false, false, true, true};
+        window.lines.append("shown before");
+
+        const ChildResult result = run(c.command);
+
+        EXPECT_EQ(result.errorClass, "EFOpenError") << result;
+        EXPECT_EQ(result.message, "Unable to open file \"" + dir.file("pts.txt") + "\": Permission denied");
+        EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt"));
+        EXPECT_TRUE(window.logText().empty());
+        EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
+        EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    }
+}
+
+TEST_F(NormalisationPermissionsTest, a_read_only_backup_copy_fails_the_save_and_keeps_button2)
+{
+    for (const auto& c : BothCommands) {
+        SCOPED_TRACE(c.what);
+        dir.write("pts.txt", Sample);
+        dir.write("pts.txt.bak", "old copy\r\n");
+        chmodFile("pts.txt.bak", 0444);
+        window.enabled = {true, false, false, true, true};
+
+        const ChildResult result = run(c.command);
+
+        EXPECT_EQ(result.errorClass, "EFCreateError") << result;
+        EXPECT_EQ(result.message, "Unable to create file \"" + dir.file("pts.txt.bak") + "\": Permission denied");
+        EXPECT_EQ(dir.read("pts.txt.bak"), "old copy\r\n");
+        EXPECT_EQ(dir.read("pts.txt"), Sample);
+        EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak"));
+        EXPECT_THAT(window.logText(), ElementsAreArray(SampleLines));
+        EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
+        EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    }
+}
+
+}  // namespace
+}  // namespace korvala
