@@ -85,6 +85,27 @@ void ReverseWords(std::string_view line, std::string& result)
 {
     if (line.empty())
         return;
+    // Without a quote each word is a run of non-separators that needs no
+    // quotes: join them back to front straight from the line, with no
+    // allocation once `result` has grown (a million point lines pass here).
+    if (line.find(Quote) == std::string_view::npos) {
+        result.clear();
+        std::size_t end = line.size();
+        for (;;) {
+            while (end > 0 && isSeparator(line[end - 1]))
+                --end;
+            if (end == 0)
+                break;
+            std::size_t start = end;
+            while (start > 0 && !isSeparator(line[start - 1]))
+                --start;
+            if (!result.empty())
+                result += ' ';
+            result.append(line.substr(start, end - start));
+            end = start;
+        }
+        return;
+    }
     std::vector<std::string> words = SplitWords(line);
     std::reverse(words.begin(), words.end());
     result = JoinWords(words);

@@ -273,19 +273,62 @@ void writeUtf16Lines(OutputBuffer& out, std::string_view text, bool bigEndian)
 }
 
 // A big load touches every page of its buffer once; with 4 KiB pages the
-// page faults cost as much as the reading. Large blocks are mmap'ed by malloc,
-// so advising their whole 2 MiB-aligned middle touches no other allocation.
-void adviseHugePages(char* data, std::size_t size)
+// page faults cost as much as the reading. So big buffers are mappings of
+// their own, advised for huge pages as a whole: advising a part of a block
+// from malloc splits its mapping, and a split mapping no longer grows in
+// place (mremap fails), so every growth would copy into fresh pages.
+constexpr std::size_t MappedFrom = 4 * 1024 * 1024;
+constexpr std::size_t PageSize = 4096;
+
+bool isMapped(std::size_t capacity) { return capacity >= MappedFrom; }
+
+char* mapBytes(std::size_t size)
 {
-    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
-    if (size < 4 * HugePage)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(HugePage - 1);
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    (void)::madvise(p, size, MADV_HUGEPAGE);
 #endif
+    return static_cast<char*>(p);
+}
+
+void freeBytes(char* data, std::size_t capacity) noexcept
+{
+    if (data == nullptr)
+        return;
+    if (isMapped(capacity))
+        ::munmap(data, capacity);
+    else
+        std::free(data);
+}
+
+// Gives `data` (of `oldCapacity` bytes) the new `capacity`, page-rounded when
+// mapped, keeping the bytes both sizes hold; a mapping grows and shrinks by
+// remapping, without copying.
+char* resizeBytes(char* data, std::size_t oldCapacity, std::size_t& capacity)
+{
+    if (isMapped(capacity))
+        capacity = (capacity + PageSize - 1) & ~(PageSize - 1);
+    if (data != nullptr && isMapped(oldCapacity) && isMapped(capacity)) {
+        void* p = ::mremap(data, oldCapacity, capacity, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<char*>(p);
+    }
+    if (!isMapped(oldCapacity) && !isMapped(capacity)) {
+        char* p = static_cast<char*>(std::realloc(data, capacity));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return p;
+    }
+    char* p = isMapped(capacity) ? mapBytes(capacity) : static_cast<char*>(std::malloc(capacity));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    if (data != nullptr)
+        std::memcpy(p, data, std::min(oldCapacity, capacity));
+    freeBytes(data, oldCapacity);
+    return p;
 }
 
 }  // namespace
@@ -434,18 +477,14 @@ void LineList::reserveBytes(std::size_t total)
 {
     if (total <= capacity_)
         return;
-    const std::size_t grown = std::max(total, capacity_ + capacity_ / 2);
-    char* data = static_cast<char*>(std::realloc(data_, grown));
-    if (data == nullptr)
-        throw std::bad_alloc();
-    data_ = data;
+    std::size_t grown = std::max(total, capacity_ + capacity_ / 2);
+    data_ = resizeBytes(data_, capacity_, grown);
     capacity_ = grown;
-    adviseHugePages(data_, capacity_);
 }
 
 void LineList::releaseBytes() noexcept
 {
-    std::free(data_);
+    freeBytes(data_, capacity_);
     data_ = nullptr;
     used_ = 0;
     capacity_ = 0;
@@ -453,11 +492,11 @@ void LineList::releaseBytes() noexcept
 
 void LineList::clear()
 {
-    // A cleared list is usually refilled with a few lines; give back what a
-    // big load took.
-    releaseBytes();
+    // The buffer stays: a cleared log is refilled right away, often with as
+    // many lines, and touching fresh pages costs as much as copying into
+    // them. A load gives back what it leaves unused.
+    used_ = 0;
     starts_.assign(1, 0);
-    starts_.shrink_to_fit();
     count_ = 0;
     longest_ = 0;
     cursorIndex_ = 0;
@@ -514,9 +553,15 @@ void LineList::loadFromFile(const std::string& fileName)
 
     const std::size_t fileSize = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
     LineList loaded;
+    // An empty list lends its buffer: should the load fail, it stays empty.
+    if (count_ == 0) {
+        std::swap(loaded.data_, data_);
+        std::swap(loaded.capacity_, capacity_);
+        used_ = 0;
+    }
     // For UTF-8 the whole file goes into this one allocation and shrinks in
     // place; the spare byte takes the line end of an unterminated last line.
-    loaded.reserveBytes(fileSize + 1);
+    loaded.reserveBytes(fileSize + 1 + Word);
     Builder builder(loaded);
 
     // Reads the next bytes into the buffer at `at` (keeping the spare byte),
@@ -598,12 +643,13 @@ void LineList::loadFromFile(const std::string& fileName)
     builder.finish(false);
 
     // Give back what line-end normalisation (or a generous estimate) saved;
-    // realloc of a large block shrinks it in place.
-    if (loaded.capacity_ - loaded.used_ > loaded.capacity_ / 64 && loaded.used_ != 0) {
-        if (char* shrunk = static_cast<char*>(std::realloc(loaded.data_, loaded.used_))) {
-            loaded.data_ = shrunk;
-            loaded.capacity_ = loaded.used_;
-        }
+    // a mapping shrinks in place.
+    if (loaded.used_ == 0) {
+        loaded.releaseBytes();
+    } else if (loaded.capacity_ - loaded.used_ > loaded.capacity_ / 64) {
+        std::size_t capacity = loaded.used_;
+        loaded.data_ = resizeBytes(loaded.data_, loaded.capacity_, capacity);
+        loaded.capacity_ = capacity;
     }
     loaded.starts_.shrink_to_fit();
     swap(loaded);

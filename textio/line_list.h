@@ -85,8 +85,8 @@ private:
     void releaseBytes() noexcept;
     void swap(LineList& other) noexcept;
 
-    // malloc'ed, so that a large buffer grows and shrinks through realloc
-    // (mremap) without copying.
+    // malloc'ed when small, a mapping of its own when large, so that a large
+    // buffer grows and shrinks through mremap without copying.
     char* data_ = nullptr;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;

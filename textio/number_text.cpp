@@ -232,10 +232,69 @@ char* putExponent(char* p, int exponent)
     return std::copy(digits, r.ptr, p);
 }
 
+// The fixed text of a finite, non-zero value with d <= 3 decimals straight
+// from its binary form, for |value| * 10^d below 2^53. Such a scaled value has
+// at most 16 integer digits, so the first rounding (to 17 digits) moves it by
+// at most 0.05: a fraction below 0.35 or from 0.55 on rounds the same way
+// through the digits. Nearer a half (where the rule for a dropped 4 lives) it
+// returns 0 and the digits decide.
+std::size_t fixedTextFast(char* out, double value, int d)
+{
+    static constexpr std::uint64_t Scale[] = {1, 10, 100, 1000};
+    constexpr std::uint64_t Limit = std::uint64_t(1) << 53;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int field = static_cast<int>(bits >> 52) & 0x7ff;
+    if (field == 0 || field == 0x7ff || d > 3)
+        return 0;
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int q = field - 1075;  // |value| = m * 2^q
+    const u128 scaled = u128(m) * Scale[d];  // below 2^63
+    u128 whole;
+    bool up = false;
+    if (q >= 0) {
+        if (q > 10)
+            return 0;
+        whole = scaled << q;
+    } else {
+        const int shift = -q;
+        if (shift > 120)
+            return 0;
+        whole = scaled >> shift;
+        const u128 fraction = scaled & ((u128(1) << shift) - 1);
+        const u128 one = u128(1) << shift;
+        if (fraction * 20 >= one * 11)
+            up = true;
+        else if (fraction * 20 >= one * 7)
+            return 0;
+    }
+    if (whole >= Limit)
+        return 0;
+    const auto result = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+
+    char* p = out;
+    if (std::signbit(value))
+        *p++ = '-';
+    p = std::to_chars(p, p + 24, result / Scale[d]).ptr;
+    if (d > 0) {
+        *p++ = '.';
+        auto decimals = static_cast<unsigned>(result % Scale[d]);
+        for (int i = d; i > 0; --i) {
+            p[i - 1] = static_cast<char>('0' + decimals % 10);
+            decimals /= 10;
+        }
+        p += d;
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
 // Writes the number text without padding; returns its length. `out` holds
 // at least 256 bytes.
-std::size_t numberText(char* out, double value, int width, int decimals)
+std::size_t numberText(char* out, double value, int width, int decimals, bool shortcut = true)
 {
+    if (shortcut && decimals >= 0 && decimals <= 3 && value != 0) {
+        if (const std::size_t length = fixedTextFast(out, value, decimals))
+            return length;
+    }
     char* p = out;
     if (std::isnan(value)) {
         std::memcpy(p, "Nan", 3);
@@ -325,14 +384,16 @@ std::string formatNumber(double value, int width, int decimals)
     return text;
 }
 
-void appendNumber(std::string& out, double value, int width, int decimals)
+namespace {
+
+void appendNumberText(std::string& out, double value, int width, int decimals, bool shortcut)
 {
     // Room for the usual widths in front of the text, so that one append
     // takes blanks and number together.
     constexpr std::size_t Room = 32;
     char buffer[Room + MaxFixedText + 1];
     char* text = buffer + Room;
-    const std::size_t len = numberText(text, value, width, decimals);
+    const std::size_t len = numberText(text, value, width, decimals, shortcut);
     const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > len
                                 ? static_cast<std::size_t>(width) - len
                                 : 0;
@@ -345,8 +406,62 @@ void appendNumber(std::string& out, double value, int width, int decimals)
     }
 }
 
+}  // namespace
+
+void appendNumber(std::string& out, double value, int width, int decimals)
+{
+    appendNumberText(out, value, width, decimals, true);
+}
+
+std::string formatNumberByDigits(double value, int width, int decimals)
+{
+    std::string text;
+    appendNumberText(text, value, width, decimals, false);
+    return text;
+}
+
+namespace {
+
+// [+-] digits [. digits] with at most 15 digits in all: the integer of the
+// digits and the power of ten are exact doubles, so one division rounds as
+// the general path does. False for any other text.
+bool tryParseShortDecimal(std::string_view text, double& value)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    std::uint64_t integer = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool seenPoint = false;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(*p - '0');
+        if (digit <= 9) {
+            integer = integer * 10 + digit;
+            ++digits;
+            decimals += seenPoint ? 1 : 0;
+        } else if (*p == '.' && !seenPoint) {
+            seenPoint = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15)
+        return false;
+    const double magnitude = static_cast<double>(integer) / ExactPow10[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 bool tryParseNumber(std::string_view text, double& value)
 {
+    // Coordinates, the bulk of every point file, are short decimals.
+    if (tryParseShortDecimal(text, value))
+        return true;
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

@@ -15,6 +15,10 @@ std::string formatNumber(double value, int width, int decimals);
 // Appends exactly what formatNumber returns; the hot path of the writers.
 void appendNumber(std::string& out, double value, int width, int decimals);
 
+// formatNumber always through the 17 digits, without the shortcut that
+// appendNumber takes for short fixed texts; for checking that shortcut.
+std::string formatNumberByDigits(double value, int width, int decimals);
+
 // The decimal number syntax of the text records: [+-] digits with at most one
 // ".", optional exponent, or inf/nan in any case. The whole text must match;
 // otherwise EInOutError 106.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +30,27 @@ constexpr int MaxField = 255;
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 bool endsLine(char c) { return c == '\r' || c == '\n' || c == EndOfInput; }
+
+// Lines are mostly printable bytes: eight of them are let through at a time
+// unless one is below 27, the largest of the line ends.
+const char* findLineEnd(const char* p, const char* end)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (((word - Ones * (EndOfInput + 1)) & ~word & (Ones * 0x80)) != 0) {
+            for (int i = 0; i < 8; ++i) {
+                if (endsLine(p[i]))
+                    return p + i;
+            }
+        }
+        p += 8;
+    }
+    while (p != end && !endsLine(*p))
+        ++p;
+    return p;
+}
 
 }  // namespace
 
@@ -132,7 +154,7 @@ void TextRecord::readRestOfLine(std::string& text)
     while (fill()) {
         const char* begin = buffer_.get() + pos_;
         const char* end = buffer_.get() + end_;
-        const char* stop = std::find_if(begin, end, endsLine);
+        const char* stop = findLineEnd(begin, end);
         text.append(begin, stop);
         pos_ += static_cast<std::size_t>(stop - begin);
         if (stop != end)
@@ -148,7 +170,7 @@ std::string TextRecord::readField(int maxBytes)
     while (left > 0 && fill()) {
         const char* begin = buffer_.get() + pos_;
         const char* end = begin + std::min(left, end_ - pos_);
-        const char* stop = std::find_if(begin, end, endsLine);
+        const char* stop = findLineEnd(begin, end);
         const auto taken = static_cast<std::size_t>(stop - begin);
         text.append(begin, taken);
         pos_ += taken;
@@ -165,7 +187,7 @@ void TextRecord::skipLine()
     while (fill()) {
         const char* begin = buffer_.get() + pos_;
         const char* end = buffer_.get() + end_;
-        const char* stop = std::find_if(begin, end, endsLine);
+        const char* stop = findLineEnd(begin, end);
         pos_ += static_cast<std::size_t>(stop - begin);
         if (stop == end)
             continue;
@@ -199,7 +221,8 @@ std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
     // Usually the whole text lies in the buffer and is parsed in place.
     char* begin = buffer_.get() + pos_;
     const std::size_t reach = std::min(MaxNumberText, end_ - pos_);
-    const auto taken = static_cast<std::size_t>(std::find_if(begin, begin + reach, isBlank) - begin);
+    const char* const stop = std::find_if(begin, begin + reach, [](char c) { return isBlank(c); });
+    const auto taken = static_cast<std::size_t>(stop - begin);
     pos_ += taken;
     if (taken < reach || taken == MaxNumberText)
         return {begin, taken};

@@ -1,5 +1,10 @@
 #include "points/reverse_words.h"
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace korvala {
@@ -58,6 +63,28 @@ TEST(reverse_words_test, reversing_twice_restores_the_word_order)
         ReverseWords(line, once);
         ReverseWords(once, twice);
         EXPECT_EQ(SplitWords(twice), SplitWords(line));
+    }
+}
+
+// Point lines take a shortcut past SplitWords and JoinWords; over random
+// lines of the bytes that matter it must give what the two give.
+TEST(reverse_words_test, agrees_with_split_and_join_on_random_lines)
+{
+    const std::string alphabet = std::string("ab1.-\" \t\x01\x1f\x7f\xd0\x9f,") + '\0';
+    std::mt19937 random(7);
+    for (int n = 0; n < 200000; ++n) {
+        std::string line(random() % 12, ' ');
+        for (char& c : line)
+            c = alphabet[random() % alphabet.size()];
+        // Most lines without a quote, as point lines are.
+        if (n % 4 != 0)
+            std::replace(line.begin(), line.end(), '"', 'a');
+        std::vector<std::string> words = SplitWords(line);
+        std::reverse(words.begin(), words.end());
+        const std::string expected = line.empty() ? "previous" : JoinWords(words);
+        std::string result = "previous";
+        ReverseWords(line, result);
+        ASSERT_EQ(result, expected) << "line \"" << line << '"';
     }
 }
 

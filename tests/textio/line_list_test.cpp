@@ -743,5 +743,55 @@ TEST(line_list_test, appends_its_own_lines_while_its_buffer_grows)
         ASSERT_EQ(list.line(i), "0123456789abcdefghij") << "line " << i;
 }
 
+// A cleared list keeps its buffer for the next fill, and buffers of some
+// megabytes move between malloc and mappings of their own as they grow and
+// shrink; no line may be lost or left over on the way.
+TEST(line_list_test, refills_a_cleared_list_of_any_size_with_exactly_the_new_lines)
+{
+    ScratchDirectory dir;
+    const auto numbered = [](const char* prefix, int count) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back(prefix + std::to_string(i));
+        return lines;
+    };
+    const auto write = [](const std::string& name, const std::vector<std::string>& lines) {
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes += line + "\r\n";
+        writeBytes(name, bytes);
+    };
+    const std::vector<std::string> big = numbered("big line of a drawing ", 300000);     // ~9 MB
+    const std::vector<std::string> small = numbered("small ", 1000);
+    const std::vector<std::string> bigger = numbered("a bigger line of a drawing ", 600000);  // ~20 MB
+    write("big.txt", big);
+    write("small.txt", small);
+    write("bigger.txt", bigger);
+
+    LineList list;
+    list.loadFromFile("big.txt");
+    EXPECT_EQ(linesOf(list), big);
+    list.clear();
+    list.loadFromFile("small.txt");
+    EXPECT_EQ(linesOf(list), small);
+    list.clear();
+    for (const std::string& line : big)
+        list.append(line);
+    EXPECT_EQ(linesOf(list), big);
+    list.clear();
+    list.loadFromFile("bigger.txt");
+    EXPECT_EQ(linesOf(list), bigger);
+    EXPECT_EQ(linesOf(LineList(list)), bigger);
+    list.clear();
+    EXPECT_THROW(list.loadFromFile("missing.txt"), EFOpenError);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.text(), "");
+    list.loadFromFile("big.txt");
+    EXPECT_EQ(linesOf(list), big);
+    list.clear();
+    list.append("one");
+    EXPECT_THAT(linesOf(list), ElementsAre("one"));
+}
+
 }  // namespace
 }  // namespace korvala

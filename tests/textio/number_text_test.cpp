@@ -201,6 +201,60 @@ TEST(number_text_test, text_of_few_digits_survives_reading_and_writing_again)
     }
 }
 
+// Values with up to three decimals take a shortcut past the 17 digits; it
+// must give the very text of the two-step rounding, above all near the
+// edges: halves, a dropped 4 followed by nines, carries, the largest values
+// it takes and the smallest.
+TEST(number_text_test, short_fixed_texts_match_the_two_step_rounding_exactly)
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<int> decimals(0, 3);
+    std::uniform_int_distribution<int> width(0, 14);
+    std::uniform_int_distribution<int> power(-8, 16);
+    std::uniform_int_distribution<int> nudge(-3, 3);
+    std::uniform_int_distribution<std::int64_t> integer(-9'999'999'999'999, 9'999'999'999'999);
+    const auto check = [&](double value) {
+        const int d = decimals(random);
+        const int w = width(random);
+        ASSERT_EQ(formatNumber(value, w, d), formatNumberByDigits(value, w, d))
+            << std::hexfloat << value << " width " << w << " decimals " << d;
+    };
+    const auto ulps = [&](double value) {
+        for (int k = nudge(random); k > 0; --k)
+            value = std::nextafter(value, HUGE_VAL);
+        for (int k = nudge(random); k < 0; ++k)
+            value = std::nextafter(value, -HUGE_VAL);
+        return value;
+    };
+    for (int i = 0; i < 1'000'000; ++i) {
+        // Survey coordinates and any scale, typed with a few decimals.
+        const double typed = static_cast<double>(integer(random)) / std::pow(10.0, decimals(random) + 1);
+        check(typed);
+        check(typed * std::pow(10.0, power(random)));
+        // Halves and their neighbours at each number of decimals.
+        check(ulps((static_cast<double>(integer(random) % 100'000'000) + 0.5)
+                   / std::pow(10.0, decimals(random))));
+        // A 4 followed by nines and an 8 or 9 at the end, at varying lengths.
+        const std::string tail = "4" + std::string(1 + random() % 12, '9') + (random() % 2 ? "8" : "9");
+        const std::string text = std::to_string(integer(random) % 1'000'000) + "."
+                                 + tail.substr(0, 1 + random() % tail.size());
+        check(ulps(parseNumber(text) / std::pow(10.0, decimals(random))));
+        // Any bits, most of them in the shortcut's range and just beyond.
+        const auto bits = random();
+        const auto exponent = static_cast<std::uint64_t>(1023 - 130 + (bits >> 11) % 200);
+        check(std::bit_cast<double>((bits & 0x800F'FFFF'FFFF'FFFFULL) | exponent << 52));
+    }
+    // Around 2^53 / 10^d, where the shortcut ends.
+    for (int d = 0; d <= 3; ++d) {
+        double value = std::ldexp(1.0, 53) / std::pow(10.0, d);
+        for (int k = 0; k < 2000; ++k, value = std::nextafter(value, 0.0))
+            check(ulps(value));
+    }
+    for (const double value : {0.0, -0.0, 5e-324, -5e-324, 0.0005, 0.00049999999999999999, 1.0005, 0.9995,
+                               -0.0004, 999.9995, 1e15 + 0.5})
+        check(value);
+}
+
 struct ParseCase {
     const char* text;
     double value;
@@ -282,6 +336,32 @@ std::string halfOfSmallestSubnormal()
     for (auto it = digits.rbegin(); it != digits.rend(); ++it)
         text += static_cast<char>('0' + *it);
     return text;
+}
+
+// Short decimals are read by a shortcut; an exponent "e0" sends the same
+// text down the general path, which must give the very same double.
+TEST(number_text_test, short_decimals_read_as_through_the_general_path)
+{
+    std::mt19937_64 random(11);
+    const std::string alphabet = "0123456789";
+    for (int i = 0; i < 300000; ++i) {
+        std::string text = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+        const std::size_t digits = 1 + random() % 17;
+        const std::size_t point = random() % (digits + 2);
+        for (std::size_t k = 0; k < digits; ++k) {
+            if (k == point)
+                text += '.';
+            text += k < 2 && random() % 3 == 0 ? '0' : alphabet[random() % 10];
+        }
+        if (point == digits)
+            text += '.';
+        SCOPED_TRACE(text);
+        double shortcut = 0;
+        double general = 0;
+        ASSERT_TRUE(tryParseNumber(text, shortcut));
+        ASSERT_TRUE(tryParseNumber(text + "e0", general));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(shortcut), std::bit_cast<std::uint64_t>(general));
+    }
 }
 
 TEST(number_text_test, rounds_a_long_mantissa_by_every_digit)
