@@ -493,6 +493,13 @@ TEST_F(text_record_test, reports_too_many_open_files)
     const std::string name = dir.write("some.txt", "x");
     const auto result = test::runInChild(
         [&] {
+            // UBSan checks a dynamic type through a pipe the first time it
+            // meets it; let that happen while descriptors are still there.
+            try {
+                throw EInOutError(io_code::TooManyOpenFiles);
+            } catch (const EInOutError& e) {
+                (void)e.message();
+            }
             const rlimit none{0, 0};
             ::setrlimit(RLIMIT_NOFILE, &none);
             TextRecord(name).openForReading();
@@ -501,6 +508,13 @@ TEST_F(text_record_test, reports_too_many_open_files)
     EXPECT_EQ(result.describe(), ioErrorText(4, "Too many open files"));
     const auto create = test::runInChild(
         [&] {
+            // UBSan checks a dynamic type through a pipe the first time it
+            // meets it; let that happen while descriptors are still there.
+            try {
+                throw EInOutError(io_code::TooManyOpenFiles);
+            } catch (const EInOutError& e) {
+                (void)e.message();
+            }
             const rlimit none{0, 0};
             ::setrlimit(RLIMIT_NOFILE, &none);
             TextRecord(dir.file("new.txt")).createForWriting();

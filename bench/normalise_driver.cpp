@@ -1,0 +1,25 @@
+// "Упорядочить" alone on one source file, as the window runs it, for timing:
+//   normalise_driver pts.txt        (in the folder that gets the working files)
+#include <cstdio>
+#include <exception>
+
+#include "app/console_window.h"
+#include "app/shell_commands.h"
+#include "points/commands.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: normalise_driver SOURCE\n");
+        return 2;
+    }
+    try {
+        korvala::ConsoleWindow window(argv[1], {"00.98", "00.98", "00.30"});
+        korvala::FileNameEdit1Change(window);
+        korvala::Button2Click(window);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// "Упорядочить" on any source file: only our own errors escape; after success
+// the working point file holds exactly the points its count line names, after
+// a failure the source file is as it was.
+#include "fuzz/fuzz_support.h"
+#include "points/commands.h"
+#include "points/file_names.h"
+#include "points/working_file.h"
+#include "tests/support/recording_window.h"
+#include "textio/errors.h"
+#include "textio/text_record.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using korvala::fuzz::check;
+    korvala::fuzz::enterEmptyFolder();
+    const std::string_view source = korvala::fuzz::asText(data, size);
+    korvala::fuzz::writeFile("points.txt", source);
+
+    korvala::testing::RecordingWindow window;
+    window.sourceName = "points.txt";
+    try {
+        korvala::Button2Click(window);
+    } catch (const korvala::Exception&) {
+        check(korvala::fuzz::readFile("points.txt") == source, "a failed run changed the source");
+        return 0;
+    }
+    korvala::TextRecord working(korvala::file_names::WorkingPoints);
+    working.openForReading();
+    const long long count = korvala::readCountLine(working);
+    check(count >= 0, "negative count");
+    korvala::PointRecord point;
+    for (long long i = 0; i < count; ++i) {
+        check(!working.atEnd(), "fewer points than the count");
+        korvala::readPointLine(working, point);
+    }
+    check(working.atEnd(), "more points than the count");
+    working.close();
+    check(window.isEnabled(korvala::ButtonId::Button3), "export not enabled after success");
+    return 0;
+}
