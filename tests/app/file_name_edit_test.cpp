@@ -46,6 +46,18 @@ Seen describe(QFileDialog* dialog)
 
 }  // namespace
 
+// Types `path` into the dialog's name field and accepts, as a user would:
+// selectFile() may be undone by the folder model that loads in the background.
+void chooseInDialog(QWidget* modal, const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
 class FileNameEditTest : public QObject {
     Q_OBJECT
 
@@ -135,18 +147,13 @@ private slots:
         QSignalSpy changed(&field, &FileNameEdit::textChanged);
         ModalDriver driver;
         driver.expect([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
             if (chosen.isEmpty()) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
                 dialog->reject();
                 return;
             }
-            // Typed into the name field, as a user would: selectFile() may be
-            // undone by the folder model that loads in the background.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
-            name->setText(chosen);
-            QMetaObject::invokeMethod(dialog, "accept");
+            chooseInDialog(modal, chosen);
         });
         field.browse();
         QCOMPARE(driver.handled(), 1);
@@ -165,8 +172,7 @@ private slots:
             // Browsing, and anything the platform does meanwhile, may move it.
             dialog->setDirectory(elsewhere.path());
             QDir::setCurrent(elsewhere.path());
-            dialog->selectFile(elsewhere.filePath(QStringLiteral("x.txt")));
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+            chooseInDialog(modal, elsewhere.filePath(QStringLiteral("x.txt")));
         });
         field.browse();
         QCOMPARE(driver.handled(), 1);
@@ -183,9 +189,7 @@ private slots:
         auto* normalise = window.findChild<QPushButton*>(QStringLiteral("Button2"));
         ModalDriver driver;
         driver.expect([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            dialog->selectFile(tmp.filePath(QStringLiteral("pts.txt")));
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+            chooseInDialog(modal, tmp.filePath(QStringLiteral("pts.txt")));
         });
         field->browseButton()->click();
         QCOMPARE(driver.handled(), 1);
