@@ -13,6 +13,7 @@
 #include "tests/support/files.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/sample_points.h"
 #include "textio/errors.h"
 
 #include <csignal>
@@ -45,20 +46,8 @@ using korvala::testing::RecordingWindow;
 using korvala::testing::restoreWindowSnapshot;
 using korvala::testing::windowSnapshot;
 using korvala::testing::writeBytes;
-
-const std::string Sample =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
-
-const std::string SampleWorking =
-    "     4\r\n"
-    "  pp1111 116392.604   -3861.314 218.761\r\n"
-    "vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+using korvala::testing::SampleSource;
+using korvala::testing::SampleWorking;
 
 const std::string OldBackup = "old backup\r\n";
 const std::string OldDrawing = "0\r\nSECTION\r\n0\r\nEOF\r\n";
@@ -183,14 +172,14 @@ TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_an
 // The backup is the first file the command writes, as large as the source.
 TEST_F(FailureTest, a_full_disk_during_the_backup_keeps_the_earlier_backup_and_writes_nothing_else)
 {
-    dir.write("points.txt", Sample);
+    dir.write("points.txt", SampleSource);
     dir.write("points.txt.bak", OldBackup);
 
     const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(Sample.size() - 1); }, Button2Click);
+        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, Button2Click);
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
-    EXPECT_EQ(dir.read("points.txt"), Sample);
+    EXPECT_EQ(dir.read("points.txt"), SampleSource);
     EXPECT_EQ(dir.read("points.txt.bak"), OldBackup);
     EXPECT_THAT(folder(), ElementsAre("points.txt", "points.txt.bak"));
     EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
@@ -201,7 +190,7 @@ TEST_F(FailureTest, a_full_disk_during_the_sample_file_keeps_the_earlier_one_and
     dir.write(file_names::Sample, OldBackup);
 
     const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(Sample.size() - 1); }, Button4Click);
+        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, Button4Click);
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
     EXPECT_EQ(dir.read(file_names::Sample), OldBackup);
@@ -228,7 +217,7 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
     }
     const std::string source = sourceFolder + "/points.txt";
     const std::string drawing = source + ".dxf";
-    writeBytes(source, Sample);
+    writeBytes(source, SampleSource);
     writeBytes(drawing, OldDrawing);
 
     struct Window : RecordingWindow {
@@ -265,7 +254,7 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
         out = "other error \"" + e.message() + "\"\n";
     }
     out += readBytes(source) == normalised ? "source: intact\n" : "source: changed\n";
-    out += readBytes(source + ".bak") == Sample ? "backup: intact\n" : "backup: changed\n";
+    out += readBytes(source + ".bak") == SampleSource ? "backup: intact\n" : "backup: changed\n";
     out += readBytes(drawing) == OldDrawing ? "earlier drawing: intact\n" : "earlier drawing: changed\n";
     out += "source folder:";
     for (const auto& name : listFolder(sourceFolder))
@@ -317,7 +306,7 @@ TEST_F(FailureTest, a_full_disk_during_the_drawing_save_leaves_source_backup_and
 TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_source_alone)
 {
     ASSERT_EQ(::mkdir(file("ro").c_str(), 0777), 0);
-    writeBytes(file("ro/points.txt"), Sample);
+    writeBytes(file("ro/points.txt"), SampleSource);
     ASSERT_EQ(::chmod(file("ro/points.txt").c_str(), 0666), 0);
     ASSERT_EQ(::chmod(file("ro").c_str(), 0555), 0);
     window.sourceName = "ro/points.txt";
@@ -327,7 +316,7 @@ TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_so
 
     EXPECT_EQ(result.describe(),
               describeThrown("EFCreateError", "Unable to create file \"ro/points.txt.bak\": Permission denied"));
-    EXPECT_EQ(readBytes(file("ro/points.txt")), Sample);
+    EXPECT_EQ(readBytes(file("ro/points.txt")), SampleSource);
     EXPECT_THAT(listFolder(file("ro")), ElementsAre("points.txt"));
     EXPECT_THAT(folder(), ElementsAre("ro"));
 }
@@ -350,7 +339,7 @@ TEST_F(FailureTest, a_source_folder_gone_before_the_export_fails_the_drawing_sav
 {
     ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
     ASSERT_EQ(::chmod(file("stick").c_str(), 0777), 0);
-    dir.write("stick/points.txt", Sample);
+    dir.write("stick/points.txt", SampleSource);
     window.sourceName = "stick/points.txt";
 
     const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, [&](WindowModel& w) {
@@ -374,7 +363,7 @@ TEST_F(FailureTest, a_source_folder_gone_before_the_export_fails_the_drawing_sav
 // again.
 TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_keeps_the_backup)
 {
-    dir.write("points.txt", Sample);
+    dir.write("points.txt", SampleSource);
 
     const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, [&](WindowModel& w) {
         Button1Click(w);
@@ -385,7 +374,7 @@ TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_k
     EXPECT_EQ(result.describe(),
               describeThrown("EFOpenError", "Unable to open file \"points.txt\": No such file or directory"));
     EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));
-    EXPECT_EQ(dir.read("points.txt.bak"), Sample);
+    EXPECT_EQ(dir.read("points.txt.bak"), SampleSource);
     EXPECT_THAT(window.logText(), IsEmpty());
     EXPECT_TRUE(window.isEnabled(ButtonId::Button2));
     EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
@@ -402,13 +391,13 @@ TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_bac
         }
     } vanishing;
     vanishing.sourceName = "points.txt";
-    dir.write("points.txt", Sample);
+    dir.write("points.txt", SampleSource);
 
     const ChildResult result = runCommand(vanishing, dir, ChildUser::Nobody, [] {}, Button2Click);
 
     EXPECT_EQ(result.describe(), describeThrown("EInOutError", "File not found", io_code::FileNotFound));
     EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));
-    EXPECT_EQ(dir.read("points.txt.bak"), Sample);
+    EXPECT_EQ(dir.read("points.txt.bak"), SampleSource);
     EXPECT_FALSE(vanishing.isEnabled(ButtonId::Button3));
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/sample_points.h"
 
 #include <filesystem>
 #include <string>
@@ -30,13 +31,7 @@ using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
 using korvala::testing::runAsNobody;
-
-const std::string Sample =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+using korvala::testing::SampleSource;
 
 const std::vector<std::string> SampleWorkingLines = {
     "     4",
@@ -73,7 +68,7 @@ protected:
         const std::filesystem::path sourceFolder = dir.path() / folder;
         std::filesystem::create_directories(sourceFolder);
         ASSERT_EQ(::chmod(sourceFolder.c_str(), 0777), 0);
-        window.sourceName = dir.write((std::filesystem::path(folder) / "pts.txt").string(), Sample);
+        window.sourceName = dir.write((std::filesystem::path(folder) / "pts.txt").string(), SampleSource);
         window.enabled = {true, true, false, true, true};
         const ChildResult result = runAsNobody(window, dir, Button2Click);
         ASSERT_TRUE(result.errorClass.empty()) << result;

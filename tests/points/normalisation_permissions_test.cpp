@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/sample_points.h"
 
 #include <string>
 #include <vector>
@@ -28,13 +29,8 @@ using korvala::test::TempDir;
 using korvala::testing::listFolder;
 using korvala::testing::RecordingWindow;
 using korvala::testing::runAsNobody;
-
-const std::string Sample =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+using korvala::testing::SampleSource;
+using korvala::testing::SampleWorking;
 
 const std::vector<std::string> SampleLines = {
     "4",
@@ -43,13 +39,6 @@ const std::vector<std::string> SampleLines = {
     "ctpp_321 117954.046   -3081.364 217.107",
     "     123 117374.396   -3271.661 217.114",
 };
-
-const std::string SampleWorking =
-    "     4\r\n"
-    "  pp1111 116392.604   -3861.314 218.761\r\n"
-    "vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
 
 const std::string Earlier = "     1\r\n earlier      1.000       2.000   3.000\r\n";
 
@@ -73,15 +62,15 @@ protected:
 
 TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_and_ends_at_the_save)
 {
-    dir.write("pts.txt", Sample);
+    dir.write("pts.txt", SampleSource);
     chmodFile("pts.txt", 0444);
 
     const ChildResult result = run(Button2Click);
 
     EXPECT_EQ(result.errorClass, "EFCreateError") << result;
     EXPECT_EQ(result.message, "Unable to create file \"" + dir.file("pts.txt") + "\": Permission denied");
-    EXPECT_EQ(dir.read("pts.txt"), Sample);
-    EXPECT_EQ(dir.read("pts.txt.bak"), Sample);
+    EXPECT_EQ(dir.read("pts.txt"), SampleSource);
+    EXPECT_EQ(dir.read("pts.txt.bak"), SampleSource);
     EXPECT_EQ(dir.read(file_names::WorkingPoints), SampleWorking);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
     // The working list is shown; the steps after the failed save do not run.
@@ -94,7 +83,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_a
 
 TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_ends_before_any_pass)
 {
-    dir.write("pts.txt", Sample);
+    dir.write("pts.txt", SampleSource);
     dir.write(file_names::WorkingPoints, Earlier);
     chmodFile(file_names::WorkingPoints, 0444);
 
@@ -104,9 +93,9 @@ TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_
     EXPECT_EQ(result.code, 5);
     EXPECT_EQ(result.message, "Access denied");
     // The earlier points reach neither the source nor the log.
-    EXPECT_EQ(dir.read("pts.txt"), Sample);
+    EXPECT_EQ(dir.read("pts.txt"), SampleSource);
     EXPECT_EQ(dir.read(file_names::WorkingPoints), Earlier);
-    EXPECT_EQ(dir.read("pts.txt.bak"), Sample);
+    EXPECT_EQ(dir.read("pts.txt.bak"), SampleSource);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
     EXPECT_THAT(window.logText(), ElementsAreArray(SampleLines));
     EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
@@ -127,7 +116,7 @@ TEST_F(NormalisationPermissionsTest, an_unreadable_source_fails_to_load_and_writ
 {
     for (const auto& c : BothCommands) {
         SCOPED_TRACE(c.what);
-        dir.write("pts.txt", Sample);
+        dir.write("pts.txt", SampleSource);
         chmodFile("pts.txt", 0200);
         window.enabled = {true, false, false, true, true};
         window.lines.append("shown before");
@@ -147,7 +136,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_backup_copy_fails_the_save_and_
 {
     for (const auto& c : BothCommands) {
         SCOPED_TRACE(c.what);
-        dir.write("pts.txt", Sample);
+        dir.write("pts.txt", SampleSource);
         dir.write("pts.txt.bak", "old copy\r\n");
         chmodFile("pts.txt.bak", 0444);
         window.enabled = {true, false, false, true, true};
@@ -157,7 +146,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_backup_copy_fails_the_save_and_
         EXPECT_EQ(result.errorClass, "EFCreateError") << result;
         EXPECT_EQ(result.message, "Unable to create file \"" + dir.file("pts.txt.bak") + "\": Permission denied");
         EXPECT_EQ(dir.read("pts.txt.bak"), "old copy\r\n");
-        EXPECT_EQ(dir.read("pts.txt"), Sample);
+        EXPECT_EQ(dir.read("pts.txt"), SampleSource);
         EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak"));
         EXPECT_THAT(window.logText(), ElementsAreArray(SampleLines));
         EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
