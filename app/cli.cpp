@@ -16,6 +16,7 @@
 #include "textio/errors.h"
 #include "textio/file_ops.h"
 #include "textio/line_list.h"
+#include "textio/separators.h"
 
 namespace korvala {
 namespace {
@@ -45,14 +46,6 @@ struct Option {
 };
 constexpr Option Options[] = {{"--name-height", 0}, {"--elevation-height", 1}, {"--marker-radius", 2}};
 
-bool isBlankLine(std::string_view line)
-{
-    for (const char c : line)
-        if (static_cast<unsigned char>(c) > 32)
-            return false;
-    return true;
-}
-
 // More than 100,000 points, judged by size before the lines are counted: a
 // point line of a survey list rarely takes fewer than 20 bytes.
 bool isLargeFile(const std::string& file)
@@ -73,7 +66,7 @@ bool findPointLine(const std::string& source, std::int64_t pointNumber, std::siz
     }
     std::int64_t seen = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (isBlankLine(lines.line(i)))
+        if (stripSeparators(lines.line(i)).empty())
             continue;
         if (++seen == pointNumber) {
             lineNumber = i + 1;

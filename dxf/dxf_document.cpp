@@ -2,6 +2,7 @@
 
 #include "points/working_file.h"
 #include "textio/number_text.h"
+#include "textio/separators.h"
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
 
@@ -233,20 +234,6 @@ struct Layout {
     std::string elevationHeight;
 };
 
-bool isSeparator(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view stripName(std::string_view name)
-{
-    while (!name.empty() && isSeparator(name.front()))
-        name.remove_prefix(1);
-    while (!name.empty() && isSeparator(name.back()))
-        name.remove_suffix(1);
-    return name;
-}
-
 // The one place a name becomes the drawing's text value. R12 texts have no
 // encoding of their own: CAD programs read them in the header's
 // $DWGCODEPAGE, ANSI_1251. So a UTF-8 name is converted (what the code page
@@ -281,7 +268,7 @@ void writeInsert(DxfWriter& dxf, const Layout& layout, const PointRecord& point)
 void writeNameText(DxfWriter& dxf, const Layout& layout, const PointRecord& point)
 {
     std::string& name = dxf.scratch();
-    nameTextValue(stripName(point.name), name);
+    nameTextValue(stripSeparators(point.name), name);
     dxf.begin(layout.nameText);
     dxf.value(layout.nameHeight);
     dxf.number(point.y, 12, 3);

@@ -5,6 +5,7 @@
 #include "points/window_model.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
+#include "textio/separators.h"
 #include "textio/text_record.h"
 
 namespace korvala {
@@ -25,16 +26,10 @@ void erase(const char* fileName)
 
 double ParameterValue(const std::string& fieldText)
 {
-    std::size_t begin = 0;
-    std::size_t end = fieldText.size();
-    while (begin < end && static_cast<unsigned char>(fieldText[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(fieldText[end - 1]) <= 32)
-        --end;
     // The field's "." is the decimal point whatever the regional settings:
     // with a comma-decimal locale every text would be refused otherwise.
     double value = 0;
-    if (!tryParseNumber(std::string_view(fieldText).substr(begin, end - begin), value))
+    if (!tryParseNumber(stripSeparators(fieldText), value))
         throw EConvertError("\"" + fieldText + "\" is an invalid float");
     return value;
 }

@@ -11,6 +11,7 @@
 #include "textio/errors.h"
 #include "textio/file_ops.h"
 #include "textio/number_text.h"
+#include "textio/separators.h"
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
 
@@ -19,28 +20,12 @@ namespace {
 
 constexpr std::size_t MaxNumberText = 255;
 
-bool isSeparator(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view strip(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isSeparator(text[begin]))
-        ++begin;
-    while (end > begin && isSeparator(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 double takeCoordinate(std::string_view line, std::size_t& pos)
 {
-    while (pos < line.size() && isSeparator(line[pos]))
+    while (pos < line.size() && isSeparatorByte(line[pos]))
         ++pos;
     const std::size_t start = pos;
-    while (pos < line.size() && !isSeparator(line[pos]) && pos - start < MaxNumberText)
+    while (pos < line.size() && !isSeparatorByte(line[pos]) && pos - start < MaxNumberText)
         ++pos;
     double value = 0;
     // A line that ends before its third number would otherwise borrow the
@@ -74,7 +59,7 @@ void copySourceToWorkingFile(const WindowModel& window, const std::string& sourc
 
 std::string cutPointName(std::string_view name)
 {
-    name = strip(name);
+    name = stripSeparators(name);
     const std::size_t max = working_file::NameWidth;
     if (name.size() <= max)
         return std::string(name);
@@ -91,7 +76,7 @@ void parseReversedLine(std::string_view line, ReversedPoint& point)
     // The rest holds the name's words in reverse; turn them back so a name of
     // several words keeps its source order.
     std::string name;
-    ReverseWords(strip(line.substr(pos)), name);
+    ReverseWords(stripSeparators(line.substr(pos)), name);
     point.name = cutPointName(name);
 }
 
@@ -141,7 +126,7 @@ void Button2Click(WindowModel& window)
     while (!lineCopy.atEnd()) {
         lineCopy.readRestOfLine(line);
         lineCopy.skipLine();
-        if (strip(line).empty())
+        if (stripSeparators(line).empty())
             continue;
         ReverseWords(line, words);
         reversed.writeText(words);

@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "textio/separators.h"
+
 namespace korvala {
 namespace {
 
 constexpr char Quote = '"';
 
-bool isSeparator(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 bool needsQuotes(std::string_view word)
 {
-    return std::any_of(word.begin(), word.end(), [](char c) { return isSeparator(c) || c == Quote; });
+    return std::any_of(word.begin(), word.end(), [](char c) { return isSeparatorByte(c) || c == Quote; });
 }
 
 }  // namespace
@@ -25,7 +22,7 @@ std::vector<std::string> SplitWords(std::string_view line)
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (true) {
-        while (i < n && isSeparator(line[i]))
+        while (i < n && isSeparatorByte(line[i]))
             ++i;
         if (i == n)
             break;
@@ -48,7 +45,7 @@ std::vector<std::string> SplitWords(std::string_view line)
             }
         } else {
             const std::size_t start = i;
-            while (i < n && !isSeparator(line[i]))
+            while (i < n && !isSeparatorByte(line[i]))
                 ++i;
             word.assign(line.substr(start, i - start));
         }
@@ -92,12 +89,12 @@ void ReverseWords(std::string_view line, std::string& result)
         result.clear();
         std::size_t end = line.size();
         for (;;) {
-            while (end > 0 && isSeparator(line[end - 1]))
+            while (end > 0 && isSeparatorByte(line[end - 1]))
                 --end;
             if (end == 0)
                 break;
             std::size_t start = end;
-            while (start > 0 && !isSeparator(line[start - 1]))
+            while (start > 0 && !isSeparatorByte(line[start - 1]))
                 --start;
             if (!result.empty())
                 result += ' ';

@@ -2,6 +2,7 @@
 
 #include "textio/errors.h"
 #include "textio/number_text.h"
+#include "textio/separators.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,8 +27,6 @@ constexpr int MaxField = 255;
 {
     throw EInOutError(ioCodeFromErrno(err, fileName));
 }
-
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 bool endsLine(char c) { return c == '\r' || c == '\n' || c == EndOfInput; }
 
@@ -208,7 +207,7 @@ std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
             return {};
         const char* begin = buffer_.get() + pos_;
         const char* end = buffer_.get() + end_;
-        const char* stop = std::find_if(begin, end, [](char c) { return !isBlank(c) || c == EndOfInput; });
+        const char* stop = std::find_if(begin, end, [](char c) { return !isSeparatorByte(c) || c == EndOfInput; });
         if (stop != begin)
             skipped = true;
         pos_ += static_cast<std::size_t>(stop - begin);
@@ -221,7 +220,7 @@ std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
     // Usually the whole text lies in the buffer and is parsed in place.
     char* begin = buffer_.get() + pos_;
     const std::size_t reach = std::min(MaxNumberText, end_ - pos_);
-    const char* const stop = std::find_if(begin, begin + reach, [](char c) { return isBlank(c); });
+    const char* const stop = std::find_if(begin, begin + reach, [](char c) { return isSeparatorByte(c); });
     const auto taken = static_cast<std::size_t>(stop - begin);
     pos_ += taken;
     if (taken < reach || taken == MaxNumberText)
@@ -229,7 +228,7 @@ std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
 
     std::memcpy(spare, begin, taken);
     std::size_t length = taken;
-    while (length < MaxNumberText && fill() && !isBlank(buffer_[pos_]))
+    while (length < MaxNumberText && fill() && !isSeparatorByte(buffer_[pos_]))
         spare[length++] = buffer_[pos_++];
     return {spare, length};
 }

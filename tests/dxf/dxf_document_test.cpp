@@ -1,4 +1,5 @@
 #include "dxf/dxf_document.h"
+#include "tests/support/matchers.h"
 
 #include "textio/errors.h"
 
@@ -23,11 +24,7 @@ using ::testing::Property;
 using ::testing::StrEq;
 using ::testing::Throws;
 
-auto ioError(int code, const char* message)
-{
-    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, Eq(code)),
-                                     Property(&EInOutError::message, StrEq(message))));
-}
+using korvala::testing::ioError;
 
 // The document's first 151 lines for a marker radius of 0.3, typed from the
 // layout tables.

@@ -1,4 +1,5 @@
 #include "points/working_file.h"
+#include "tests/support/matchers.h"
 
 #include "textio/errors.h"
 #include "textio/text_record.h"
@@ -21,11 +22,7 @@ using ::testing::Property;
 using ::testing::StrEq;
 using ::testing::Throws;
 
-auto ioError(int code, const char* message)
-{
-    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, Eq(code)),
-                                     Property(&EInOutError::message, StrEq(message))));
-}
+using korvala::testing::ioError;
 
 class working_file_test : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "textio/text_record.h"
+#include "tests/support/matchers.h"
 
 #include "tests/support/child_process.h"
 #include "textio/errors.h"
@@ -26,11 +27,7 @@ using ::testing::Property;
 using ::testing::StrEq;
 using ::testing::Throws;
 
-auto ioError(int code, const char* message)
-{
-    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, code),
-                                     Property(&EInOutError::message, StrEq(message))));
-}
+using korvala::testing::ioError;
 
 std::string ioErrorText(int code, const char* message)
 {
@@ -82,7 +79,7 @@ TEST_F(text_record_test, ends_lines_at_lf_cr_lf_and_lone_cr)
         {std::string("a\0b\tc\r\n\xd0\x9f\xff", 10), {std::string("a\0b\tc", 5), "\xd0\x9f\xff"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         EXPECT_EQ(lines(c.bytes), c.lines);
         EXPECT_TRUE(record.atEnd());
         record.close();
@@ -160,7 +157,7 @@ TEST_F(text_record_test, reads_zero_or_fails_at_the_end_of_the_input)
         {"\r\n\x1a 5", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         reading(c.bytes);
         if (c.numberFails)
             EXPECT_THAT([&] { record.readNumber(); }, ioError(106, "Invalid input"));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "textio/errors.h"
+
+namespace korvala::testing {
+
+// Matches a call that throws EInOutError with this code and exact message.
+inline auto ioError(int code, const char* message)
+{
+    using namespace ::testing;
+    return Throws<EInOutError>(
+        AllOf(Property(&EInOutError::code, Eq(code)), Property(&EInOutError::message, StrEq(message))));
+}
+
+}  // namespace korvala::testing

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+namespace korvala {
+
+// The bytes 0 to 32 (blank, tab, line ends and the other control bytes)
+// separate words and number texts in every file the commands read.
+inline bool isSeparatorByte(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// `text` without the separator bytes at both ends.
+inline std::string_view stripSeparators(std::string_view text)
+{
+    while (!text.empty() && isSeparatorByte(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSeparatorByte(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace korvala
