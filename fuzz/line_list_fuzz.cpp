@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,11 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(second.encoding() == first.encoding(), "encoding changed");
     check(second.hasMark() == first.hasMark(), "mark changed");
     check(second.size() == first.size(), "number of lines changed");
-    check(second.text() == first.text(), "lines changed");
+    std::vector<std::string_view> firstLines;
     std::size_t longest = 0;
     first.forEachLine([&](std::string_view line) {
-        check(line.find('\r') == std::string_view::npos, "a line holds CR");
+        check(line.find_first_of("\r\n") == std::string_view::npos, "a line holds a line break");
         longest = std::max(longest, line.size());
+        firstLines.push_back(line);
+    });
+    check(firstLines.size() == first.size(), "lines visited differ from the count");
+    std::size_t i = 0;
+    second.forEachLine([&](std::string_view line) {
+        check(i < firstLines.size() && line == firstLines[i], "lines changed");
+        check(line == first.line(i), "line by index differs");
+        ++i;
     });
     check(first.longestLine() == longest, "longest line wrong");
     // Saving the reloaded list writes the same bytes again.

@@ -18,15 +18,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvala {
 
 namespace {
 
-// Raw bytes handled per read() and per pass of the line splitter: small
-// enough to stay in cache between the two.
-constexpr std::size_t ReadChunk = 1024 * 1024;
-// Input bytes per pass of the writers; each may become 2 (UTF-8) or 4
-// (UTF-16) output bytes, which must fit the output buffer.
+// Raw bytes per read(); each piece is scanned for line breaks right after it
+// arrived, while it is still in the cache.
+constexpr std::size_t ReadChunk = 512 * 1024;
+// Input bytes per pass of the UTF-16 writer; each may become 4 output bytes,
+// which must fit the output buffer.
 constexpr std::size_t EncodeChunk = 128 * 1024;
 static_assert(4 * EncodeChunk + 16 <= OutputBuffer::DefaultCapacity);
 
@@ -35,39 +39,38 @@ constexpr unsigned char Utf16LEMark[] = {0xFF, 0xFE};
 constexpr unsigned char Utf16BEMark[] = {0xFE, 0xFF};
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
+constexpr std::string_view CrLf = "\r\n";
 
-// Lines average a handful of bytes, so the scans for line ends look at 8
-// bytes a word. Little-endian only: the first marked byte must be the lowest.
-constexpr bool WordScan = std::endian::native == std::endian::little;
-constexpr std::size_t Word = sizeof(std::uint64_t);
+// Bytes looked at per step of the scans: one bit per byte in a word.
+constexpr std::size_t Block = 64;
 
-std::uint64_t loadWord(const char* p)
+// Bit i set where byte i of the block is CR, or LF.
+struct BlockBreaks {
+    std::uint64_t cr;
+    std::uint64_t lf;
+};
+
+[[gnu::always_inline]] inline BlockBreaks breaksOf(const char* block)
 {
-    std::uint64_t word;
-    std::memcpy(&word, p, Word);
-    return word;
-}
-
-void storeWord(char* p, std::uint64_t word)
-{
-    std::memcpy(p, &word, Word);
-}
-
-constexpr std::uint64_t repeatByte(unsigned char byte)
-{
-    return 0x0101010101010101ULL * byte;
-}
-
-// Marks (high bit) the bytes of `word` below `limit` (1 to 128). Exact for the
-// lowest marked byte; bytes above it may be marked wrongly by the borrow.
-constexpr std::uint64_t bytesBelow(std::uint64_t word, unsigned char limit)
-{
-    return (word - repeatByte(limit)) & ~word & repeatByte(0x80);
-}
-
-std::size_t firstMarked(std::uint64_t marks)
-{
-    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    BlockBreaks marks{0, 0};
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const auto shift = static_cast<unsigned>(16 * part);
+        marks.cr |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))) << shift;
+        marks.lf |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << shift;
+    }
+    return marks;
+#else
+    BlockBreaks marks{0, 0};
+    for (std::size_t i = 0; i < Block; ++i) {
+        marks.cr |= std::uint64_t(block[i] == '\r') << i;
+        marks.lf |= std::uint64_t(block[i] == '\n') << i;
+    }
+    return marks;
+#endif
 }
 
 [[noreturn]] void throwOpenError(const std::string& fileName, int err)
@@ -167,8 +170,8 @@ private:
 };
 
 // One code point of generalized UTF-8 from `p` (which the caller guarantees
-// is followed by a '\n' somewhere, so no sequence runs past the buffer), or
-// U+FFFD for one byte that starts no valid sequence.
+// is followed by a CR or LF somewhere, so no sequence runs past the buffer),
+// or U+FFFD for one byte that starts no valid sequence.
 char32_t takeUtf8(const unsigned char*& p)
 {
     const unsigned char b0 = p[0];
@@ -207,57 +210,33 @@ char* putUnit(char* out, char32_t unit, bool bigEndian)
     return out;
 }
 
-void writeUtf8Lines(OutputBuffer& out, std::string_view text)
+// Lines whose breaks are not all CR LF: each line, then CR LF.
+void writeUtf8Lines(OutputBuffer& out, const char* p, const char* end)
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
     while (p != end) {
-        const char* const stop = p + std::min<std::size_t>(end - p, EncodeChunk);
-        // Every byte may become two, and a word store may reach 8 bytes past
-        // what it commits.
-        char* const begin = out.reserve(2 * static_cast<std::size_t>(stop - p) + Word);
-        char* o = begin;
-        if constexpr (WordScan) {
-            while (stop - p >= static_cast<std::ptrdiff_t>(Word)) {
-                const std::uint64_t word = loadWord(p);
-                storeWord(o, word);
-                const std::uint64_t newlines = bytesBelow(word ^ repeatByte('\n'), 1);
-                if (newlines == 0) {
-                    o += Word;
-                    p += Word;
-                    continue;
-                }
-                const std::size_t before = firstMarked(newlines);
-                o += before;
-                *o++ = '\r';
-                *o++ = '\n';
-                p += before + 1;
-            }
-        }
-        for (; p != stop; ++p) {
-            const char c = *p;
-            if (c == '\n')
-                *o++ = '\r';
-            *o++ = c;
-        }
-        out.commit(o - begin);
+        const char* const lineEnd = findLineBreak(p, end);
+        out.write(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+        out.write(CrLf);
+        p = pastLineBreak(lineEnd, end);
     }
 }
 
-void writeUtf16Lines(OutputBuffer& out, std::string_view text, bool bigEndian)
+void writeUtf16Lines(OutputBuffer& out, const char* text, const char* textEnd, bool bigEndian)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = reinterpret_cast<const unsigned char*>(textEnd);
     while (p != end) {
         const auto* const stop = p + std::min<std::size_t>(end - p, EncodeChunk);
-        // Per input byte at most 4 output bytes ('\n' becomes two units).
+        // Per input byte at most 4 output bytes (a lone CR or LF becomes two
+        // units); a chunk may end one byte into a CR LF.
         char* const begin = out.reserve(4 * EncodeChunk + 8);
         char* o = begin;
         while (p < stop) {
-            if (*p == '\n') {
+            if (*p == '\r' || *p == '\n') {
+                p = reinterpret_cast<const unsigned char*>(
+                    pastLineBreak(reinterpret_cast<const char*>(p), textEnd));
                 o = putUnit(o, '\r', bigEndian);
                 o = putUnit(o, '\n', bigEndian);
-                ++p;
                 continue;
             }
             const char32_t cp = takeUtf8(p);
@@ -272,25 +251,54 @@ void writeUtf16Lines(OutputBuffer& out, std::string_view text, bool bigEndian)
     }
 }
 
-// A big load touches every page of its buffer once; with 4 KiB pages the
-// page faults cost as much as the reading. So big buffers are mappings of
-// their own, advised for huge pages as a whole: advising a part of a block
-// from malloc splits its mapping, and a split mapping no longer grows in
-// place (mremap fails), so every growth would copy into fresh pages.
+// A big load touches every page of its buffer once. With 4 KiB pages that
+// costs more than the reading itself (on virtual machines several times
+// more), so big buffers are mappings of their own, aligned to and advised for
+// huge pages as a whole: advising a part of a block from malloc splits its
+// mapping, and a split mapping no longer grows in place.
 constexpr std::size_t MappedFrom = 4 * 1024 * 1024;
 constexpr std::size_t PageSize = 4096;
+constexpr std::size_t HugePageSize = 2 * 1024 * 1024;
 
 bool isMapped(std::size_t capacity) { return capacity >= MappedFrom; }
 
-char* mapBytes(std::size_t size)
+// `size` bytes of address space at a huge-page boundary, inaccessible; the
+// caller maps over it.
+char* reserveAligned(std::size_t size)
 {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, size + HugePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + HugePageSize - 1) & ~std::uintptr_t(HugePageSize - 1);
+    if (aligned != start)
+        ::munmap(p, aligned - start);
+    if (const std::size_t tail = start + HugePageSize - aligned; tail != 0)
+        ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    return reinterpret_cast<char*>(aligned);
+}
+
+void adviseHugePages(char* p, std::size_t size)
+{
 #ifdef MADV_HUGEPAGE
     (void)::madvise(p, size, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)size;
 #endif
-    return static_cast<char*>(p);
+}
+
+char* mapBytes(std::size_t size)
+{
+    char* const where = reserveAligned(size);
+    void* p = ::mmap(where, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (p == MAP_FAILED) {
+        ::munmap(where, size);
+        throw std::bad_alloc();
+    }
+    adviseHugePages(where, size);
+    return where;
 }
 
 void freeBytes(char* data, std::size_t capacity) noexcept
@@ -304,16 +312,24 @@ void freeBytes(char* data, std::size_t capacity) noexcept
 }
 
 // Gives `data` (of `oldCapacity` bytes) the new `capacity`, page-rounded when
-// mapped, keeping the bytes both sizes hold; a mapping grows and shrinks by
-// remapping, without copying.
+// mapped, keeping the bytes both sizes hold. A mapping grows and shrinks by
+// remapping, without copying: in place where the address space allows, else
+// to a fresh huge-page boundary, where its huge pages stay whole.
 char* resizeBytes(char* data, std::size_t oldCapacity, std::size_t& capacity)
 {
     if (isMapped(capacity))
         capacity = (capacity + PageSize - 1) & ~(PageSize - 1);
     if (data != nullptr && isMapped(oldCapacity) && isMapped(capacity)) {
-        void* p = ::mremap(data, oldCapacity, capacity, MREMAP_MAYMOVE);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
+        void* p = ::mremap(data, oldCapacity, capacity, 0);
+        if (p == MAP_FAILED) {
+            char* const where = reserveAligned(capacity);
+            p = ::mremap(data, oldCapacity, capacity, MREMAP_MAYMOVE | MREMAP_FIXED, where);
+            if (p == MAP_FAILED) {
+                ::munmap(where, capacity);
+                throw std::bad_alloc();
+            }
+        }
+        adviseHugePages(static_cast<char*>(p), capacity);
         return static_cast<char*>(p);
     }
     if (!isMapped(oldCapacity) && !isMapped(capacity)) {
@@ -333,89 +349,128 @@ char* resizeBytes(char* data, std::size_t oldCapacity, std::size_t& capacity)
 
 }  // namespace
 
-// Splits incoming text at its line breaks into the list's buffer, building the
-// index and the longest length on the way. The input may lie in the buffer
-// itself at or after the write position: output never overtakes input.
-class LineList::Builder {
+const char* findLineBreak(const char* p, const char* end) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (found != 0)
+            return p + std::countr_zero(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// Finds the line breaks of freshly loaded text, 64 bytes a step: counts the
+// lines, indexes every IndexStride-th one and notes whether every break is
+// CR LF. Text arrives in pieces and is scanned as it comes, always from the
+// start of the list's buffer.
+class LineList::Scanner {
 public:
-    explicit Builder(LineList& list) : list_(list), lineStart_(list.used_) {}
+    explicit Scanner(LineList& list) : list_(list) {}
 
-    // Room for `more` bytes after the written ones (the input may sit there),
-    // and for the overshoot of a word store.
-    void reserve(std::size_t more) { list_.reserveBytes(list_.used_ + more + Word); }
-    char* writePosition() const { return list_.data_ + list_.used_; }
-
-    void feed(const char* in, std::size_t size)
+    // Scans what arrived up to `end`, except its last block: a CR at the end
+    // of a block needs the byte after it.
+    void scan(std::size_t end)
     {
-        const char* p = in;
-        const char* const end = in + size;
-        if (skipLf_ && p != end) {
-            if (*p == '\n')
-                ++p;
-            skipLf_ = false;
-        }
-        char* const base = list_.data_;
-        char* o = base + list_.used_;
-        char* lineBegin = base + lineStart_;
-        std::size_t count = list_.count_;
-        std::size_t longest = list_.longest_;
-        while (p != end) {
-            if constexpr (WordScan) {
-                // A word store writes 8 bytes at o: in place that is safe only
-                // when they all lie behind p, or when o is p itself.
-                const auto gap = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(o);
-                if (end - p >= static_cast<std::ptrdiff_t>(Word) && (gap == 0 || gap >= Word)) {
-                    const std::uint64_t word = loadWord(p);
-                    storeWord(o, word);
-                    const std::uint64_t controls = bytesBelow(word, '\r' + 1);
-                    if (controls == 0) {
-                        o += Word;
-                        p += Word;
-                        continue;
-                    }
-                    const std::size_t before = firstMarked(controls);
-                    o += before;
-                    p += before;
-                }
-            }
-            const char c = *p++;
-            if (static_cast<unsigned char>(c) > '\r' || (c != '\n' && c != '\r')) {
-                *o++ = c;
-                continue;
-            }
-            *o++ = '\n';
-            longest = std::max<std::size_t>(longest, o - 1 - lineBegin);
-            lineBegin = o;
-            if ((++count & (IndexStride - 1)) == 0)
-                list_.starts_.push_back(static_cast<std::uint64_t>(o - base));
-            if (c == '\r') {
-                if (p == end)
-                    skipLf_ = true;
-                else if (*p == '\n')
-                    ++p;
-            }
-        }
-        list_.used_ = static_cast<std::size_t>(o - base);
-        lineStart_ = static_cast<std::size_t>(lineBegin - base);
-        list_.count_ = count;
-        list_.longest_ = longest;
+        state_ = scanBlocks(state_, list_.data_, end, end, list_.starts_);
     }
 
-    // Ends the piece after the last break; it is a line unless empty (or
-    // always, when `keepEmpty`). Needs room for one byte.
-    void finish(bool keepEmpty)
+    // Scans the rest, and gives an unterminated last line its CR LF.
+    void finish()
     {
-        if (list_.used_ == lineStart_ && !keepEmpty)
-            return;
-        skipLf_ = false;
-        const char newline = '\n';
-        feed(&newline, 1);
+        // The last block runs into bytes that are no line break (the caller
+        // leaves room for them).
+        const std::size_t end = list_.used_;
+        std::memset(list_.data_ + end, 0, Block);
+        state_ = scanBlocks(state_, list_.data_, end + Block, end, list_.starts_);
+        // A CR as the very last byte has no LF after it.
+        state_.irregular |= state_.crCarry;
+        std::size_t lastLineStart = 0;
+        if (state_.lastBreaks != 0) {
+            const std::size_t lastBreak =
+                state_.lastBlock + Block - 1 - static_cast<std::size_t>(std::countl_zero(state_.lastBreaks));
+            lastLineStart =
+                static_cast<std::size_t>(pastLineBreak(list_.data_ + lastBreak, list_.data_ + end) - list_.data_);
+        }
+        list_.crLfOnly_ = state_.irregular == 0;
+        list_.count_ = state_.count;
+        if (lastLineStart != end) {
+            std::memcpy(list_.data_ + end, CrLf.data(), CrLf.size());
+            list_.used_ = end + CrLf.size();
+            if (++list_.count_ % IndexStride == 0)
+                list_.starts_.push_back(list_.used_);
+        }
+        list_.longestKnown_ = list_.count_ == 0;
+        list_.longest_ = 0;
     }
 
 private:
+    struct ScanState {
+        std::size_t pos = 0;
+        std::uint64_t crCarry = 0;
+        // Marks breaks other than CR LF.
+        std::uint64_t irregular = 0;
+        std::size_t count = 0;
+        std::size_t nextIndexed = IndexStride;
+        // The last block with a break, and its breaks.
+        std::size_t lastBlock = 0;
+        std::uint64_t lastBreaks = 0;
+    };
+
+    static constexpr std::uint64_t LastBit = std::uint64_t{1} << (Block - 1);
+
+    // The hardware count needs an instruction the x86-64 baseline lacks; the
+    // library call that replaces it would cost more than the rest of a step.
+    static std::size_t bitCount(std::uint64_t x)
+    {
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+    }
+
+    // The blocks of data from s.pos on while more than a block remains
+    // before `limit`, with the state in registers; the text ends at `end`.
+    static ScanState scanBlocks(ScanState s, const char* data, std::size_t limit, std::size_t end,
+                                std::vector<std::uint64_t>& starts)
+    {
+        for (; limit - s.pos > Block; s.pos += Block) {
+            const BlockBreaks marks = breaksOf(data + s.pos);
+            // An LF right after a CR belongs to it, in this block or across.
+            const std::uint64_t afterCr = marks.cr << 1 | s.crCarry;
+            const std::uint64_t loneLf = marks.lf & ~afterCr;
+            // Breaks other than CR LF: a lone LF, a CR with no LF after it
+            // (for the last byte of the block the next block decides).
+            s.irregular |= loneLf | (marks.cr & ~(marks.lf >> 1) & ~LastBit) | (s.crCarry & ~marks.lf);
+            s.crCarry = marks.cr >> (Block - 1);
+            const std::uint64_t breaks = marks.cr | loneLf;
+            const std::size_t before = s.count;
+            s.count += bitCount(breaks);
+            // A block holds at most 64 breaks, so it passes at most one
+            // indexed line.
+            if (s.count >= s.nextIndexed) [[unlikely]] {
+                std::uint64_t rest = breaks;
+                for (std::size_t skip = s.nextIndexed - before - 1; skip != 0; --skip)
+                    rest &= rest - 1;
+                const char* const at = data + s.pos + static_cast<std::size_t>(std::countr_zero(rest));
+                starts.push_back(static_cast<std::uint64_t>(pastLineBreak(at, data + end) - data));
+                s.nextIndexed += IndexStride;
+            }
+            s.lastBlock = breaks != 0 ? s.pos : s.lastBlock;
+            s.lastBreaks = breaks != 0 ? breaks : s.lastBreaks;
+        }
+        return s;
+    }
+
     LineList& list_;
-    std::size_t lineStart_;
-    bool skipLf_ = false;
+    ScanState state_;
 };
 
 LineList::LineList() : starts_{0} {}
@@ -424,6 +479,8 @@ LineList::LineList(const LineList& other)
     : starts_(other.starts_),
       count_(other.count_),
       longest_(other.longest_),
+      longestKnown_(other.longestKnown_),
+      crLfOnly_(other.crLfOnly_),
       encoding_(other.encoding_),
       mark_(other.mark_)
 {
@@ -467,6 +524,8 @@ void LineList::swap(LineList& other) noexcept
     starts_.swap(other.starts_);
     std::swap(count_, other.count_);
     std::swap(longest_, other.longest_);
+    std::swap(longestKnown_, other.longestKnown_);
+    std::swap(crLfOnly_, other.crLfOnly_);
     std::swap(cursorIndex_, other.cursorIndex_);
     std::swap(cursorOffset_, other.cursorOffset_);
     std::swap(encoding_, other.encoding_);
@@ -499,6 +558,8 @@ void LineList::clear()
     starts_.assign(1, 0);
     count_ = 0;
     longest_ = 0;
+    longestKnown_ = true;
+    crLfOnly_ = true;
     cursorIndex_ = 0;
     cursorOffset_ = 0;
 }
@@ -513,10 +574,39 @@ void LineList::append(std::string_view line)
         append(copy);
         return;
     }
-    Builder builder(*this);
-    builder.reserve(line.size() + 1);
-    builder.feed(line.data(), line.size());
-    builder.finish(true);
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+        const char* const pieceEnd = findLineBreak(p, end);
+        appendPiece(std::string_view(p, static_cast<std::size_t>(pieceEnd - p)));
+        if (pieceEnd == end)
+            break;
+        p = pastLineBreak(pieceEnd, end);
+    }
+}
+
+void LineList::appendPiece(std::string_view piece)
+{
+    reserveBytes(used_ + piece.size() + CrLf.size());
+    std::memcpy(data_ + used_, piece.data(), piece.size());
+    used_ += piece.size();
+    std::memcpy(data_ + used_, CrLf.data(), CrLf.size());
+    used_ += CrLf.size();
+    if (++count_ % IndexStride == 0)
+        starts_.push_back(used_);
+    if (longestKnown_)
+        longest_ = std::max(longest_, piece.size());
+}
+
+std::size_t LineList::longestLine() const noexcept
+{
+    if (!longestKnown_) {
+        std::size_t longest = 0;
+        forEachLine([&](std::string_view line) { longest = std::max(longest, line.size()); });
+        longest_ = longest;
+        longestKnown_ = true;
+    }
+    return longest_;
 }
 
 std::string_view LineList::line(std::size_t index) const
@@ -531,8 +621,8 @@ std::string_view LineList::line(std::size_t index) const
     }
     const char* const end = data_ + used_;
     for (std::size_t skip = index - from; skip != 0; --skip)
-        p = static_cast<const char*>(std::memchr(p, '\n', end - p)) + 1;
-    const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        p = pastLineBreak(findLineBreak(p, end), end);
+    const char* const lineEnd = findLineBreak(p, end);
     cursorIndex_ = index;
     cursorOffset_ = static_cast<std::size_t>(p - data_);
     return {p, static_cast<std::size_t>(lineEnd - p)};
@@ -559,15 +649,21 @@ void LineList::loadFromFile(const std::string& fileName)
         std::swap(loaded.capacity_, capacity_);
         used_ = 0;
     }
-    // For UTF-8 the whole file goes into this one allocation and shrinks in
-    // place; the spare byte takes the line end of an unterminated last line.
-    loaded.reserveBytes(fileSize + 1 + Word);
-    Builder builder(loaded);
+    // For UTF-8 the whole file goes into this one allocation, as it stands.
+    // The spare bytes take the padding of the last scanned block, then the
+    // CR LF of an unterminated last line.
+    constexpr std::size_t Spare = Block;
+    loaded.reserveBytes(fileSize + Spare);
+    // Room for the most index entries the file can need (lines of a break
+    // alone): pages of it that stay unused are never touched, while growing
+    // would copy the entries into fresh pages again and again.
+    loaded.starts_.reserve(fileSize / IndexStride + 2);
+    Scanner scanner(loaded);
 
-    // Reads the next bytes into the buffer at `at` (keeping the spare byte),
+    // Reads the next bytes into the buffer at `at` (keeping the spare bytes),
     // growing it only when a file turns out longer than it said; 0 at the end.
     const auto readInto = [&](std::size_t at, std::size_t limit) -> std::size_t {
-        const std::size_t room = loaded.capacity_ - 1 - at;
+        const std::size_t room = loaded.capacity_ - Spare - at;
         if (room != 0)
             return readSome(fd, loaded.data_ + at, std::min(room, limit), fileName);
         char probe[4096];
@@ -604,27 +700,30 @@ void LineList::loadFromFile(const std::string& fileName)
     loaded.mark_ = markLength != 0;
 
     if (loaded.encoding_ == TextEncoding::Utf8 || loaded.encoding_ == TextEncoding::Utf8WithMark) {
-        // In place: the splitter writes behind the bytes it reads, and each
-        // read goes right behind what it has written.
-        builder.feed(loaded.data_ + markLength, got - markLength);
+        // The mark goes; only the first piece read moves for it.
+        std::memmove(loaded.data_, loaded.data_ + markLength, got - markLength);
+        loaded.used_ = got - markLength;
+        scanner.scan(loaded.used_);
         for (;;) {
             const std::size_t n = readInto(loaded.used_, ReadChunk);
             if (n == 0)
                 break;
-            builder.feed(loaded.data_ + loaded.used_, n);
+            loaded.used_ += n;
+            scanner.scan(loaded.used_);
         }
     } else {
-        // Units are decoded into the buffer, then split there in place.
+        // Units are decoded into the buffer and scanned there.
         Utf16Decoder decoder(loaded.encoding_ == TextEncoding::Utf16BE);
         std::unique_ptr<unsigned char[]> raw(new unsigned char[ReadChunk + 1]);
         std::size_t pending = got - markLength;
         std::memcpy(raw.get(), loaded.data_ + markLength, pending);
         for (;;) {
             const std::size_t units = pending / 2;
-            builder.reserve(units * Utf16Decoder::MaxBytesPerUnit + Utf16Decoder::MaxPendingBytes + 1);
-            char* const begin = builder.writePosition();
-            char* const end = decoder.decode(raw.get(), units * 2, begin);
-            builder.feed(begin, static_cast<std::size_t>(end - begin));
+            loaded.reserveBytes(loaded.used_ + units * Utf16Decoder::MaxBytesPerUnit +
+                                Utf16Decoder::MaxPendingBytes + Spare);
+            char* const begin = loaded.data_ + loaded.used_;
+            loaded.used_ += static_cast<std::size_t>(decoder.decode(raw.get(), units * 2, begin) - begin);
+            scanner.scan(loaded.used_);
             if (pending % 2 != 0)
                 raw[0] = raw[pending - 1];
             pending %= 2;
@@ -634,15 +733,13 @@ void LineList::loadFromFile(const std::string& fileName)
                 break;
             pending += n;
         }
-        builder.reserve(Utf16Decoder::MaxPendingBytes * 2 + 1);
-        char* const begin = builder.writePosition();
-        char* const end = decoder.finish(begin, pending != 0);
-        builder.feed(begin, static_cast<std::size_t>(end - begin));
+        loaded.reserveBytes(loaded.used_ + Utf16Decoder::MaxPendingBytes * 2 + Spare);
+        char* const begin = loaded.data_ + loaded.used_;
+        loaded.used_ += static_cast<std::size_t>(decoder.finish(begin, pending != 0) - begin);
     }
-    builder.reserve(1);
-    builder.finish(false);
+    scanner.finish();
 
-    // Give back what line-end normalisation (or a generous estimate) saved;
+    // Give back what a generous estimate (or a file that shrank) left over;
     // a mapping shrinks in place.
     if (loaded.used_ == 0) {
         loaded.releaseBytes();
@@ -651,14 +748,12 @@ void LineList::loadFromFile(const std::string& fileName)
         loaded.data_ = resizeBytes(loaded.data_, loaded.capacity_, capacity);
         loaded.capacity_ = capacity;
     }
-    loaded.starts_.shrink_to_fit();
     swap(loaded);
 }
 
 void LineList::saveToFile(const std::string& fileName) const
 {
     replaceFileContents(fileName, [this](OutputBuffer& out) {
-        const bool utf16 = encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE;
         if (mark_) {
             switch (encoding_) {
             case TextEncoding::Utf8WithMark:
@@ -674,10 +769,13 @@ void LineList::saveToFile(const std::string& fileName) const
                 break;
             }
         }
-        if (utf16)
-            writeUtf16Lines(out, text(), encoding_ == TextEncoding::Utf16BE);
+        const char* const end = data_ + used_;
+        if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE)
+            writeUtf16Lines(out, data_, end, encoding_ == TextEncoding::Utf16BE);
+        else if (crLfOnly_)
+            out.write(std::string_view(data_, used_));
         else
-            writeUtf8Lines(out, text());
+            writeUtf8Lines(out, data_, end);
     });
 }
 

@@ -12,10 +12,22 @@ namespace korvala {
 // The encoding a line list remembers from its last load and writes on save.
 enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
 
+// The first CR or LF in [p, end), or end.
+const char* findLineBreak(const char* p, const char* end) noexcept;
+
+// The start of what follows the line break at `p`: CR LF is one break.
+inline const char* pastLineBreak(const char* p, const char* end) noexcept
+{
+    return p + (p[0] == '\r' && end - p > 1 && p[1] == '\n' ? 2 : 1);
+}
+
 // The log lines: an ordered list of text lines held as UTF-8 (bytes of a file
 // without mark that are not valid UTF-8 are kept as they stand). One byte
-// buffer with every line followed by '\n', and a sparse index of line starts,
-// so tens of millions of lines cost little more than their bytes.
+// buffer and a sparse index of line starts, so tens of millions of lines cost
+// little more than their bytes. The buffer keeps lines as a file has them:
+// each followed by its CR LF, CR or LF. A loaded file of CR LF lines (and
+// appended lines, which get CR LF) is written back as it stands, without a
+// conversion pass.
 class LineList {
 public:
     LineList();
@@ -49,14 +61,12 @@ public:
     // IndexStride - 1 lines, and none when called for the lines in order (it
     // remembers the last one found, so one list is not for concurrent use).
     std::string_view line(std::size_t index) const;
-    // Longest line in bytes, for the view's horizontal extent.
-    std::size_t longestLine() const noexcept { return longest_; }
+    // Longest line in bytes, for the view's horizontal extent. Measured on
+    // first use after a load: a list that is never shown need not pay for it.
+    std::size_t longestLine() const noexcept;
 
     TextEncoding encoding() const noexcept { return encoding_; }
     bool hasMark() const noexcept { return mark_; }
-
-    // The whole list in one piece: every line followed by '\n'.
-    std::string_view text() const noexcept { return {data_, used_}; }
 
     // Calls `visit(std::string_view line)` for every line in order; much
     // cheaper than line(i) for i = 0, 1, ...
@@ -66,15 +76,16 @@ public:
         const char* p = data_;
         const char* const end = data_ + used_;
         while (p != end) {
-            const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* lineEnd = findLineBreak(p, end);
             visit(std::string_view(p, lineEnd - p));
-            p = lineEnd + 1;
+            p = pastLineBreak(lineEnd, end);
         }
     }
 
 private:
-    class Builder;
-    friend class Builder;
+    class Scanner;
+
+    void appendPiece(std::string_view piece);
 
     // Lines 0, IndexStride, 2 * IndexStride, ... have their start offsets in
     // starts_; line(i) walks at most IndexStride - 1 lines from there.
@@ -94,7 +105,12 @@ private:
     // line that follows the last.
     std::vector<std::uint64_t> starts_;
     std::size_t count_ = 0;
-    std::size_t longest_ = 0;
+    // Known when longestKnown_; appends keep it up to date once known.
+    mutable std::size_t longest_ = 0;
+    mutable bool longestKnown_ = true;
+    // Every line break in the buffer is CR LF: saving as UTF-8 writes it as
+    // it stands.
+    bool crLfOnly_ = true;
     // The start of a line found last, for walks in order.
     mutable std::size_t cursorIndex_ = 0;
     mutable std::size_t cursorOffset_ = 0;

@@ -165,10 +165,21 @@ TEST(line_list_test, splits_random_text_as_the_plain_rule_says)
     std::mt19937 random(2024);
     ScratchDirectory dir;
     for (int round = 0; round < 2000; ++round) {
-        std::string text(random() % 200, ' ');
+        std::string text(random() % 300, ' ');
         const bool withoutBreaks = random() % 4 == 0;  // long lines, too
         for (char& c : text)
             c = alphabet[random() % (sizeof alphabet - (withoutBreaks ? 4 : 0))];
+        // Files of CR LF lines only, which a save writes back as they are.
+        if (round % 3 == 0) {
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\n')
+                    text[i] = 'n';
+                if (text[i] == '\r' && i + 1 < text.size())
+                    text[++i] = '\n';
+                else if (text[i] == '\r')
+                    text[i] = 'r';
+            }
+        }
         SCOPED_TRACE(::testing::PrintToString(text));
         const std::vector<std::string> expected = referenceLines(text);
         std::string saved;
@@ -200,18 +211,86 @@ TEST(line_list_test, splits_random_text_as_the_plain_rule_says)
     }
 }
 
+// One lone CR or LF among CR LF lines, at every place relative to the
+// blocks the loader scans, must still become CR LF when saved.
+TEST(line_list_test, notices_a_single_lone_break_anywhere_among_cr_lf_lines)
+{
+    ScratchDirectory dir;
+    for (const std::string lone : {"\r", "\n"}) {
+        for (std::size_t at = 0; at < 200; ++at) {
+            SCOPED_TRACE(::testing::PrintToString(lone) + " at " + std::to_string(at));
+            const std::string head(at, 'x');
+            writeBytes(dir / "in.txt", "a\r\n" + head + lone + "y\r\nz\r\n");
+            LineList list;
+            list.loadFromFile("in.txt");
+            ASSERT_THAT(linesOf(list), ElementsAre("a", head, "y", "z"));
+            list.saveToFile("out.txt");
+            ASSERT_EQ(readBytes(dir / "out.txt"), "a\r\n" + head + "\r\ny\r\nz\r\n");
+
+            // As the very last byte of the file.
+            writeBytes(dir / "in.txt", "a\r\n" + head + lone);
+            list.loadFromFile("in.txt");
+            ASSERT_THAT(linesOf(list), ElementsAre("a", head));
+            list.saveToFile("out.txt");
+            ASSERT_EQ(readBytes(dir / "out.txt"), "a\r\n" + head + "\r\n");
+        }
+    }
+}
+
 TEST(line_list_test, joins_a_cr_lf_pair_that_two_reads_split)
 {
-    // The loader reads 1 MiB at a time; put the CR last in the first read.
+    // The loader reads a power of two at a time; put the CR last in a read.
     ScratchDirectory dir;
-    const std::string longLine((1 << 20) - 1, 'x');
-    writeBytes(dir / "in.txt", longLine + "\r\nB\r\n");
-    LineList list;
-    list.loadFromFile("in.txt");
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list.line(0), longLine);
-    EXPECT_EQ(list.line(1), "B");
-    EXPECT_EQ(list.longestLine(), longLine.size());
+    for (const std::size_t length : {(std::size_t{1} << 19) - 1, (std::size_t{1} << 20) - 1}) {
+        SCOPED_TRACE(length);
+        const std::string longLine(length, 'x');
+        writeBytes(dir / "in.txt", longLine + "\r\nB\r\n");
+        LineList list;
+        list.loadFromFile("in.txt");
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list.line(0), longLine);
+        EXPECT_EQ(list.line(1), "B");
+        EXPECT_EQ(list.longestLine(), longLine.size());
+        list.saveToFile("out.txt");
+        EXPECT_EQ(readBytes(dir / "out.txt"), longLine + "\r\nB\r\n");
+    }
+}
+
+// Lines appended after a load end in CR LF, whatever the loaded ones end in;
+// a save writes CR LF after every line either way.
+TEST(line_list_test, appends_after_loaded_lines_of_every_kind_of_ending)
+{
+    struct Case {
+        std::string file;
+        std::vector<std::string> appended;
+        std::vector<std::string> lines;
+        std::size_t longest;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"A\r\n", {"BB"}, {"A", "BB"}, 2, "A\r\nBB\r\n"},
+        {"A", {"BB"}, {"A", "BB"}, 2, "A\r\nBB\r\n"},
+        {"AAA\r", {"", "B"}, {"AAA", "", "B"}, 3, "AAA\r\n\r\nB\r\n"},
+        {"A\n", {"B"}, {"A", "B"}, 1, "A\r\nB\r\n"},
+        {"A\r\nB\n", {"C\rD"}, {"A", "B", "C", "D"}, 1, "A\r\nB\r\nC\r\nD\r\n"},
+        {"", {"", ""}, {"", ""}, 0, "\r\n\r\n"},
+    };
+    ScratchDirectory dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.file));
+        writeBytes(dir / "in.txt", c.file);
+        LineList list;
+        list.loadFromFile("in.txt");
+        for (const std::string& line : c.appended)
+            list.append(line);
+        EXPECT_THAT(linesOf(list), ElementsAreArray(c.lines));
+        EXPECT_EQ(list.longestLine(), c.longest);
+        list.saveToFile("out.txt");
+        EXPECT_EQ(readBytes(dir / "out.txt"), c.saved);
+        // Known once measured, and kept up to date by appends.
+        list.append(std::string(c.longest + 1, 'z'));
+        EXPECT_EQ(list.longestLine(), c.longest + 1);
+    }
 }
 
 TEST(line_list_test, reads_a_pipe_whose_size_it_cannot_know_beforehand)
@@ -729,7 +808,6 @@ TEST(line_list_test, splits_appended_text_that_holds_line_breaks)
     list.append("A\r\nB\rC\nD");
     list.append("E\r\n");
     EXPECT_THAT(linesOf(list), ElementsAre("", "A", "B", "C", "D", "E", ""));
-    EXPECT_EQ(list.text(), "\nA\nB\nC\nD\nE\n\n");
 }
 
 TEST(line_list_test, appends_its_own_lines_while_its_buffer_grows)
@@ -785,7 +863,7 @@ TEST(line_list_test, refills_a_cleared_list_of_any_size_with_exactly_the_new_lin
     list.clear();
     EXPECT_THROW(list.loadFromFile("missing.txt"), EFOpenError);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(list.text(), "");
+    EXPECT_THAT(linesOf(list), IsEmpty());
     list.loadFromFile("big.txt");
     EXPECT_EQ(linesOf(list), big);
     list.clear();
