@@ -600,12 +600,33 @@ void LineList::appendPiece(std::string_view piece)
 
 std::size_t LineList::longestLine() const noexcept
 {
-    if (!longestKnown_) {
-        std::size_t longest = 0;
-        forEachLine([&](std::string_view line) { longest = std::max(longest, line.size()); });
-        longest_ = longest;
-        longestKnown_ = true;
+    if (longestKnown_)
+        return longest_;
+    // Block by block as the loader scans, one step per line break found.
+    std::size_t longest = 0;
+    std::size_t lineStart = 0;
+    std::uint64_t crCarry = 0;
+    const char* const end = data_ + used_;
+    const auto take = [&](const char* block, std::size_t pos) {
+        const BlockBreaks marks = breaksOf(block);
+        std::uint64_t breaks = marks.cr | (marks.lf & ~(marks.cr << 1 | crCarry));
+        crCarry = marks.cr >> (Block - 1);
+        for (; breaks != 0; breaks &= breaks - 1) {
+            const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(breaks));
+            longest = std::max(longest, at - lineStart);
+            lineStart = static_cast<std::size_t>(pastLineBreak(data_ + at, end) - data_);
+        }
+    };
+    std::size_t pos = 0;
+    for (; used_ - pos >= Block; pos += Block)
+        take(data_ + pos, pos);
+    if (pos != used_) {
+        char padded[Block] = {};
+        std::memcpy(padded, data_ + pos, used_ - pos);
+        take(padded, pos);
     }
+    longest_ = longest;
+    longestKnown_ = true;
     return longest_;
 }
 
