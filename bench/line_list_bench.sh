@@ -3,12 +3,15 @@
 # 322 MB): load, fetch of the last line, save, and the peak memory of it all,
 # beside cp of the same file (in-kernel copy_file_range) and dd bs=1M (read
 # and write through user space).
-#   bench/line_list_bench.sh <build dir> [points]
-#   (target line_list_bench must be built)
+#   bench/line_list_bench.sh <build dir> [points] [runs]
+#   (target line_list_bench must be built; runs default to 5, then a median
+#   row: on a virtual machine a run now and then pays for memory the host
+#   hands out afresh, cp as much as we)
 # Targets: peak memory under 1.5x the file size; load + save within 3x of cp.
 set -euo pipefail
 build=${1:?usage: line_list_bench.sh <build dir> [points]}
 points=${2:-1000000}
+runs=${3:-5}
 tool=$(realpath "$build/bench/line_list_bench")
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvala_line_list_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -27,7 +30,7 @@ cat "$work/drawing.txt" > /dev/null
 
 printf '%-3s | %6s %6s | %6s %6s %6s %6s %6s %7s | %7s %9s | %5s %5s\n' \
     run cp_s dd_s load_s save_s sum_s over_s cpu_s last_us peak_MB peak/file x_cp x_dd
-for run in 1 2 3; do
+for ((run = 1; run <= runs; run++)); do
     sync
     read -r cp_s _ _ < <(measure cp "$work/drawing.txt" "$work/copy.txt")
     rm -f "$work/copy.txt"
@@ -47,5 +50,17 @@ for run in 1 2 3; do
         sum = loadS + saveS
         printf "%-3s | %6.2f %6.2f | %6.2f %6.2f %6.2f %6.2f %6.2f %7.0f | %7.1f %9.2f | %5.1f %5.1f\n",
             run, cp, dd, loadS, saveS, sum, over, cpu, last, peak * 1024 / 1e6, peak * 1024 / size,
-            (cp > 0 ? sum / cp : 0), (dd > 0 ? sum / dd : 0) }'
+            (cp > 0 ? sum / cp : 0), (dd > 0 ? sum / dd : 0) }' | tee -a "$work/rows.txt"
 done
+# Median of each column over the runs.
+awk '{ for (i = 3; i <= NF; i++) if ($i != "|") v[i][NR] = $i; n = NR; f = NF }
+    END {
+        printf "med"
+        for (i = 3; i <= f; i++) {
+            if (!(i in v)) { printf " |"; continue }
+            m = 0; for (k = 1; k <= n; k++) a[k] = v[i][k]
+            asort(a); m = (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+            printf " %6.2f", m
+        }
+        printf "\n"
+    }' "$work/rows.txt"
