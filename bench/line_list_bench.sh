@@ -52,15 +52,17 @@ for ((run = 1; run <= runs; run++)); do
             run, cp, dd, loadS, saveS, sum, over, cpu, last, peak * 1024 / 1e6, peak * 1024 / size,
             (cp > 0 ? sum / cp : 0), (dd > 0 ? sum / dd : 0) }' | tee -a "$work/rows.txt"
 done
-# Median of each column over the runs.
-awk '{ for (i = 3; i <= NF; i++) if ($i != "|") v[i][NR] = $i; n = NR; f = NF }
-    END {
-        printf "med"
-        for (i = 3; i <= f; i++) {
-            if (!(i in v)) { printf " |"; continue }
-            m = 0; for (k = 1; k <= n; k++) a[k] = v[i][k]
-            asort(a); m = (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-            printf " %6.2f", m
-        }
-        printf "\n"
-    }' "$work/rows.txt"
+# Median of each column over the runs (plain awk and sort: no gawk needed).
+median() {
+    awk -v c="$1" '{ print $c }' "$work/rows.txt" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+row="med"
+for column in $(seq 3 "$(awk '{ print NF; exit }' "$work/rows.txt")"); do
+    if [[ $(awk -v c="$column" '{ print $c; exit }' "$work/rows.txt") == "|" ]]; then
+        row+=" |"
+    else
+        row+=" $(median "$column")"
+    fi
+done
+echo "$row"
