@@ -70,6 +70,24 @@ void BM_appendNumber_arbitrary(benchmark::State& state)
 }
 BENCHMARK(BM_appendNumber_arbitrary);
 
+// Straight into a buffer, as the drawing writes its numbers.
+void BM_putNumber_coordinate(benchmark::State& state)
+{
+    static const auto values = coordinates(1 << 16);
+    std::vector<char> out(64 * 1024);
+    char* p = out.data();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if (p - out.data() > 60 * 1024)
+            p = out.data();
+        p = putNumber(p, values[i], 12, 3);
+        i = (i + 1) % values.size();
+    }
+    benchmark::DoNotOptimize(out.data());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_putNumber_coordinate);
+
 void BM_parseNumber_coordinate(benchmark::State& state)
 {
     static const auto texts = [] {

@@ -7,6 +7,8 @@
 #include "textio/windows1251.h"
 
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <span>
@@ -136,73 +138,167 @@ static_assert(std::size(Insert) + std::size(NameText) + std::size(ElevationText)
 // Offsets of the two texts from the point, along the drawing's y axis.
 constexpr double NameOffset = 0.8;
 constexpr double ElevationOffset = 0.3;
+constexpr std::int64_t NameOffsetThousandths = 800;
+constexpr std::int64_t ElevationOffsetThousandths = 300;
+static_assert(NameOffset * 1000 == NameOffsetThousandths
+              && ElevationOffset * 1000 == ElevationOffsetThousandths);
 
 constexpr std::string_view LineEnd = "\r\n";
 
 // A table of lines prepared for writing: the fixed lines between two values
-// joined with their line ends, so an entity costs a few appends, not two per
-// line. runs[i] comes before value i; the last run follows the last value.
+// joined with their line ends, so an entity costs a few copies, not two per
+// line. run(i) comes before value i; the last run follows the last value.
+// The runs lie one after another in one text with Slack bytes after the
+// last, so each may be copied in whole blocks: one of 64 for most, which
+// spares a loop whose length changes from run to run.
 class LineTable {
 public:
+    static constexpr std::size_t Slack = 64;
+
     explicit LineTable(std::span<const std::string_view> lines)
     {
-        runs_.emplace_back();
+        starts_.push_back(0);
         for (std::string_view line : lines) {
             if (line == Value) {
-                runs_.emplace_back(LineEnd);  // ends the value line
+                starts_.push_back(text_.size());
+                text_.append(LineEnd);  // ends the value line
                 continue;
             }
-            runs_.back().append(line);
-            runs_.back().append(LineEnd);
+            text_.append(line);
+            text_.append(LineEnd);
         }
+        starts_.push_back(text_.size());
+        text_.append(Slack, '\0');
     }
 
-    std::size_t valueCount() const { return runs_.size() - 1; }
-    const std::string& run(std::size_t i) const { return runs_[i]; }
+    std::size_t valueCount() const { return starts_.size() - 2; }
+    // All runs together, for a bound of what an entity takes.
+    std::size_t fixedSize() const { return text_.size() - Slack; }
+
+    // Copies run i to `out` with Slack bytes of room after it; returns its end.
+    char* putRun(char* out, std::size_t i) const
+    {
+        const char* from = text_.data() + starts_[i];
+        const std::size_t size = starts_[i + 1] - starts_[i];
+        if (size <= Slack) {
+            std::memcpy(out, from, Slack);
+        } else {
+            for (std::size_t done = 0; done < size; done += Slack)
+                std::memcpy(out + done, from + done, Slack);
+        }
+        return out + size;
+    }
 
 private:
-    std::vector<std::string> runs_;
+    std::string text_;
+    std::vector<std::size_t> starts_;
 };
 
-// Collects the lines of one table and hands them to the record in one piece
-// at its end, so a failure on the next point leaves the document complete up
-// to there. The buffers keep their capacity: a point costs no allocation.
+// Writes one table at a time straight into the output buffer, or, near the
+// buffer's end, into a spare buffer handed over at once; either way the
+// entity goes out whole once its point is read, so a failure on the next
+// point leaves the document complete up to there.
 class DxfWriter {
 public:
+    // Bound of a number's bytes, its width being below NumberTextRoom.
+    static constexpr std::size_t NumberRoom = 2 * NumberTextRoom;
+    static constexpr char Blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
     explicit DxfWriter(TextRecord& out) : out_(out) {}
 
-    void begin(const LineTable& table)
+    // `valueRoom`: a bound of the bytes of the table's values.
+    void begin(const LineTable& table, std::size_t valueRoom)
     {
         table_ = &table;
         next_ = 0;
-        lines_.append(table.run(0));
+        const std::size_t room = table.fixedSize() + valueRoom + LineTable::Slack;
+        start_ = out_.outputRoom(room);
+        direct_ = start_ != nullptr;
+        if (!direct_) {
+            if (spare_.size() < room)
+                spare_.resize(room);
+            start_ = spare_.data();
+        }
+        p_ = table.putRun(start_, 0);
     }
 
     void value(std::string_view text)
     {
-        lines_.append(text);
+        std::memcpy(p_, text.data(), text.size());
+        p_ += text.size();
         endValue();
     }
 
     // Fixed notation, right-aligned in `width`, never cut.
     void number(double value, int width, int decimals)
     {
-        appendNumber(lines_, value, width, decimals);
+        assert(width < NumberTextRoom);
+        p_ = putNumber(p_, value, width, decimals);
         endValue();
     }
 
-    // The elevation text's value: a blank, then the number in its width.
-    void blankThenNumber(double value, int width, int decimals)
+    // As number(), copying the number's text as read when it is the very
+    // text that would be written.
+    void number(double value, int width, int decimals, const FixedText& text)
     {
-        lines_.push_back(' ');
-        number(value, width, decimals);
+        assert(decimals == 3);
+        if (text.size == 0)
+            return number(value, width, decimals);
+        const int pad = width - static_cast<int>(text.size);
+        if (pad > 0) {
+            if (pad <= static_cast<int>(sizeof Blanks))
+                std::memcpy(p_, Blanks, sizeof Blanks);
+            else
+                std::memset(p_, ' ', static_cast<std::size_t>(pad));
+            p_ += pad;
+        }
+        std::memcpy(p_, text.bytes, sizeof text.bytes);
+        p_ += text.size;
+        endValue();
+    }
+
+    // x plus an offset (the same in thousandths), with three decimals. When
+    // x's text is its fixed text the sum is taken in thousandths: the double
+    // sum lies within 2^-53 * (2|x| + 2) of the exact one, under 0.23
+    // thousandths for the 15 digits a fixed text has at most, too near to
+    // round elsewhere (and is +0 when the exact one is 0), so it writes as
+    // the exact sum.
+    void numberPlus(double value, const FixedText& text, double offset,
+                    std::int64_t offsetThousandths, int width)
+    {
+        if (text.size == 0)
+            return number(value + offset, width, 3);
+        const std::int64_t sum = fixedTextThousandths(text.view()) + offsetThousandths;
+        const auto magnitude = static_cast<std::uint64_t>(sum < 0 ? -sum : sum);
+        p_ = putDecimal(p_, magnitude, sum < 0, 3, width);
+        endValue();
+    }
+
+    // The elevation text's value: a blank, then the number with two decimals
+    // in its width; from a fixed text with three decimals unless that ends
+    // in a tie.
+    void blankThenNumber(double value, const FixedText& text, int width)
+    {
+        *p_++ = ' ';
+        if (text.size > 0) {
+            std::uint64_t hundredths;
+            if (fixedTextHundredths(text.view(), hundredths)) {
+                p_ = putDecimal(p_, hundredths, text.bytes[0] == '-', 2, width);
+                return endValue();
+            }
+            value = parseNumber(text.view());
+        }
+        number(value, width, 2);
     }
 
     void end()
     {
         assert(next_ == table_->valueCount());
-        out_.writeText(lines_);
-        lines_.clear();
+        if (direct_)
+            out_.commitOutput(p_);
+        else
+            out_.writeText({start_, static_cast<std::size_t>(p_ - start_)});
     }
 
     // For a value built from parts; valid until the next scratch().
@@ -212,13 +308,16 @@ private:
     void endValue()
     {
         assert(next_ < table_->valueCount());
-        lines_.append(table_->run(++next_));
+        p_ = table_->putRun(p_, ++next_);
     }
 
     TextRecord& out_;
     const LineTable* table_ = nullptr;
     std::size_t next_ = 0;
-    std::string lines_;
+    char* start_ = nullptr;
+    char* p_ = nullptr;
+    bool direct_ = false;
+    std::vector<char> spare_;
     std::string scratch_;
 };
 
@@ -252,53 +351,60 @@ void nameTextValue(std::string_view strippedName, std::string& value)
 
 void writePreamble(DxfWriter& dxf, const Layout& layout, double markerRadius)
 {
-    dxf.begin(layout.preamble);
+    dxf.begin(layout.preamble, DxfWriter::NumberRoom);
     dxf.number(markerRadius, 5, 2);
     dxf.end();
 }
 
-void writeInsert(DxfWriter& dxf, const Layout& layout, const PointRecord& point)
+void writeInsert(DxfWriter& dxf, const Layout& layout, const PointLine& line)
 {
-    dxf.begin(layout.insert);
-    dxf.number(point.y, 12, 3);
-    dxf.number(point.x, 11, 3);
+    const PointRecord& point = line.point;
+    dxf.begin(layout.insert, 2 * DxfWriter::NumberRoom);
+    dxf.number(point.y, 12, 3, line.yText);
+    dxf.number(point.x, 11, 3, line.xText);
     dxf.end();
 }
 
-void writeNameText(DxfWriter& dxf, const Layout& layout, const PointRecord& point)
+void writeNameText(DxfWriter& dxf, const Layout& layout, const PointLine& line)
 {
+    const PointRecord& point = line.point;
     std::string& name = dxf.scratch();
     nameTextValue(stripSeparators(point.name), name);
-    dxf.begin(layout.nameText);
+    dxf.begin(layout.nameText, layout.nameHeight.size() + 2 * DxfWriter::NumberRoom + name.size());
     dxf.value(layout.nameHeight);
-    dxf.number(point.y, 12, 3);
-    dxf.number(point.x + NameOffset, 11, 3);
+    dxf.number(point.y, 12, 3, line.yText);
+    dxf.numberPlus(point.x, line.xText, NameOffset, NameOffsetThousandths, 11);
     dxf.value(name);
     dxf.end();
 }
 
-void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointRecord& point)
+void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointLine& line)
 {
-    dxf.begin(layout.elevationText);
+    const PointRecord& point = line.point;
+    dxf.begin(layout.elevationText,
+              layout.elevationHeight.size() + 3 * DxfWriter::NumberRoom + 1);
     dxf.value(layout.elevationHeight);
-    dxf.number(point.y, 12, 3);
-    dxf.number(point.x - ElevationOffset, 11, 3);
-    dxf.blankThenNumber(point.z, 5, 2);
+    dxf.number(point.y, 12, 3, line.yText);
+    dxf.numberPlus(point.x, line.xText, -ElevationOffset, -ElevationOffsetThousandths, 11);
+    dxf.blankThenNumber(point.z, line.zText, 5);
     dxf.end();
 }
 
 void writeClosing(DxfWriter& dxf, const Layout& layout)
 {
-    dxf.begin(layout.closing);
+    dxf.begin(layout.closing, 0);
     dxf.end();
 }
 
+// Each pass reads every number (a bad one fails in the first pass) but
+// computes only the values it writes; the coordinates' texts are copied
+// where they are what writing the values would give.
 template <typename WriteEntity>
-void forEachPoint(TextRecord& in, PointRecord& point, WriteEntity writeEntity)
+void forEachPoint(TextRecord& in, PointLine& line, PointLineNeeds needs, WriteEntity writeEntity)
 {
     while (!in.atEnd()) {
-        readPointLine(in, point);
-        writeEntity(point);
+        readPointLine(in, line, needs);
+        writeEntity(line);
     }
 }
 
@@ -332,12 +438,16 @@ void WriteDxfDocument(const std::string& inputFileName, const std::string& outpu
 
     // One pass per kind of entity instead of holding the points: memory stays
     // the same for any number of points.
-    PointRecord point;
-    forEachPoint(in, point, [&](const PointRecord& p) { writeInsert(dxf, layout, p); });
+    PointLine line;
+    constexpr auto Text = NumberNeed::TextOrValue;
+    forEachPoint(in, line, {false, Text, Text, NumberNeed::Check},
+                 [&](const PointLine& l) { writeInsert(dxf, layout, l); });
     restart(in);
-    forEachPoint(in, point, [&](const PointRecord& p) { writeNameText(dxf, layout, p); });
+    forEachPoint(in, line, {true, Text, Text, NumberNeed::Check},
+                 [&](const PointLine& l) { writeNameText(dxf, layout, l); });
     restart(in);
-    forEachPoint(in, point, [&](const PointRecord& p) { writeElevationText(dxf, layout, p); });
+    forEachPoint(in, line, {false, Text, Text, Text},
+                 [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
     writeClosing(dxf, layout);
     if (beforeClosing)
         beforeClosing();

@@ -1,9 +1,18 @@
 #include "points/working_file.h"
 
 #include "textio/number_text.h"
+#include "textio/separators.h"
 #include "textio/text_record.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvala {
 
@@ -49,13 +58,237 @@ long long readCountLine(TextRecord& in)
     return count;
 }
 
+namespace {
+
+constexpr char EndOfInput = 26;
+
+bool endsLine(char c) { return c == '\r' || c == '\n' || c == EndOfInput; }
+
+// The next number text in the buffered bytes [p, end): separators skipped,
+// then the bytes up to the next separator. Null for anything the number
+// reader would treat otherwise: a line end before the text (it reads on in
+// the next line), a text reaching the end of the buffer (it may go on in
+// the next one), a text as long as the reader allows (it cuts it there), a
+// text that is no number. A checked number's value is not computed.
+const char* takeNumber(const char* p, const char* end, NumberNeed need, double& value,
+                       FixedText* text = nullptr)
+{
+    while (p != end && isSeparatorByte(*p)) {
+        if (endsLine(*p))
+            return nullptr;
+        ++p;
+    }
+    const char* const begin = p;
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    const bool textOrValue = need == NumberNeed::TextOrValue && text;
+    // Mostly a short decimal, read as its end is found.
+    bool fixedText = false;
+    p += parseShortDecimalPrefix(rest, need == NumberNeed::Value ? &value : nullptr, fixedText);
+    if (p != begin && p != end && isSeparatorByte(*p)) {
+        if (textOrValue) {
+            // One fixed-size copy; near the buffer's end the number is
+            // written again instead.
+            const auto size = static_cast<std::size_t>(p - begin);
+            if (fixedText && size <= sizeof text->bytes
+                && rest.size() >= sizeof text->bytes) {
+                std::memcpy(text->bytes, begin, sizeof text->bytes);
+                text->size = static_cast<unsigned>(size);
+                return p;
+            }
+            text->size = 0;
+            parseShortDecimalPrefix(rest, &value, fixedText);
+        }
+        return p;
+    }
+    if (text)
+        text->size = 0;
+    while (p != end && !isSeparatorByte(*p))
+        ++p;
+    const auto length = static_cast<std::size_t>(p - begin);
+    if (p == end || length == 0 || length >= TextRecord::MaxNumberText)
+        return nullptr;
+    return tryParseNumber({begin, length}, value) ? p : nullptr;
+}
+
+#if defined(__SSE2__)
+
+// The bytes looked at at once: a working file's lines, 41 bytes when the
+// numbers fit their fields, end within them. The reading needs more bytes
+// held (ClassifiedRoom) to copy or read a text whole words at a time.
+constexpr int ClassifiedBytes = 48;
+constexpr std::size_t ClassifiedRoom = 96;
+
+// Which of the first ClassifiedBytes bytes (bit i for byte i) are
+// separators, line ends, digits, points, signs.
+struct ByteClasses {
+    std::uint64_t separator = 0;
+    std::uint64_t lineEnd = 0;
+    std::uint64_t digit = 0;
+    std::uint64_t point = 0;
+    std::uint64_t sign = 0;
+};
+
+ByteClasses classify(const char* p)
+{
+    ByteClasses c;
+    const auto mask = [](__m128i m, int block) {
+        return std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << (16 * block);
+    };
+    const auto is = [](__m128i x, char b) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(b)); };
+#pragma GCC unroll 4
+    for (int block = 0; block < ClassifiedBytes / 16; ++block) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
+        // Unsigned: b <= 32 exactly when min(b, 32) is b.
+        c.separator |= mask(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(32)), x), block);
+        c.lineEnd |= mask(_mm_or_si128(_mm_or_si128(is(x, '\r'), is(x, '\n')), is(x, EndOfInput)), block);
+        const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+        c.digit |= mask(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d), block);
+        c.point |= mask(is(x, '.'), block);
+        c.sign |= mask(_mm_or_si128(is(x, '-'), is(x, '+')), block);
+    }
+    return c;
+}
+
+// Bits below `n` (0 to 63).
+constexpr std::uint64_t below(int n) { return (std::uint64_t(1) << n) - 1; }
+
+// The most usual point line, told from the classes of its first bytes:
+// the line end among them, three texts of the form [+-] digits [. digits]
+// (1 to 15 digits) after the name. Such a text is a number as the reader
+// takes it, and the separators between are no line ends, so the line reads
+// as the field and number readers would read it; anything else is left to
+// them (false, nothing consumed). `begin` has ClassifiedRoom bytes to read.
+bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& point, FixedText* xText,
+                             FixedText* yText, FixedText* zText, PointLineNeeds needs)
+{
+    const ByteClasses c = classify(begin);
+    const int lineEnd = std::countr_zero(c.lineEnd);
+    if (lineEnd >= ClassifiedBytes)
+        return false;
+    const int nameLength = std::min(lineEnd, working_file::NameWidth);
+    std::uint64_t texts = ~c.separator & below(lineEnd) & ~below(nameLength);
+    const NumberNeed numberNeeds[3] = {needs.x, needs.y, needs.z};
+    double* const values[3] = {&point.x, &point.y, &point.z};
+    FixedText* const fixedTexts[3] = {xText, yText, zText};
+    for (int i = 0; i < 3; ++i) {
+        if (texts == 0)
+            return false;
+        const int start = std::countr_zero(texts);
+        const int length = std::countr_zero(~(texts >> start));  // ends before the line end
+        const std::uint64_t text = below(length) << start;
+        texts &= ~text;
+        const std::uint64_t first = std::uint64_t(1) << start;
+        const std::uint64_t sign = c.sign & text;
+        const std::uint64_t decimalPoint = c.point & text;
+        const std::uint64_t digits = c.digit & text;
+        // Digits, at most one point, a sign only in front; the rest of the
+        // text is digits.
+        const int digitCount = length - (sign != 0 ? 1 : 0) - (decimalPoint != 0 ? 1 : 0);
+        if ((sign & ~first) != 0 || (decimalPoint & (decimalPoint - 1)) != 0
+            || (sign | decimalPoint | digits) != text || digitCount == 0 || digitCount > 15)
+            return false;
+        FixedText* const fixedText = fixedTexts[i];
+        const bool textOrValue = numberNeeds[i] == NumberNeed::TextOrValue && fixedText;
+        if (textOrValue) {
+            // [-] digits "." three digits, no zero in front but the one
+            // before the point: see parseShortDecimalPrefix.
+            const int pointAt = std::countr_zero(decimalPoint);
+            const int whole = pointAt - start - (sign != 0 ? 1 : 0);
+            const bool fixed = decimalPoint != 0 && start + length - pointAt == 4 && whole >= 1
+                               && (sign == 0 || begin[start] == '-')
+                               && (whole == 1 || begin[pointAt - whole] != '0');
+            if (fixed) {
+                std::memcpy(fixedText->bytes, begin + start, sizeof fixedText->bytes);
+                fixedText->size = static_cast<unsigned>(length);
+                continue;
+            }
+            fixedText->size = 0;
+        }
+        if (numberNeeds[i] != NumberNeed::Check) {
+            bool fixed;
+            // The rest of the buffer, so the reading goes eight bytes at a time.
+            parseShortDecimalPrefix({begin + start, ClassifiedRoom - static_cast<std::size_t>(start)},
+                                    values[i], fixed);
+        }
+    }
+    if (needs.name)
+        point.name.assign(begin, static_cast<std::size_t>(nameLength));
+    // CR LF, the usual line end, is taken here; any other by skipLine.
+    if (begin[lineEnd] == '\r' && begin[lineEnd + 1] == '\n') {
+        in.consume(static_cast<std::size_t>(lineEnd + 2));
+    } else {
+        in.consume(static_cast<std::size_t>(lineEnd));
+        in.skipLine();
+    }
+    return true;
+}
+
+#endif
+
+// A point line that lies whole in the buffer, read from there as the field
+// and number readers would read it. False, with nothing consumed, for
+// anything they would treat otherwise: they read the line then, and fail
+// where they fail.
+bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText, FixedText* yText,
+                           FixedText* zText, PointLineNeeds needs)
+{
+    const std::string_view bytes = in.buffered();
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+#if defined(__SSE2__)
+    if (bytes.size() >= ClassifiedRoom) {
+        if (readClassifiedPointLine(in, begin, point, xText, yText, zText, needs))
+            return true;
+    }
+#endif
+    const char* p = begin;
+    const char* const nameEnd = begin + std::min<std::size_t>(bytes.size(), working_file::NameWidth);
+    while (p != nameEnd && !endsLine(*p))
+        ++p;
+    const char* const name = begin;
+    const auto nameLength = static_cast<std::size_t>(p - begin);
+    if (!(p = takeNumber(p, end, needs.x, point.x, xText))
+        || !(p = takeNumber(p, end, needs.y, point.y, yText))
+        || !(p = takeNumber(p, end, needs.z, point.z, zText)))
+        return false;
+    while (p != end && !endsLine(*p))
+        ++p;
+    if (p == end)
+        return false;
+    if (needs.name)
+        point.name.assign(name, nameLength);
+    // CR LF, the usual line end, is taken here; any other by skipLine.
+    if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+        in.consume(static_cast<std::size_t>(p + 2 - begin));
+    } else {
+        in.consume(static_cast<std::size_t>(p - begin));
+        in.skipLine();
+    }
+    return true;
+}
+
+}  // namespace
+
 void readPointLine(TextRecord& in, PointRecord& point)
 {
+    constexpr PointLineNeeds All{true, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value};
+    if (readBufferedPointLine(in, point, nullptr, nullptr, nullptr, All))
+        return;
     point.name = in.readField(working_file::NameWidth);
     point.x = in.readNumber();
     point.y = in.readNumber();
     point.z = in.readNumber();
     in.skipLine();
+}
+
+void readPointLine(TextRecord& in, PointLine& line, PointLineNeeds needs)
+{
+    if (readBufferedPointLine(in, line.point, &line.xText, &line.yText, &line.zText, needs))
+        return;
+    line.xText.size = 0;
+    line.yText.size = 0;
+    line.zText.size = 0;
+    readPointLine(in, line.point);
 }
 
 }  // namespace korvala

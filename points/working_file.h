@@ -15,6 +15,23 @@ struct PointRecord {
     double z = 0;
 };
 
+// A number's text as a point line holds it, kept when it is exactly what
+// formatNumber writes for the number with three decimals; empty otherwise.
+struct FixedText {
+    char bytes[24];
+    unsigned size = 0;
+    std::string_view view() const { return {bytes, size}; }
+};
+
+// A point line as the drawing reads it: the point, and the texts of its
+// numbers where writing them again with three decimals would give them back.
+struct PointLine {
+    PointRecord point;
+    FixedText xText;
+    FixedText yText;
+    FixedText zText;
+};
+
 namespace working_file {
 inline constexpr int NameWidth = 8;
 inline constexpr int XWidth = 11;
@@ -36,5 +53,21 @@ long long readCountLine(TextRecord& in);
 // Reads one point line: the name field by position (at most 8 bytes), three
 // numbers, then skips to the next line.
 void readPointLine(TextRecord& in, PointRecord& point);
+
+// What a reader of point lines needs of one of the numbers: its value; its
+// text when that is its fixed text, else its value; or only that it is a
+// number.
+enum class NumberNeed { Value, TextOrValue, Check };
+
+struct PointLineNeeds {
+    bool name;
+    NumberNeed x;
+    NumberNeed y;
+    NumberNeed z;
+};
+
+// As readPointLine above, failing alike, but giving only what is needed:
+// the rest of `line` may be left as it was.
+void readPointLine(TextRecord& in, PointLine& line, PointLineNeeds needs);
 
 }  // namespace korvala

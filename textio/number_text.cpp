@@ -232,20 +232,28 @@ char* putExponent(char* p, int exponent)
     return std::copy(digits, r.ptr, p);
 }
 
-// The fixed text of a finite, non-zero value with d <= 3 decimals straight
-// from its binary form, for |value| * 10^d below 2^53. Such a scaled value has
-// at most 16 integer digits, so the first rounding (to 17 digits) moves it by
-// at most 0.05: a fraction below 0.35 or from 0.55 on rounds the same way
-// through the digits. Nearer a half (where the rule for a dropped 4 lives) it
-// returns 0 and the digits decide.
-std::size_t fixedTextFast(char* out, double value, int d)
+// The least 64-bit fraction (of 2^64) not below n / d.
+constexpr std::uint64_t FractionOf(unsigned n, unsigned d)
+{
+    const u128 scaled = u128(n) << 64;
+    return static_cast<std::uint64_t>(scaled / d + (scaled % d != 0 ? 1 : 0));
+}
+
+// |value| * 10^d rounded to an integer exactly as the fixed text with d <= 3
+// decimals rounds it, straight from the binary form of a finite, non-zero
+// value with |value| * 10^d below 2^53. Such a scaled value has at most 16
+// integer digits, so the first rounding (to 17 digits) moves it by at most
+// 0.05: a fraction below 0.35 or from 0.55 on rounds the same way through
+// the digits. Nearer a half (where the rule for a dropped 4 lives) it returns
+// false and the digits decide.
+bool scaledFast(double value, int d, std::uint64_t& result)
 {
     static constexpr std::uint64_t Scale[] = {1, 10, 100, 1000};
     constexpr std::uint64_t Limit = std::uint64_t(1) << 53;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const int field = static_cast<int>(bits >> 52) & 0x7ff;
-    if (field == 0 || field == 0x7ff || d > 3)
-        return 0;
+    if (field == 0 || field == 0x7ff || d < 0 || d > 3)
+        return false;
     const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
     const int q = field - 1075;  // |value| = m * 2^q
     const u128 scaled = u128(m) * Scale[d];  // below 2^63
@@ -253,48 +261,161 @@ std::size_t fixedTextFast(char* out, double value, int d)
     bool up = false;
     if (q >= 0) {
         if (q > 10)
-            return 0;
+            return false;
         whole = scaled << q;
+    } else if (q >= -63) {
+        // Most values: the fraction fits 64 bits, shifted to their top it
+        // compares with 0.55 and 0.35 scaled alike.
+        const int shift = -q;
+        const auto scaled64 = static_cast<std::uint64_t>(scaled);
+        whole = scaled64 >> shift;
+        // Values typed with d decimals lie just below or above a whole
+        // number, either way at random: no branch on that.
+        const std::uint64_t fraction = scaled64 << (64 - shift);
+        if (fraction - FractionOf(7, 20) < FractionOf(11, 20) - FractionOf(7, 20))
+            return false;
+        up = fraction >= FractionOf(11, 20);
     } else {
         const int shift = -q;
         if (shift > 120)
-            return 0;
+            return false;
         whole = scaled >> shift;
         const u128 fraction = scaled & ((u128(1) << shift) - 1);
         const u128 one = u128(1) << shift;
         if (fraction * 20 >= one * 11)
             up = true;
         else if (fraction * 20 >= one * 7)
-            return 0;
+            return false;
     }
     if (whole >= Limit)
-        return 0;
-    const auto result = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+        return false;
+    result = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
+    return true;
+}
 
-    char* p = out;
-    if (std::signbit(value))
-        *p++ = '-';
-    p = std::to_chars(p, p + 24, result / Scale[d]).ptr;
-    if (d > 0) {
-        *p++ = '.';
-        auto decimals = static_cast<unsigned>(result % Scale[d]);
-        for (int i = d; i > 0; --i) {
-            p[i - 1] = static_cast<char>('0' + decimals % 10);
-            decimals /= 10;
-        }
-        p += d;
+constexpr auto Pow10u64 = [] {
+    std::array<std::uint64_t, 20> t{};
+    std::uint64_t p = 1;
+    for (auto& v : t) {
+        v = p;
+        p *= 10;
     }
-    return static_cast<std::size_t>(p - out);
+    return t;
+}();
+
+// The number of digits of x; 0 has one.
+int decimalLength(std::uint64_t x)
+{
+    x |= 1;
+    // bits * log10(2) is the length or one less.
+    const int guess = ((64 - std::countl_zero(x)) * 1233) >> 12;
+    return guess + 1 - (x < Pow10u64[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// The eight digits of x < 10^8, zeros in front, as characters with the
+// first in the lowest byte: the halves, quarters and digits are split in
+// lanes of one word at once.
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t x)
+{
+    const std::uint64_t halves = x / 10000 | std::uint64_t(x % 10000) << 32;
+    // n * 10486 >> 20 is n / 100 for n below 10^4, n * 103 >> 10 is n / 10
+    // below 100; no lane overflows into the next.
+    const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000'007F'0000'007FULL;
+    const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F'000F'000F'000FULL;
+    return (tens | (quarters - tens * 10) << 8) | 0x3030'3030'3030'3030ULL;
+}
+
+// ".d", ".dd", ".ddd" for every value of D decimals, four bytes each.
+template <int D>
+constexpr auto DecimalsText = [] {
+    constexpr auto Unit = static_cast<int>(Pow10u64[D]);
+    std::array<char, 4 * Unit> t{};
+    for (int v = 0; v < Unit; ++v) {
+        t[4 * v] = '.';
+        for (int i = D, rest = v; i > 0; --i, rest /= 10)
+            t[4 * v + i] = static_cast<char>('0' + rest % 10);
+    }
+    return t;
+}();
+
+constexpr char Blanks[] = "                                ";  // 32
+constexpr int BlanksSize = sizeof Blanks - 1;
+
+// The text of `scaled` (below 2^53) / 10^D with D decimals and a minus when
+// `negative`, right-aligned in `width`, written at `out`; returns its end.
+// Writes up to 32 bytes past the start of the blanks or the text, within
+// the room putNumber has. The text is built in registers and stored at
+// once: no byte is read back.
+template <int D>
+char* putScaled(char* out, std::uint64_t scaled, bool negative, int width)
+{
+    int count = std::max(decimalLength(scaled), D + 1);
+    const int length = count + (D > 0 ? 1 : 0);
+    const int pad = width - length - (negative ? 1 : 0);
+    if (pad > 0) {
+        if (pad <= BlanksSize)
+            std::memcpy(out, Blanks, BlanksSize);
+        else
+            std::memset(out, ' ', static_cast<std::size_t>(pad));
+        out += pad;
+    }
+    *out = '-';  // a digit goes there when not negative
+    out += negative ? 1 : 0;
+    constexpr std::uint64_t Unit = Pow10u64[D];
+    if (scaled < 100'000'000 * Unit) {
+        // Most numbers: the whole digits from one word, the point and the
+        // decimals from a table.
+        const std::uint64_t whole = scaled / Unit;
+        const int wholeLength = count - D;
+        const std::uint64_t word = eightDigits(static_cast<std::uint32_t>(whole)) >> (8 * (8 - wholeLength));
+        std::memcpy(out, &word, 8);
+        if constexpr (D > 0)
+            std::memcpy(out + wholeLength, DecimalsText<D>.data() + 4 * (scaled % Unit), 4);
+        return out + length;
+    }
+    if (D > 0 && count == 16) {
+        // Sixteen digits and a point: the first digit goes ahead of the
+        // sixteen bytes built below.
+        constexpr std::uint64_t Rest = 1'000'000'000'000'000;
+        *out++ = static_cast<char>('0' + scaled / Rest);
+        scaled %= Rest;
+        count = 15;
+    }
+    // All sixteen digits, zeros in front, the first in the lowest byte.
+    constexpr std::uint64_t Zeros = 0x3030'3030'3030'3030ULL;
+    constexpr std::uint64_t Half = 100'000'000;
+    const std::uint64_t high = scaled < Half ? Zeros : eightDigits(static_cast<std::uint32_t>(scaled / Half));
+    const u128 digits = high | u128(eightDigits(static_cast<std::uint32_t>(scaled % Half))) << 64;
+    // The text ends in the highest byte: the decimals stay, the point goes
+    // before them, the whole digits move down one byte.
+    u128 text = digits;
+    if constexpr (D > 0) {
+        constexpr int Point = 15 - D;
+        constexpr u128 Whole = (u128(1) << (8 * Point)) - 1;
+        constexpr u128 Decimals = ~((u128(1) << (8 * (Point + 1))) - 1);
+        text = ((digits >> 8) & Whole) | u128('.') << (8 * Point) | (digits & Decimals);
+    }
+    const int stored = count + (D > 0 ? 1 : 0);
+    text >>= 8 * (16 - stored);
+    std::memcpy(out, &text, 16);
+    return out + stored;
+}
+
+// The fast form of putNumber for d <= 3 decimals; null when the value needs
+// the digits.
+char* putFixedFast(char* out, double value, int width, int d)
+{
+    std::uint64_t scaled;
+    if (!scaledFast(value, d, scaled))
+        return nullptr;
+    return putDecimal(out, scaled, std::signbit(value), d, width);
 }
 
 // Writes the number text without padding; returns its length. `out` holds
 // at least 256 bytes.
-std::size_t numberText(char* out, double value, int width, int decimals, bool shortcut = true)
+std::size_t numberText(char* out, double value, int width, int decimals)
 {
-    if (shortcut && decimals >= 0 && decimals <= 3 && value != 0) {
-        if (const std::size_t length = fixedTextFast(out, value, decimals))
-            return length;
-    }
     char* p = out;
     if (std::isnan(value)) {
         std::memcpy(p, "Nan", 3);
@@ -386,27 +507,86 @@ std::string formatNumber(double value, int width, int decimals)
 
 namespace {
 
+// putNumber always through the 17 digits.
+char* putNumberByDigits(char* out, double value, int width, int decimals)
+{
+    char text[MaxFixedText + 1];
+    const std::size_t len = numberText(text, value, width, decimals);
+    if (width > 0 && static_cast<std::size_t>(width) > len) {
+        const std::size_t pad = static_cast<std::size_t>(width) - len;
+        std::memset(out, ' ', pad);
+        out += pad;
+    }
+    std::memcpy(out, text, len);
+    return out + len;
+}
+
 void appendNumberText(std::string& out, double value, int width, int decimals, bool shortcut)
 {
-    // Room for the usual widths in front of the text, so that one append
-    // takes blanks and number together.
-    constexpr std::size_t Room = 32;
-    char buffer[Room + MaxFixedText + 1];
-    char* text = buffer + Room;
-    const std::size_t len = numberText(text, value, width, decimals, shortcut);
-    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > len
-                                ? static_cast<std::size_t>(width) - len
-                                : 0;
-    if (pad <= Room) {
-        std::memset(text - pad, ' ', pad);
-        out.append(text - pad, pad + len);
-    } else {
+    // Blanks and number go in with one append, except for widths beyond any
+    // text's length.
+    char buffer[2 * NumberTextRoom];
+    std::size_t pad = 0;
+    if (width > NumberTextRoom) {
+        pad = static_cast<std::size_t>(width - NumberTextRoom);
+        width = NumberTextRoom;
         out.append(pad, ' ');
-        out.append(text, len);
     }
+    char* const end = shortcut ? putNumber(buffer, value, width, decimals)
+                               : putNumberByDigits(buffer, value, width, decimals);
+    out.append(buffer, end);
 }
 
 }  // namespace
+
+char* putNumber(char* out, double value, int width, int decimals)
+{
+    if (char* end = putFixedFast(out, value, width, decimals))
+        return end;
+    return putNumberByDigits(out, value, width, decimals);
+}
+
+char* putDecimal(char* out, std::uint64_t magnitude, bool negative, int decimals, int width)
+{
+    switch (decimals) {
+    case 0:
+        return putScaled<0>(out, magnitude, negative, width);
+    case 1:
+        return putScaled<1>(out, magnitude, negative, width);
+    case 2:
+        return putScaled<2>(out, magnitude, negative, width);
+    default:
+        return putScaled<3>(out, magnitude, negative, width);
+    }
+}
+
+std::int64_t fixedTextThousandths(std::string_view text)
+{
+    // [-] whole digits, the point, three decimals.
+    const bool negative = text.front() == '-';
+    const char* p = text.data() + (negative ? 1 : 0);
+    const char* const point = text.data() + text.size() - 4;
+    std::int64_t magnitude = 0;
+    for (; p != point; ++p)
+        magnitude = magnitude * 10 + (*p - '0');
+    magnitude = magnitude * 1000 + (point[1] - '0') * 100 + (point[2] - '0') * 10 + (point[3] - '0');
+    return negative ? -magnitude : magnitude;
+}
+
+// The double lies within 2^-53 * 10^15 (about 0.011) hundredths of the
+// text's value, which takes a last decimal 0 to 3 down and 6 to 9 up in the
+// first step of the rounding, and a 4 down in the second (no nines follow
+// it, as the rule for a dropped 4 would want).
+bool fixedTextHundredths(std::string_view text, std::uint64_t& magnitude)
+{
+    const std::int64_t thousandths = fixedTextThousandths(text);
+    const auto whole = static_cast<std::uint64_t>(thousandths < 0 ? -thousandths : thousandths);
+    const auto last = whole % 10;
+    if (last == 5)
+        return false;
+    magnitude = whole / 10 + (last > 5 ? 1 : 0);
+    return true;
+}
 
 void appendNumber(std::string& out, double value, int width, int decimals)
 {
@@ -422,40 +602,133 @@ std::string formatNumberByDigits(double value, int width, int decimals)
 
 namespace {
 
-// [+-] digits [. digits] with at most 15 digits in all: the integer of the
-// digits and the power of ten are exact doubles, so one division rounds as
-// the general path does. False for any other text.
+// True when the text is [+-] digits [. digits] with at most 15 digits, read
+// by parseShortDecimalPrefix.
 bool tryParseShortDecimal(std::string_view text, double& value)
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (p != end && (*p == '-' || *p == '+'))
-        ++p;
-    std::uint64_t integer = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool seenPoint = false;
-    for (; p != end; ++p) {
-        const auto digit = static_cast<unsigned>(*p - '0');
-        if (digit <= 9) {
-            integer = integer * 10 + digit;
-            ++digits;
-            decimals += seenPoint ? 1 : 0;
-        } else if (*p == '.' && !seenPoint) {
-            seenPoint = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || digits > 15)
+    double read;
+    if (text.empty() || parseShortDecimalPrefix(text, read) != text.size())
         return false;
-    const double magnitude = static_cast<double>(integer) / ExactPow10[decimals];
-    value = negative ? -magnitude : magnitude;
+    value = read;
     return true;
 }
 
+constexpr std::uint64_t EveryByte(std::uint8_t b) { return 0x0101'0101'0101'0101ULL * b; }
+
+// The number of digits at the start of the eight characters in `word`, the
+// first in its lowest byte. A byte from 0xFA up may carry into the next one
+// when 6 is added, but only a byte that is no digit, after which nothing
+// counts.
+int leadingDigits(std::uint64_t word)
+{
+    const std::uint64_t high = word & EveryByte(0xF0);
+    const std::uint64_t highPlus6 = (word + EveryByte(0x06)) & EveryByte(0xF0);
+    const std::uint64_t notDigit = (high ^ EveryByte(0x30)) | (highPlus6 ^ EveryByte(0x30));
+    return std::countr_zero(notDigit) / 8;
+}
+
+// The value of the first `count` (1 to 7) digits in `word`: they move to its
+// top, zeros in front of them, and pairs, fours and eights are combined in
+// lanes.
+std::uint64_t leadingValue(std::uint64_t word, int count)
+{
+    std::uint64_t v = (word & EveryByte(0x0F)) << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x0000'00FF'0000'00FFULL) * (100 + (1'000'000ULL << 32))
+         + ((v >> 16) & 0x0000'00FF'0000'00FFULL) * (1 + (10'000ULL << 32)))
+        >> 32;
+    return v;
+}
+
+// Whole digits and decimals of fewer than eight each, eight bytes at a time;
+// `p` has 16 bytes to read. Returns the end of the text or null when it has
+// more digits or no digit. The integer of the digits is only computed when
+// asked for.
+const char* readShortDecimal(const char* p, std::uint64_t* integer, int& whole, int& decimals)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    whole = leadingDigits(word);
+    if (whole == 8)
+        return nullptr;
+    if (integer)
+        *integer = whole > 0 ? leadingValue(word, whole) : 0;
+    p += whole;
+    decimals = 0;
+    if (*p == '.') {
+        ++p;
+        std::memcpy(&word, p, 8);
+        decimals = leadingDigits(word);
+        if (decimals == 8)
+            return nullptr;
+        if (integer && decimals > 0)
+            *integer = *integer * Pow10u64[static_cast<std::size_t>(decimals)] + leadingValue(word, decimals);
+        p += decimals;
+    }
+    return whole + decimals > 0 ? p : nullptr;
+}
+
+// At most 15 digits in all: the integer of the digits and the power of ten
+// are exact doubles, so one division rounds as the general path does.
+//
+// The text is the value's fixed text with three decimals when it has no
+// plus and no zero in front but the one before the point: the value then
+// lies within 2^-53 * 10^15 (about 0.11) thousandths of the text's, and the
+// fixed text rounds it back to the text (a zero keeps its sign).
+std::size_t shortDecimalPrefix(std::string_view text, double* value, bool& fixedText3)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    const char* const wholeStart = p;
+    std::uint64_t integer = 0;
+    int whole = 0;
+    int decimals = 0;
+    const char* stop = nullptr;
+    // Reading from a buffer, a text mostly has many bytes after it.
+    if (end - p >= 16)
+        stop = readShortDecimal(p, value ? &integer : nullptr, whole, decimals);
+    if (!stop) {
+        // Longer texts may wrap the integer; they are refused below anyway.
+        integer = 0;
+        for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - '0') <= 9; ++p)
+            integer = integer * 10 + digit;
+        whole = static_cast<int>(std::min<std::ptrdiff_t>(p - wholeStart, 16));
+        decimals = 0;
+        if (p != end && *p == '.') {
+            const char* const fractionStart = ++p;
+            for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - '0') <= 9; ++p)
+                integer = integer * 10 + digit;
+            decimals = static_cast<int>(std::min<std::ptrdiff_t>(p - fractionStart, 16));
+        }
+        if (whole + decimals == 0 || whole + decimals > 15)
+            return 0;
+        stop = p;
+    }
+    if (value) {
+        const double magnitude = static_cast<double>(static_cast<std::int64_t>(integer))
+                                 / ExactPow10[static_cast<std::size_t>(decimals)];
+        *value = negative ? -magnitude : magnitude;
+    }
+    fixedText3 = decimals == 3 && *begin != '+' && (whole == 1 || (whole > 1 && *wholeStart != '0'));
+    return static_cast<std::size_t>(stop - begin);
+}
+
 }  // namespace
+
+std::size_t parseShortDecimalPrefix(std::string_view text, double& value)
+{
+    bool fixedText3;
+    return shortDecimalPrefix(text, &value, fixedText3);
+}
+
+std::size_t parseShortDecimalPrefix(std::string_view text, double* value, bool& fixedText3)
+{
+    return shortDecimalPrefix(text, value, fixedText3);
+}
 
 bool tryParseNumber(std::string_view text, double& value)
 {

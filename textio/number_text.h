@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,8 +13,30 @@ namespace korvala {
 // Never uses the C locale.
 std::string formatNumber(double value, int width, int decimals);
 
-// Appends exactly what formatNumber returns; the hot path of the writers.
+// Appends exactly what formatNumber returns.
 void appendNumber(std::string& out, double value, int width, int decimals);
+
+// The room putNumber needs beyond the width.
+inline constexpr int NumberTextRoom = 256;
+
+// Writes exactly what formatNumber returns at `out`, which has room for
+// max(width, 0) + NumberTextRoom bytes (it may write beyond the text within
+// that room); returns the end of the text. The hot path of the writers.
+char* putNumber(char* out, double value, int width, int decimals);
+
+// The fixed text with `decimals` (0 to 3) decimals of magnitude /
+// 10^decimals (magnitude below 2^53), a minus in front when `negative`, as
+// putNumber writes it: for writers that work on a fixed text in its last
+// decimals instead of on its double.
+char* putDecimal(char* out, std::uint64_t magnitude, bool negative, int decimals, int width);
+
+// The thousandths a fixed text with three decimals stands for (one that
+// parseShortDecimalPrefix calls so).
+std::int64_t fixedTextThousandths(std::string_view text);
+
+// The magnitude in hundredths that such a text's double takes with two
+// decimals; false when its last decimal is 5, a tie the digits decide.
+bool fixedTextHundredths(std::string_view text, std::uint64_t& magnitude);
 
 // formatNumber always through the 17 digits, without the shortcut that
 // appendNumber takes for short fixed texts; for checking that shortcut.
@@ -27,6 +50,17 @@ double parseNumber(std::string_view text);
 // [+-] then decimal digits, or $/x/X/0x/0X hex, % binary, & octal; must fit a
 // signed 64-bit integer; otherwise EInOutError 106.
 std::int64_t parseInteger(std::string_view text);
+
+// Reads [+-] digits [. digits] with at most 15 digits from the start of
+// `text`, up to the first byte that does not continue it; returns the bytes
+// read, the value being what tryParseNumber gives for them. 0 when the text
+// starts otherwise or has more digits. Lets a reader find the end of a
+// number text and its value in one go.
+std::size_t parseShortDecimalPrefix(std::string_view text, double& value);
+// Tells besides whether the bytes read are exactly formatNumber(value, 0, 3),
+// so that a writer may copy them instead; the value is only computed when
+// `value` is given.
+std::size_t parseShortDecimalPrefix(std::string_view text, double* value, bool& fixedText3);
 
 // Non-throwing forms for callers that decide themselves what a bad text means.
 bool tryParseNumber(std::string_view text, double& value);

@@ -18,7 +18,6 @@ namespace korvala {
 namespace {
 
 constexpr char EndOfInput = 26;
-constexpr std::size_t MaxNumberText = 255;
 constexpr int MaxField = 255;
 
 [[noreturn]] void fail(int code) { throw EInOutError(code); }
@@ -197,6 +196,14 @@ void TextRecord::skipLine()
             ++pos_;
         return;
     }
+}
+
+std::string_view TextRecord::refillBuffered()
+{
+    requireReading();
+    if (!fill())
+        return {};
+    return {buffer_.get() + pos_, end_ - pos_};
 }
 
 std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)

@@ -17,6 +17,9 @@ public:
 
     // Bytes held ahead of the reader or behind the writer.
     static constexpr std::size_t BufferSize = 64 * 1024;
+    // The longest number text readInteger and readNumber take; they cut a
+    // longer one there.
+    static constexpr std::size_t MaxNumberText = 255;
 
     TextRecord();
     explicit TextRecord(std::string fileName);
@@ -49,16 +52,46 @@ public:
     std::int64_t readInteger();
     double readNumber();
 
+    // The bytes held ahead of the reader, refilling the buffer when it is
+    // empty; empty at the end of the input. Consumes nothing: a reader that
+    // finds what it wants there takes it with consume(), otherwise it reads
+    // with the functions above.
+    std::string_view buffered()
+    {
+        if (state_ == State::Reading && pos_ < end_)
+            return {buffer_.get() + pos_, end_ - pos_};
+        return refillBuffered();
+    }
+    void consume(std::size_t count) noexcept { pos_ += count; }
+
     void writeText(std::string_view text, int width = 0);
     void writeChar(char c, int width = 0);
     void writeInteger(std::int64_t value, int width = 0);
     void writeNumber(double value, int width, int decimals);
     void endLine();  // CR LF
 
+    // Room for `count` bytes straight in the output buffer, or null when
+    // less is left; what is written there counts once commitOutput is given
+    // its end. Saves a copy for writers that know a bound of what they write.
+    char* outputRoom(std::size_t count)
+    {
+        if (state_ == State::Writing && BufferSize - pos_ >= count)
+            return buffer_.get() + pos_;
+        requireWriting();
+        return nullptr;
+    }
+    void commitOutput(const char* end)
+    {
+        pos_ = static_cast<std::size_t>(end - buffer_.get());
+        if (pos_ == BufferSize)
+            flush();
+    }
+
 private:
     // Bytes that might be available: refills the buffer when empty. Returns
     // false at the end of the file.
     bool fill();
+    std::string_view refillBuffered();
     void flush();
     // Hands pending output to the file; returns 0 or the error code. The
     // pending bytes are gone either way.

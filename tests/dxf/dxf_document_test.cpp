@@ -2,6 +2,9 @@
 #include "tests/support/matchers.h"
 
 #include "textio/errors.h"
+#include "textio/number_text.h"
+#include "textio/separators.h"
+#include "textio/text_record.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -147,6 +151,58 @@ TEST_F(dxf_document_test, writes_the_worked_example_line_by_line)
     ASSERT_EQ(lines.size(), 154u + 46u);
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+}
+
+// Coordinates are mostly copied as read, or offset in thousandths, not
+// written again from their doubles; whatever their form, and wherever their
+// line lies in the reader's buffer, the drawing must hold the texts the
+// doubles give, read by the field and number readers.
+TEST_F(dxf_document_test, writes_the_texts_of_the_numbers_as_read_whatever_their_form)
+{
+    const std::vector<std::string> odd = {"-0.800", "0.300", "-0.8005", "0.2995", "999999999999.999",
+                                          "-999999999999.999", "1234567.891", "+5.000", "005.000", "-0.000",
+                                          "0.000", "1e3", ".250", "7.", "-12.34", "116392.6045", "1.0005",
+                                          "-0.004", "-0.005", "0.005", "2.675", "-1.005", "999.995", "999.996"};
+    std::mt19937_64 random(8);
+    const auto number = [&] {
+        if (random() % 4 == 0)
+            return odd[random() % odd.size()];
+        std::string text = random() % 3 == 0 ? "-" : "";
+        text += std::to_string(random() % 10'000'000) + "." + std::to_string(1000 + random() % 1000).substr(1);
+        return text;
+    };
+    constexpr int Points = 3000;
+    std::string input = "     " + std::to_string(Points) + "\r\n";
+    for (int i = 0; i < Points; ++i) {
+        std::string line = "  p" + std::to_string(i % 100000);
+        line.resize(8, ' ');
+        line += " " + number() + std::string(1 + random() % 3, ' ') + number() + " " + number();
+        input += line + (random() % 50 == 0 ? std::string(60, ' ') : "") + "\r\n";
+    }
+    const std::vector<std::string> lines = write(input);
+    ASSERT_EQ(lines.size(), 154u + 46u * Points);
+
+    TextRecord in(input_);
+    in.openForReading();
+    in.readInteger();
+    in.skipLine();
+    const std::size_t insert = 151, name = insert + 14 * Points, elevation = name + 16 * Points;
+    for (std::size_t i = 0; i < Points; ++i) {
+        const std::string nameField = in.readField(8);
+        const double x = in.readNumber();
+        const double y = in.readNumber();
+        const double z = in.readNumber();
+        in.skipLine();
+        SCOPED_TRACE(::testing::Message() << "point " << i << ": " << x << " " << y << " " << z);
+        ASSERT_EQ(lines[insert + 14 * i + 6], formatNumber(y, 12, 3));
+        ASSERT_EQ(lines[insert + 14 * i + 8], formatNumber(x, 11, 3));
+        ASSERT_EQ(lines[name + 16 * i + 8], formatNumber(y, 12, 3));
+        ASSERT_EQ(lines[name + 16 * i + 10], formatNumber(x + 0.8, 11, 3));
+        ASSERT_EQ(lines[name + 16 * i + 14], " " + std::string(stripSeparators(nameField)));
+        ASSERT_EQ(lines[elevation + 16 * i + 8], formatNumber(y, 12, 3));
+        ASSERT_EQ(lines[elevation + 16 * i + 10], formatNumber(x - 0.3, 11, 3));
+        ASSERT_EQ(lines[elevation + 16 * i + 14], " " + formatNumber(z, 5, 2));
+    }
 }
 
 TEST_F(dxf_document_test, writes_preamble_and_closing_alone_without_points)

@@ -2,15 +2,20 @@
 #include "tests/support/matchers.h"
 
 #include "textio/errors.h"
+#include "textio/number_text.h"
 #include "textio/text_record.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace korvala {
@@ -187,6 +192,150 @@ TEST_F(working_file_test, refuses_a_number_that_is_not_one)
         PointRecord p;
         EXPECT_THAT([&] { readPointLine(in, p); }, ioError(106, "Invalid input"));
     }
+}
+
+// A point line as the field and number readers read it, or the code they
+// fail with.
+struct ReadByFields {
+    std::string name;
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    int error = 0;
+};
+
+ReadByFields readByFields(TextRecord& in)
+{
+    ReadByFields read;
+    try {
+        read.name = in.readField(working_file::NameWidth);
+        read.x = in.readNumber();
+        read.y = in.readNumber();
+        read.z = in.readNumber();
+        in.skipLine();
+    } catch (const EInOutError& e) {
+        read.error = e.code();
+    }
+    return read;
+}
+
+// Point lines of every shape: the usual ones, long ones, odd separators and
+// line ends, numbers of every form, now and then one that is none, a line
+// short of a number, a byte 26.
+std::string randomPointFile(std::mt19937_64& random, int lines)
+{
+    const std::vector<std::string> odd = {"+1.5", "1e3", "-1.25E-2", ".5", "5.", "007.500", "0.000", "-0.000",
+                                          "123456789012345678", "1234567890123.456", "99999999.999",
+                                          "-0.800", "0.300", "1.0000", "inf"};
+    const std::vector<std::string> bad = {"12,5", "1.2.3", "--1", "1e"};
+    // Rare enough that about every other file has one.
+    const auto rare = [&] { return random() % (lines * 8) == 0; };
+    const auto number = [&] {
+        if (rare())
+            return bad[random() % bad.size()];
+        if (random() % 12 == 0)
+            return odd[random() % odd.size()];
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int whole = 1 + static_cast<int>(random() % 7);
+        text += std::to_string(1 + random() % 9);
+        for (int k = 1; k < whole; ++k)
+            text += static_cast<char>('0' + random() % 10);
+        const int decimals = random() % 5 == 0 ? static_cast<int>(random() % 6) : 3;
+        if (decimals > 0 || random() % 2)
+            text += '.';
+        for (int k = 0; k < decimals; ++k)
+            text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    const auto separators = [&] {
+        static const std::string kinds = std::string(" \t\x01", 3);
+        std::string text(1 + random() % 4, ' ');
+        if (random() % 10 == 0)
+            text[random() % text.size()] = kinds[random() % kinds.size()];
+        if (random() % 15 == 0)
+            text += std::string(20 + random() % 40, ' ');
+        return text;
+    };
+    const std::string ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+    std::string file = "     " + std::to_string(lines) + "\r\n";
+    for (int i = 0; i < lines; ++i) {
+        std::string name;
+        for (int k = 0; k < 8; ++k)
+            name += static_cast<char>(random() % 5 == 0 ? ' ' : 'a' + random() % 26);
+        if (rare())
+            name[random() % 8] = '\x1a';
+        file += name + separators() + number() + separators() + number();
+        if (!rare())
+            file += separators() + number();
+        if (random() % 20 == 0)
+            file += " trailing words";
+        file += ends[random() % std::size(ends)];
+    }
+    return file;
+}
+
+// The reader takes most lines from its buffer in one go; whatever the line
+// and wherever it lies in the buffer, it must read what the field and number
+// readers read, fail where they fail, and go on where they go on.
+TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
+{
+    constexpr auto Text = NumberNeed::TextOrValue;
+    constexpr auto Check = NumberNeed::Check;
+    const PointLineNeeds passes[] = {
+        {true, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value},
+        {false, Text, Text, Check},
+        {true, Text, Text, Check},
+        {false, Text, Text, NumberNeed::Value},
+        {false, Text, Text, Text},
+    };
+    std::mt19937_64 random(99);
+    int failures = 0;
+    for (int file = 0; file < 40; ++file) {
+        putBytes(randomPointFile(random, 3000));
+        for (const PointLineNeeds& needs : passes) {
+            SCOPED_TRACE(::testing::Message() << "file " << file << " needs " << needs.name << int(needs.x)
+                                            << int(needs.y) << int(needs.z));
+            TextRecord byFields(path_);
+            TextRecord in(path_);
+            byFields.openForReading();
+            in.openForReading();
+            readCountLine(byFields);
+            readCountLine(in);
+            for (int line = 1;; ++line) {
+                SCOPED_TRACE(line);
+                ASSERT_EQ(in.atEnd(), byFields.atEnd());
+                if (in.atEnd())
+                    break;
+                const ReadByFields expected = readByFields(byFields);
+                PointLine read;
+                read.point.name = "stale";
+                if (expected.error != 0) {
+                    EXPECT_THAT([&] { readPointLine(in, read, needs); }, ioError(expected.error, "Invalid input"));
+                    ++failures;
+                    break;
+                }
+                readPointLine(in, read, needs);
+                if (needs.name) {
+                    ASSERT_EQ(read.point.name, expected.name);
+                }
+                const auto expectNumber = [](NumberNeed need, double value, const FixedText* text, double wanted) {
+                    if (need == NumberNeed::Check)
+                        return;
+                    if (text && need == NumberNeed::TextOrValue && text->size > 0) {
+                        ASSERT_EQ(text->view(), formatNumber(wanted, 0, 3));
+                        return;
+                    }
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(wanted));
+                };
+                expectNumber(needs.x, read.point.x, &read.xText, expected.x);
+                expectNumber(needs.y, read.point.y, &read.yText, expected.y);
+                expectNumber(needs.z, read.point.z, &read.zText, expected.z);
+            }
+        }
+    }
+    // Some files had a bad number somewhere, some none.
+    EXPECT_GT(failures, 0);
+    EXPECT_LT(failures, 40 * 5);
 }
 
 }  // namespace

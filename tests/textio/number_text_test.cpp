@@ -2,6 +2,7 @@
 
 #include "textio/errors.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,8 @@ using ::testing::AllOf;
 using ::testing::Property;
 using ::testing::StrEq;
 using ::testing::Throws;
+
+constexpr std::uint64_t Pow10(int n) { return n == 0 ? 1 : 10 * Pow10(n - 1); }
 
 constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
@@ -231,6 +234,14 @@ TEST(number_text_test, short_fixed_texts_match_the_two_step_rounding_exactly)
         const double typed = static_cast<double>(integer(random)) / std::pow(10.0, decimals(random) + 1);
         check(typed);
         check(typed * std::pow(10.0, power(random)));
+        // Seven-digit coordinates with three decimals, and values below 1
+        // (no digit before the point but the 0), either sign.
+        check(static_cast<double>(integer(random) % 10'000'000'000) / 1000.0);
+        check(static_cast<double>(integer(random) % 2000) / std::pow(10.0, decimals(random) + 1));
+        // The largest scaled values, 16 digits, whose text and point take
+        // more than one word.
+        check(ulps(static_cast<double>(1'000'000'000'000'000 + random() % 8'000'000'000'000'000)
+                   / std::pow(10.0, decimals(random))));
         // Halves and their neighbours at each number of decimals.
         check(ulps((static_cast<double>(integer(random) % 100'000'000) + 0.5)
                    / std::pow(10.0, decimals(random))));
@@ -253,6 +264,102 @@ TEST(number_text_test, short_fixed_texts_match_the_two_step_rounding_exactly)
     for (const double value : {0.0, -0.0, 5e-324, -5e-324, 0.0005, 0.00049999999999999999, 1.0005, 0.9995,
                                -0.0004, 999.9995, 1e15 + 0.5})
         check(value);
+}
+
+// The writers put numbers straight into their buffers: the very text of
+// formatNumber, and nothing beyond the room they keep for it.
+TEST(number_text_test, puts_the_formatted_text_into_a_buffer_within_its_room)
+{
+    std::mt19937_64 random(31);
+    std::uniform_int_distribution<std::int64_t> millimetres(-9'999'999'999, 9'999'999'999);
+    const double values[] = {0.0, -0.0, 0.0005, -0.0004, 1.005, 116392.604, -37.5, 1e15 + 0.5,
+                             9007199254740993.0, 1e300, -1e-300, Nan, Inf, -Inf};
+    const int widths[] = {-3, 0, 1, 5, 11, 12, 31, 32, 33, 40, 255, 256, 300};
+    const auto check = [](double value, int width, int decimals) {
+        const std::size_t room = static_cast<std::size_t>(std::max(width, 0) + NumberTextRoom);
+        std::vector<char> buffer(room + 64, '#');
+        char* end = putNumber(buffer.data(), value, width, decimals);
+        const std::string text = formatNumber(value, width, decimals);
+        ASSERT_EQ(std::string(buffer.data(), end), text)
+            << std::hexfloat << value << " width " << width << " decimals " << decimals;
+        ASSERT_EQ(std::count(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(), '#'), 64)
+            << "wrote beyond its room: " << text;
+    };
+    for (int d = 0; d <= 5; ++d) {
+        for (int w : widths) {
+            for (double v : values)
+                check(v, w, d);
+            for (int i = 0; i < 2000; ++i)
+                check(static_cast<double>(millimetres(random)) / 1000.0, w, d);
+        }
+    }
+}
+
+// Fixed texts with three decimals (as parseShortDecimalPrefix calls them),
+// of 1 to 15 digits, either sign, and the edges of the sums and roundings
+// below.
+std::vector<std::string> fixedTexts(int count)
+{
+    std::vector<std::string> texts = {"0.000", "-0.000", "0.001", "-0.001", "-0.800", "0.800", "0.300", "-0.300", "-0.799",
+                                      "-0.801", "0.299", "0.301", "999999999999.999", "-999999999999.999",
+                                      "116392.604", "-6861.314", "-0.004", "-0.005", "0.005", "0.995",
+                                      "-0.995", "2.675", "1.005", "-1.005", "0.125", "999.994", "999.996"};
+    std::mt19937_64 random(53);
+    std::uniform_int_distribution<int> wholeDigits(1, 12);
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t digits = random() % Pow10(wholeDigits(random) + 3);
+        const std::string text =
+            std::to_string(digits / 1000) + "." + std::to_string(1000 + digits % 1000).substr(1);
+        texts.push_back(random() % 2 ? "-" + text : text);
+    }
+    return texts;
+}
+
+// A fixed text with three decimals and an offset in thousandths are added
+// exactly; written, that sum is the text of the double sum the drawing took
+// before: the double sum lies too near it to round elsewhere.
+TEST(number_text_test, sums_in_thousandths_write_as_the_sums_of_doubles)
+{
+    const auto check = [](const std::string& text, double offset, std::int64_t thousandths, int width) {
+        char buffer[512];
+        const std::int64_t sum = fixedTextThousandths(text) + thousandths;
+        char* end = putDecimal(buffer, static_cast<std::uint64_t>(std::abs(sum)), sum < 0, 3, width);
+        ASSERT_EQ(std::string(buffer, end), formatNumber(parseNumber(text) + offset, width, 3))
+            << text << " + " << offset;
+    };
+    const std::vector<std::string> texts = fixedTexts(1'000'000);
+    for (const std::string& text : texts) {
+        bool fixed = false;
+        double value;
+        ASSERT_EQ(parseShortDecimalPrefix(text, &value, fixed), text.size());
+        ASSERT_TRUE(fixed) << text;
+        check(text, 0.8, 800, 11);
+        check(text, -0.3, -300, 11);
+        check(text, 0.0, 0, 12);
+    }
+    for (double offset : {0.001, 123.456, -1000000.5}) {
+        for (std::size_t i = 0; i < 1000; ++i)
+            check(texts[i], offset, std::llround(offset * 1000), 0);
+    }
+}
+
+// Rounded to two decimals, a fixed text with three gives what its double
+// gives, the last decimal deciding; a last 5 is left to the digits.
+TEST(number_text_test, fixed_texts_round_to_hundredths_as_their_doubles)
+{
+    int ties = 0;
+    for (const std::string& text : fixedTexts(1'000'000)) {
+        std::uint64_t hundredths = 0;
+        if (!fixedTextHundredths(text, hundredths)) {
+            ASSERT_EQ(text.back(), '5');
+            ++ties;
+            continue;
+        }
+        char buffer[512];
+        char* end = putDecimal(buffer, hundredths, text.front() == '-', 2, 5);
+        ASSERT_EQ(std::string(buffer, end), formatNumber(parseNumber(text), 5, 2)) << text;
+    }
+    EXPECT_GT(ties, 0);
 }
 
 struct ParseCase {
@@ -361,6 +468,57 @@ TEST(number_text_test, short_decimals_read_as_through_the_general_path)
         ASSERT_TRUE(tryParseNumber(text, shortcut));
         ASSERT_TRUE(tryParseNumber(text + "e0", general));
         ASSERT_EQ(std::bit_cast<std::uint64_t>(shortcut), std::bit_cast<std::uint64_t>(general));
+    }
+}
+
+// Reading from a buffer, a short decimal is read eight bytes at a time with
+// the bytes behind it in view; it must end where the general path ends it
+// and give its very double. And when it is called its own fixed text with
+// three decimals, it is.
+TEST(number_text_test, short_decimals_in_a_buffer_read_as_through_the_general_path)
+{
+    std::mt19937_64 random(12);
+    const std::string alphabet = "0123456789";
+    // What may follow a number text: separators, bytes of no number, and
+    // bytes from 0xFA up, which carry when 6 is added to them.
+    const std::string behind = std::string(" \r\t\x1a", 4) + std::string("ex,-\xfa\xff\x80", 7);
+    for (int i = 0; i < 2'000'000; ++i) {
+        std::string text = random() % 3 == 0 ? "-" : random() % 7 == 0 ? "+" : "";
+        const std::size_t whole = random() % 4 == 0 ? random() % 18 : 1 + random() % 7;
+        for (std::size_t k = 0; k < whole; ++k)
+            text += k == 0 && random() % 5 == 0 ? '0' : alphabet[random() % 10];
+        if (random() % 8 != 0) {
+            text += '.';
+            const std::size_t decimals = random() % 4 == 0 ? random() % 18 : 3;
+            for (std::size_t k = 0; k < decimals; ++k)
+                text += alphabet[random() % 10];
+        }
+        if (text.empty())
+            text = ".";  // no digit, and no number begins behind it
+        std::size_t digits = 0;
+        for (char c : text)
+            digits += c >= '0' && c <= '9';
+        std::string bytes = text + behind[random() % behind.size()];
+        while (bytes.size() < text.size() + 20)
+            bytes += static_cast<char>(random() % 256);
+        SCOPED_TRACE(text);
+
+        double value = 0;
+        bool fixed = false;
+        const std::size_t read = parseShortDecimalPrefix(bytes, &value, fixed);
+        if (digits == 0 || digits > 15) {
+            ASSERT_EQ(read, 0u);
+            continue;
+        }
+        ASSERT_EQ(read, text.size());
+        double general = 0;
+        ASSERT_TRUE(tryParseNumber(text + "e0", general));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(general));
+        ASSERT_EQ(fixed, formatNumber(value, 0, 3) == text);
+        // Without the value, the same length and the same verdict.
+        bool fixedWithoutValue = !fixed;
+        ASSERT_EQ(parseShortDecimalPrefix(bytes, nullptr, fixedWithoutValue), read);
+        ASSERT_EQ(fixedWithoutValue, fixed);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -312,6 +313,69 @@ TEST_F(text_record_test, holds_exactly_the_bytes_written)
     EXPECT_EQ(dir.read("out.txt"), expected);
 }
 
+// A writer may put bytes straight into the buffer; they go out in order with
+// the written ones, and the buffer is handed over as soon as it is full.
+TEST_F(text_record_test, hands_bytes_put_straight_into_its_buffer_over_in_order)
+{
+    TextRecord writer(dir.file("out.txt"));
+    writer.createForWriting();
+    std::string expected;
+    std::size_t held = 0;  // bytes in the buffer, as the test counts them
+    for (int i = 0; held < 3 * TextRecord::BufferSize; ++i) {
+        const std::string text = "entity " + std::to_string(i) + "\r\n";
+        if (i % 3 == 0) {
+            writer.writeText(text);
+        } else if (char* room = writer.outputRoom(text.size())) {
+            std::memcpy(room, text.data(), text.size());
+            writer.commitOutput(room + text.size());
+        } else {
+            // Null only when the buffer has less left than asked for.
+            EXPECT_GT(held % TextRecord::BufferSize + text.size(), TextRecord::BufferSize) << i;
+            writer.writeText(text);
+        }
+        expected += text;
+        held += text.size();
+    }
+    // Filling the buffer exactly hands it over: the room is whole again.
+    const std::size_t left = TextRecord::BufferSize - held % TextRecord::BufferSize;
+    char* room = writer.outputRoom(left);
+    ASSERT_NE(room, nullptr);
+    std::memset(room, 'x', left);
+    writer.commitOutput(room + left);
+    expected += std::string(left, 'x');
+    EXPECT_EQ(dir.read("out.txt"), expected);
+    EXPECT_NE(writer.outputRoom(TextRecord::BufferSize), nullptr);
+    EXPECT_EQ(writer.outputRoom(TextRecord::BufferSize + 1), nullptr);
+    writer.close();
+    EXPECT_EQ(dir.read("out.txt"), expected);
+}
+
+// A reader may look at the bytes ahead and take some; the other readers go
+// on behind them, across refills of the buffer.
+TEST_F(text_record_test, shows_the_bytes_ahead_and_goes_on_behind_those_taken)
+{
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    reading(bytes);
+    std::size_t at = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string_view ahead = record.buffered();
+        ASSERT_FALSE(ahead.empty());
+        ASSERT_EQ(ahead, std::string_view(bytes).substr(at, ahead.size()));
+        // Every other line: take its first three bytes here, the rest with
+        // the line readers.
+        const std::size_t taken = i % 2 == 0 ? std::min<std::size_t>(3, ahead.size()) : 0;
+        record.consume(taken);
+        const std::string line = "line " + std::to_string(i);
+        ASSERT_EQ(std::string(bytes.substr(at, taken)) + record.readRestOfLine(), line);
+        record.skipLine();
+        at += line.size() + 2;
+    }
+    EXPECT_TRUE(record.buffered().empty());
+    EXPECT_TRUE(record.atEnd());
+}
+
 TEST_F(text_record_test, refuses_operations_that_its_state_forbids)
 {
     struct Operation {
@@ -331,6 +395,8 @@ TEST_F(text_record_test, refuses_operations_that_its_state_forbids)
         {"writeInteger", [](TextRecord& r) { r.writeInteger(1); }, false},
         {"writeNumber", [](TextRecord& r) { r.writeNumber(1, 5, 3); }, false},
         {"endLine", [](TextRecord& r) { r.endLine(); }, false},
+        {"buffered", [](TextRecord& r) { r.buffered(); }, true},
+        {"outputRoom", [](TextRecord& r) { r.outputRoom(1); }, false},
     };
     const std::string name = dir.write("file.txt", "12 34\r\n");
     TextRecord closed(name);
