@@ -6,6 +6,7 @@
 # and the floor, cp of a file of the drawing's size.
 #   bench/chain_bench.sh <build dir> [runs]      (target korvala-cli built)
 #   POINTS="10000 50000" bench/chain_bench.sh ...  other sizes
+#   PEERS="" bench/chain_bench.sh ...               korvala-cli and cp only
 # Prints a markdown table: median elapsed time of `runs` runs (default 3),
 # its ratio to korvala-cli, the largest peak RSS, and the output size.
 # Targets: korvala-cli >= 8x faster than ezdxf, within 15x of cp, peak RSS
@@ -64,11 +65,15 @@ for n in ${POINTS:-100000 1000000}; do
     row "cp (drawing's bytes)" "$c_s" "$c_kb" "$drawing"
     rm -f same_size.bin copy.bin
 
-    read -r e_s e_kb < <(measure 'rm -f ezdxf.dxf' "$python" "$here/peer_ezdxf_r12.py" src.txt ezdxf.dxf)
-    row "ezdxf r12writer" "$e_s" "$e_kb" "$(stat -c %s ezdxf.dxf)"
-    rm -f ezdxf.dxf
+    if [[ " ${PEERS-ezdxf ogr2ogr} " == *" ezdxf "* ]]; then
+        read -r e_s e_kb < <(measure 'rm -f ezdxf.dxf' "$python" "$here/peer_ezdxf_r12.py" src.txt ezdxf.dxf)
+        row "ezdxf r12writer" "$e_s" "$e_kb" "$(stat -c %s ezdxf.dxf)"
+        rm -f ezdxf.dxf
+    fi
 
-    if command -v ogr2ogr >/dev/null; then
+    if [[ " ${PEERS-ezdxf ogr2ogr} " != *" ogr2ogr "* ]]; then
+        :
+    elif command -v ogr2ogr >/dev/null; then
         read -r o_s o_kb < <(measure 'rm -f ogr.dxf' "$here/peer_ogr2ogr.sh" dxf points.csv ogr.dxf)
         row "ogr2ogr CSV to DXF" "$o_s" "$o_kb" "$(stat -c %s ogr.dxf)"
     else

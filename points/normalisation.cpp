@@ -25,9 +25,16 @@ double takeCoordinate(std::string_view line, std::size_t& pos)
     while (pos < line.size() && isSeparatorByte(line[pos]))
         ++pos;
     const std::size_t start = pos;
+    double value = 0;
+    // Mostly a short decimal, read with its end found in one go; it counts
+    // only if the text ends there.
+    const std::size_t read = parseShortDecimalPrefix(line.substr(start), value);
+    if (read != 0 && (start + read == line.size() || isSeparatorByte(line[start + read]))) {
+        pos = start + read;
+        return value;
+    }
     while (pos < line.size() && !isSeparatorByte(line[pos]) && pos - start < MaxNumberText)
         ++pos;
-    double value = 0;
     // A line that ends before its third number would otherwise borrow the
     // next point's coordinates; inf and nan would reach the drawing.
     if (pos == start || !tryParseNumber(line.substr(start, pos - start), value) || !std::isfinite(value))

@@ -5,6 +5,7 @@
 #include "textio/separators.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -12,6 +13,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvala {
 
@@ -29,22 +34,22 @@ constexpr int MaxField = 255;
 
 bool endsLine(char c) { return c == '\r' || c == '\n' || c == EndOfInput; }
 
-// Lines are mostly printable bytes: eight of them are let through at a time
-// unless one is below 27, the largest of the line ends.
+// The first CR, LF or byte 26 in [p, end), or end; 16 bytes a step.
 const char* findLineEnd(const char* p, const char* end)
 {
-    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (((word - Ones * (EndOfInput + 1)) & ~word & (Ones * 0x80)) != 0) {
-            for (int i = 0; i < 8; ++i) {
-                if (endsLine(p[i]))
-                    return p + i;
-            }
-        }
-        p += 8;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8(EndOfInput);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                          _mm_cmpeq_epi8(bytes, eof));
+        if (const int found = _mm_movemask_epi8(hits))
+            return p + std::countr_zero(static_cast<unsigned>(found));
+        p += 16;
     }
+#endif
     while (p != end && !endsLine(*p))
         ++p;
     return p;
