@@ -18,18 +18,21 @@ namespace korvala {
 
 namespace {
 
+// Room for a number field: a blank or the padding, and the longest text.
+constexpr std::size_t FieldRoom = 16 + NumberTextRoom;
+// Names up to this long are put together with their line in one piece.
+constexpr std::size_t InlineName = 64;
+
 // A text that would fill its field gets a blank of its own: without it the
 // number would touch the field before and the line could not be read back.
-void writeNumberField(TextRecord& out, double value, int width)
+char* putNumberField(char* out, double value, int width)
 {
-    std::string text;  // short enough for the small-string buffer: no allocation
-    appendNumber(text, value, 0, working_file::Decimals);
-    if (text.size() >= static_cast<std::size_t>(width)) {
-        out.writeChar(' ');
-        out.writeText(text);
-    } else {
-        out.writeText(text, width);
-    }
+    char text[NumberTextRoom];
+    const auto length = static_cast<std::size_t>(putNumber(text, value, 0, working_file::Decimals) - text);
+    const std::size_t pad = length >= static_cast<std::size_t>(width) ? 1 : static_cast<std::size_t>(width) - length;
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, text, length);
+    return out + pad + length;
 }
 
 }  // namespace
@@ -44,11 +47,23 @@ void writeCountLine(TextRecord& out, long long count)
 void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z)
 {
     // The name is read back by position, so a full name field needs no blank.
-    out.writeText(name, working_file::NameWidth);
-    writeNumberField(out, x, working_file::XWidth);
-    writeNumberField(out, y, working_file::YWidth);
-    writeNumberField(out, z, working_file::ZWidth);
-    out.endLine();
+    // The line goes to the record in one piece.
+    char line[InlineName + 3 * FieldRoom + 2];
+    char* p = line;
+    if (name.size() <= InlineName) {
+        const std::size_t pad = name.size() < working_file::NameWidth ? working_file::NameWidth - name.size() : 0;
+        std::memset(p, ' ', pad);
+        std::memcpy(p + pad, name.data(), name.size());
+        p += pad + name.size();
+    } else {
+        out.writeText(name, working_file::NameWidth);
+    }
+    p = putNumberField(p, x, working_file::XWidth);
+    p = putNumberField(p, y, working_file::YWidth);
+    p = putNumberField(p, z, working_file::ZWidth);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.writeText(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 long long readCountLine(TextRecord& in)
