@@ -2,6 +2,7 @@
 
 #include "textio/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +27,16 @@ constexpr std::size_t MaxTempBaseLength = 200;
     throw EFCreateError("Unable to create file \"" + fileName + "\": " + describeErrno(err));
 }
 
+// The most handed to one write(). Linux gives the file cache of one call
+// pages as large as the call allows; pages of 2 MiB and more come from
+// memory that, on virtual machines, the host often has to provide afresh,
+// and a 300 MB drawing in one call takes ten times as long as in pieces.
+constexpr std::size_t MaxWrite = 1024 * 1024;
+
 void writeAll(int fd, const char* data, std::size_t size)
 {
     while (size != 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = ::write(fd, data, std::min(size, MaxWrite));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
