@@ -16,7 +16,7 @@ public:
     enum class State { Closed, Reading, Writing };
 
     // Bytes held ahead of the reader or behind the writer.
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    static constexpr std::size_t BufferSize = 256 * 1024;
     // The longest number text readInteger and readNumber take; they cut a
     // longer one there.
     static constexpr std::size_t MaxNumberText = 255;
