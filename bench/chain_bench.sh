@@ -29,8 +29,8 @@ measure() {
     for ((r = 0; r < runs; r++)); do
         eval "$prepare"
         sync
-        /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null
-        read -r t kb < "$work/time.txt"
+        /usr/bin/python3 "$here/timed.py" "$work/time.txt" /dev/null "$@"
+        read -r t _ kb < "$work/time.txt"
         times+=("$t")
         if ((kb > peak)); then peak=$kb; fi
     done
@@ -53,7 +53,7 @@ for n in ${POINTS:-100000 1000000}; do
     read -r k_s k_kb < <(measure 'rm -f pts.txt*; cp src.txt pts.txt' "$cli" pts.txt)
     drawing=$(stat -c %s pts.txt.dxf)
     row() {  # tool seconds peak_kB output_bytes
-        printf '| %s | %s | %.2f | %s | %.0f | %s | %s |\n' "$n" "$1" "$2" "$(ratio "$2" "$k_s")" \
+        printf '| %s | %s | %.3f | %s | %.0f | %s | %s |\n' "$n" "$1" "$2" "$(ratio "$2" "$k_s")" \
             "$(awk -v k="$3" 'BEGIN { print k / 1024 }')" \
             "$(ratio "$(($3 * 1024))" "$drawing")" "$(mb "$4")"
     }

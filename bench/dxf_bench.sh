@@ -7,13 +7,15 @@
 set -euo pipefail
 build=${1:?usage: dxf_bench.sh <build dir>}
 driver=$(realpath "$build/bench/dxf_write_driver")
+here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvala_dxf_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Prints "elapsed_s cpu_s peak_kB" of one command.
+# Prints "elapsed_s cpu_s peak_kB" of one command (elapsed to the
+# microsecond: GNU time's hundredths are too coarse beside a copy).
 measure() {
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" "$@" >/dev/null
-    awk '{ printf "%.2f %.2f %d\n", $1, $2 + $3, $4 }' "$work/time.txt"
+    /usr/bin/python3 "$here/timed.py" "$work/time.txt" /dev/null "$@"
+    cat "$work/time.txt"
 }
 
 ratio() {

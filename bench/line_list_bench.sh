@@ -13,13 +13,15 @@ build=${1:?usage: line_list_bench.sh <build dir> [points]}
 points=${2:-1000000}
 runs=${3:-5}
 tool=$(realpath "$build/bench/line_list_bench")
+here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvala_line_list_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Prints "elapsed_s cpu_s peak_kB" of one command.
+# Prints "elapsed_s cpu_s peak_kB" of one command (elapsed to the
+# microsecond: GNU time's hundredths are too coarse beside a copy).
 measure() {
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" "$@" >"$work/out.txt"
-    awk '{ printf "%.2f %.2f %d\n", $1, $2 + $3, $4 }' "$work/time.txt"
+    /usr/bin/python3 "$here/timed.py" "$work/time.txt" "$work/out.txt" "$@"
+    cat "$work/time.txt"
 }
 
 "$tool" generate "$work/drawing.txt" "$points"
@@ -48,14 +50,14 @@ for ((run = 1; run <= runs; run++)); do
     awk -v run="$run" -v cp="$cp_s" -v dd="$dd_s" -v loadS="$load_s" -v saveS="$save_s" -v over="$over_s" -v cpu="$cpu_s" \
         -v last="$last_us" -v peak="$peak_kb" -v size="$size" 'BEGIN {
         sum = loadS + saveS
-        printf "%-3s | %6.2f %6.2f | %6.2f %6.2f %6.2f %6.2f %6.2f %7.0f | %7.1f %9.2f | %5.1f %5.1f\n",
+        printf "%-3s | %6.3f %6.3f | %6.3f %6.3f %6.3f %6.3f %6.2f %7.0f | %7.1f %9.2f | %5.1f %5.1f\n",
             run, cp, dd, loadS, saveS, sum, over, cpu, last, peak * 1024 / 1e6, peak * 1024 / size,
             (cp > 0 ? sum / cp : 0), (dd > 0 ? sum / dd : 0) }' | tee -a "$work/rows.txt"
 done
 # Median of each column over the runs (plain awk and sort: no gawk needed).
 median() {
     awk -v c="$1" '{ print $c }' "$work/rows.txt" | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+        awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 row="med"
 for column in $(seq 3 "$(awk '{ print NF; exit }' "$work/rows.txt")"); do
