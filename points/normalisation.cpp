@@ -113,9 +113,7 @@ void Button2Click(WindowModel& window)
     std::string line;
     working.openForReading();
     lineCopy.createForWriting();
-    while (!working.atEnd()) {
-        working.readRestOfLine(line);
-        working.skipLine();
+    while (working.readLine(line)) {
         lineCopy.writeText(line);
         lineCopy.endLine();
     }
@@ -130,9 +128,7 @@ void Button2Click(WindowModel& window)
     reversed.writeText(line);
     reversed.endLine();
     std::string words;
-    while (!lineCopy.atEnd()) {
-        lineCopy.readRestOfLine(line);
-        lineCopy.skipLine();
+    while (lineCopy.readLine(line)) {
         if (stripSeparators(line).empty())
             continue;
         ReverseWords(line, words);
@@ -155,9 +151,7 @@ void Button2Click(WindowModel& window)
     try {
         ReversedPoint point;
         std::int64_t pointNumber = 0;
-        while (!reversed.atEnd()) {
-            reversed.readRestOfLine(line);
-            reversed.skipLine();
+        while (reversed.readLine(line)) {
             ++pointNumber;
             try {
                 parseReversedLine(line, point);
@@ -175,9 +169,7 @@ void Button2Click(WindowModel& window)
     reversed.erase();
     lineCopy.erase();
     working.openForReading();
-    while (!working.atEnd()) {
-        working.readRestOfLine(line);
-        working.skipLine();
+    while (working.readLine(line)) {
         window.appendLog(line);
     }
     working.close();

@@ -203,6 +203,34 @@ void TextRecord::skipLine()
     }
 }
 
+bool TextRecord::readLine(std::string& text)
+{
+    if (state_ == State::Reading && pos_ < end_) {
+        const char* const begin = buffer_.get() + pos_;
+        const char* const end = buffer_.get() + end_;
+        const char* const stop = findLineEnd(begin, end);
+        // The line and its whole line end are here (a CR needs the byte
+        // after it); a line at byte 26 stays there for atEnd.
+        if (stop != end && (*stop != '\r' || stop + 1 != end)) {
+            if (stop == begin && *stop == EndOfInput)
+                return false;
+            text.assign(begin, stop);
+            std::size_t taken = static_cast<std::size_t>(stop - begin);
+            if (*stop == '\n')
+                taken += 1;
+            else if (*stop == '\r')
+                taken += stop[1] == '\n' ? 2 : 1;
+            pos_ += taken;
+            return true;
+        }
+    }
+    if (atEnd())
+        return false;
+    readRestOfLine(text);
+    skipLine();
+    return true;
+}
+
 std::string_view TextRecord::refillBuffered()
 {
     requireReading();

@@ -48,6 +48,10 @@ public:
     std::string readField(int maxBytes);
     // Consumes up to and including the next line end (CR LF counts as one).
     void skipLine();
+    // The next line, as `if (atEnd()) return false; readRestOfLine(text);
+    // skipLine(); return true;` does, in one step for a line the buffer
+    // holds whole.
+    bool readLine(std::string& text);
     // Skip bytes 0 to 32 (across lines), then read one number text.
     std::int64_t readInteger();
     double readNumber();

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -83,6 +85,43 @@ TEST_F(text_record_test, ends_lines_at_lf_cr_lf_and_lone_cr)
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
         EXPECT_EQ(lines(c.bytes), c.lines);
         EXPECT_TRUE(record.atEnd());
+        record.close();
+    }
+}
+
+// readLine is the three calls in one: the same lines, and the record left at
+// the same place, for every kind of line end, byte 26 and lines that cross
+// the buffer's end.
+TEST_F(text_record_test, reads_lines_in_one_step_as_the_three_calls_do)
+{
+    const char* const ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r\n"};
+    std::mt19937 random(26);
+    for (int round = 0; round < 12; ++round) {
+        std::string bytes;
+        while (bytes.size() < 2 * TextRecord::BufferSize + round * 4099) {
+            bytes.append(random() % 40, static_cast<char>('a' + random() % 26));
+            bytes += ends[random() % std::size(ends)];
+        }
+        // A CR LF across the end of the first buffer, and now and then byte
+        // 26 somewhere.
+        bytes[TextRecord::BufferSize - 1] = '\r';
+        bytes[TextRecord::BufferSize] = '\n';
+        if (round % 3 == 0)
+            bytes[random() % bytes.size()] = '\x1a';
+        if (round % 2 == 0)
+            bytes += "unterminated";
+        SCOPED_TRACE(round);
+
+        const std::vector<std::string> expected = lines(bytes);
+        record.close();
+        reading(bytes);
+        std::vector<std::string> got;
+        std::string line;
+        while (record.readLine(line))
+            got.push_back(line);
+        ASSERT_EQ(got, expected);
+        EXPECT_TRUE(record.atEnd());
+        EXPECT_FALSE(record.readLine(line));
         record.close();
     }
 }
