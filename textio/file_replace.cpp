@@ -149,6 +149,8 @@ OutputBuffer::~OutputBuffer()
 
 void OutputBuffer::write(std::string_view bytes)
 {
+    if (bytes.empty())
+        return;  // its data may be null, which memcpy must not be given
     if (capacity_ - used_ >= bytes.size()) {
         std::memcpy(data_ + used_, bytes.data(), bytes.size());
         used_ += bytes.size();

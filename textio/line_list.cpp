@@ -588,7 +588,8 @@ void LineList::append(std::string_view line)
 void LineList::appendPiece(std::string_view piece)
 {
     reserveBytes(used_ + piece.size() + CrLf.size());
-    std::memcpy(data_ + used_, piece.data(), piece.size());
+    if (!piece.empty())  // an empty piece's data may be null
+        std::memcpy(data_ + used_, piece.data(), piece.size());
     used_ += piece.size();
     std::memcpy(data_ + used_, CrLf.data(), CrLf.size());
     used_ += CrLf.size();
