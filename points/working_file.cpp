@@ -75,10 +75,6 @@ long long readCountLine(TextRecord& in)
 
 namespace {
 
-constexpr char EndOfInput = 26;
-
-bool endsLine(char c) { return c == '\r' || c == '\n' || c == EndOfInput; }
-
 // The next number text in the buffered bytes [p, end): separators skipped,
 // then the bytes up to the next separator. Null for anything the number
 // reader would treat otherwise: a line end before the text (it reads on in

@@ -11,6 +11,15 @@ inline bool isSeparatorByte(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// Byte 26 ends the input of a text record as the end of the file does.
+inline constexpr char EndOfInput = 26;
+
+// The bytes at which a text record's line ends: CR, LF and byte 26.
+inline bool endsLine(char c)
+{
+    return c == '\r' || c == '\n' || c == EndOfInput;
+}
+
 // `text` without the separator bytes at both ends.
 inline std::string_view stripSeparators(std::string_view text)
 {

@@ -22,7 +22,6 @@ namespace korvala {
 
 namespace {
 
-constexpr char EndOfInput = 26;
 constexpr int MaxField = 255;
 
 [[noreturn]] void fail(int code) { throw EInOutError(code); }
@@ -31,8 +30,6 @@ constexpr int MaxField = 255;
 {
     throw EInOutError(ioCodeFromErrno(err, fileName));
 }
-
-bool endsLine(char c) { return c == '\r' || c == '\n' || c == EndOfInput; }
 
 // The first CR, LF or byte 26 in [p, end), or end; 16 bytes a step.
 const char* findLineEnd(const char* p, const char* end)
