@@ -26,7 +26,8 @@ constexpr const char* Usage =
     "Turn point files (a header line, then \"PointName X Y Z\" per line) into DXF drawings,\n"
     "as the window does with \"Упорядочить\" and \"Сохранить в *.dxf\": for each FILE a backup\n"
     "FILE.bak, the normalised list saved over FILE, and the drawing FILE.dxf beside it.\n"
-    "The working files are written to and removed from the current directory.\n"
+    "The working files go into a private folder beside FILE, removed afterwards, so\n"
+    "several runs may work in one folder at once.\n"
     "\n"
     "Options (values from 0 to 99.99, at most two decimals):\n"
     "  --name-height H        height of the point name texts (default 0.98)\n"
@@ -77,6 +78,19 @@ bool findPointLine(const std::string& source, std::int64_t pointNumber, std::siz
     return false;
 }
 
+// A folder of the run's own for the working files, removed with all in it.
+class PrivateFolder {
+public:
+    explicit PrivateFolder(const std::string& parent) : path_(makePrivateFolder(parent, ".korvala-")) {}
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    ~PrivateFolder() { removeFolderTree(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The working list's count line ("     4") as the export shows it last.
 std::string pointCount(const ConsoleWindow& window)
 {
@@ -104,12 +118,17 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
             err << "\r\x1b[K" << file << ": " << stage << "..." << std::flush;
         };
     }
-    ConsoleWindow window(file, fields, onStage);
     const auto endProgress = [&] {
         if (progressShown)
             err << "\r\x1b[K" << std::flush;
     };
     try {
+        // Working files of their own for every file: a point file named like
+        // one of them converts like any other, and runs side by side in one
+        // folder never meet. Beside the point file, so that its drawing is
+        // renamed into place on the same file system.
+        const PrivateFolder folder(folderOfPath(file));
+        ConsoleWindow window(file, folder.path(), fields, onStage);
         FileNameEdit1Change(window);
         Button2Click(window);
         if (!window.isEnabled(ButtonId::Button3)) {
@@ -137,11 +156,6 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
         endProgress();
         err << file << ": " << messageWithFinalPoint(e.what()) << '\n';
     }
-    // A failed file leaves no working list behind for the next one to meet.
-    for (const char* name : {file_names::WorkingPoints, file_names::LineCopy, file_names::ReversedWords,
-                             file_names::ExportInput, file_names::ExportOutput})
-        if (isExistingFile(name))
-            std::remove(name);
     return false;
 }
 

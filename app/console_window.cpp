@@ -2,12 +2,16 @@
 
 #include "points/commands.h"
 #include "points/file_names.h"
+#include "points/working_folder.h"
 
 namespace korvala {
 
-ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::array<std::string, 3> parameterTexts,
-                             StageListener onStage)
-    : source_(std::move(sourceFileName)), parameters_(std::move(parameterTexts)), onStage_(std::move(onStage))
+ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder,
+                             std::array<std::string, 3> parameterTexts, StageListener onStage)
+    : source_(std::move(sourceFileName)),
+      folder_(std::move(workingFolder)),
+      parameters_(std::move(parameterTexts)),
+      onStage_(std::move(onStage))
 {
 }
 
@@ -22,7 +26,7 @@ void ConsoleWindow::loadLog(const std::string& fileName)
     // normalised; the export starts by loading the working list.
     if (onStage_ && fileName == source_)
         onStage_("reading");
-    else if (onStage_ && fileName == file_names::WorkingPoints && !drawing_.empty() && !drawingStageShown_) {
+    else if (onStage_ && fileName == workingPath(folder_, file_names::WorkingPoints) && !drawing_.empty() && !drawingStageShown_) {
         drawingStageShown_ = true;
         onStage_("writing the drawing");
     }

@@ -18,14 +18,17 @@ public:
     // command enters that stage.
     using StageListener = std::function<void(const char* stage)>;
 
-    ConsoleWindow(std::string sourceFileName, std::array<std::string, 3> parameterTexts,
+    // The commands keep their working files in `workingFolder`.
+    ConsoleWindow(std::string sourceFileName, std::string workingFolder, std::array<std::string, 3> parameterTexts,
                   StageListener onStage = {});
 
     std::string sourceFileName() const override { return source_; }
+    std::string workingFolder() const override { return folder_; }
     void showDrawingFileName(const std::string& fileName) override { drawing_ = fileName; }
     std::string parameterText(ParameterField field) const override;
     void clearLog() override { lines_.clear(); }
     void appendLog(std::string_view line) override { lines_.append(line); }
+    void appendLogMessage(std::string_view line) override { lines_.appendOwnText(line); }
     void loadLog(const std::string& fileName) override;
     void saveLog(const std::string& fileName) override { lines_.saveToFile(fileName); }
     const LineList& logLines() const override { return lines_; }
@@ -41,6 +44,7 @@ public:
 
 private:
     std::string source_;
+    std::string folder_;
     std::array<std::string, 3> parameters_;
     StageListener onStage_;
     std::string drawing_;

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "textio/line_list.h"
+#include "textio/windows1251.h"
 
 #include <algorithm>
 #include <climits>
@@ -150,7 +151,13 @@ QString LogView::displayLine(std::size_t index) const
 {
     if (!lines_ || index >= lines_->size())
         return {};
-    return displayText(lines_->line(index));
+    const std::string_view line = lines_->line(index);
+    // An ASCII line reads the same either way, and asks no judgement of the
+    // whole text (which a large list would pay for on its first paint).
+    if (isAscii(line) || lines_->isOwnLine(index) || !lines_->textIsWindows1251())
+        return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    const std::string utf8 = windows1251ToUtf8(line);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::size_t LogView::selectionFirst() const

@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     for (std::string_view line : korvala::SampleLines)
         fMain.appendLog(line);
     fMain.appendLog("");
-    fMain.appendLog("- Всего пунктов: 4");
+    fMain.appendLogMessage("- Всего пунктов: 4");
     if (auto* edit = fMain.findChild<QLineEdit*>(QStringLiteral("edit")))
         edit->setText(QStringLiteral("/home/geodesist/points/TEST_Varlex.txt"));
     fMain.show();

@@ -2,6 +2,7 @@
 
 #include "points/file_names.h"
 #include "points/window_model.h"
+#include "points/working_folder.h"
 #include "textio/text_record.h"
 
 #include <filesystem>
@@ -13,14 +14,14 @@ namespace {
 
 // Follows links, so a dangling link counts as absent; a name that cannot be
 // examined counts as absent too.
-bool isFileNotFolder(const char* name)
+bool isFileNotFolder(const std::string& name)
 {
     std::error_code ec;
     const auto status = std::filesystem::status(name, ec);
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-void eraseIfPresent(const char* name)
+void eraseIfPresent(const std::string& name)
 {
     if (!isFileNotFolder(name))
         return;
@@ -47,8 +48,8 @@ void Button4Click(WindowModel& window)
 
 void Button5Click(WindowModel& window)
 {
-    eraseIfPresent(file_names::WorkingPoints);
-    eraseIfPresent(file_names::OutputKeptForRemoval);
+    eraseIfPresent(workingPath(window.workingFolder(), file_names::WorkingPoints));
+    eraseIfPresent(workingPath(window.workingFolder(), file_names::OutputKeptForRemoval));
     window.endProcess();
 }
 

@@ -132,6 +132,12 @@ void TfMain::appendLog(std::string_view line)
     ui->Memo1->linesAppended();
 }
 
+void TfMain::appendLogMessage(std::string_view line)
+{
+    lines_.appendOwnText(line);
+    ui->Memo1->linesAppended();
+}
+
 void TfMain::loadLog(const std::string& fileName)
 {
     lines_.loadFromFile(fileName);

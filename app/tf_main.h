@@ -33,7 +33,9 @@ public:
     void showDrawingFileName(const std::string& fileName) override;
     std::string parameterText(ParameterField field) const override;
     void clearLog() override;
+    std::string workingFolder() const override { return {}; }
     void appendLog(std::string_view line) override;
+    void appendLogMessage(std::string_view line) override;
     void loadLog(const std::string& fileName) override;
     void saveLog(const std::string& fileName) override;
     const LineList& logLines() const override;

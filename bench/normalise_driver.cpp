@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        korvala::ConsoleWindow window(argv[1], {"00.98", "00.98", "00.30"});
+        korvala::ConsoleWindow window(argv[1], {}, {"00.98", "00.98", "00.30"});
         korvala::FileNameEdit1Change(window);
         korvala::Button2Click(window);
     } catch (const std::exception& e) {

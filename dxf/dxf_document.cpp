@@ -335,15 +335,15 @@ struct Layout {
 
 // The one place a name becomes the drawing's text value. R12 texts have no
 // encoding of their own: CAD programs read them in the header's
-// $DWGCODEPAGE, ANSI_1251. So a UTF-8 name is converted (what the code page
-// lacks as \U+XXXX, which they decode); ASCII and names that are no valid
-// UTF-8, Windows-1251 already, keep their bytes. ASCII is tested first: it is
-// most names, and it costs no allocation.
-void nameTextValue(std::string_view strippedName, std::string& value)
+// $DWGCODEPAGE, ANSI_1251. So the names of a UTF-8 point file are converted
+// (what the code page lacks as \U+XXXX, which they decode); those of a
+// Windows-1251 file keep their bytes. ASCII is tested first: it is most
+// names, and it costs no allocation.
+void nameTextValue(std::string_view strippedName, bool utf8Names, std::string& value)
 {
     value.clear();
     value.push_back(' ');
-    if (isAscii(strippedName) || !isValidUtf8(strippedName))
+    if (!utf8Names || isAscii(strippedName))
         value.append(strippedName);
     else
         value.append(utf8ToWindows1251(strippedName));
@@ -365,11 +365,11 @@ void writeInsert(DxfWriter& dxf, const Layout& layout, const PointLine& line)
     dxf.end();
 }
 
-void writeNameText(DxfWriter& dxf, const Layout& layout, const PointLine& line)
+void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const PointLine& line)
 {
     const PointRecord& point = line.point;
     std::string& name = dxf.scratch();
-    nameTextValue(stripSeparators(point.name), name);
+    nameTextValue(stripSeparators(point.name), utf8Names, name);
     dxf.begin(layout.nameText, layout.nameHeight.size() + 2 * DxfWriter::NumberRoom + name.size());
     dxf.value(layout.nameHeight);
     dxf.number(point.y, 12, 3, line.yText);
@@ -440,11 +440,17 @@ void WriteDxfDocument(const std::string& inputFileName, const std::string& outpu
     // the same for any number of points.
     PointLine line;
     constexpr auto Text = NumberNeed::TextOrValue;
-    forEachPoint(in, line, {false, Text, Text, NumberNeed::Check},
-                 [&](const PointLine& l) { writeInsert(dxf, layout, l); });
+    // The names are UTF-8 or Windows-1251 as the input's text as a whole
+    // says; the first pass reads them for that, before any is written.
+    PointTextEncoding names;
+    forEachPoint(in, line, {true, Text, Text, NumberNeed::Check}, [&](const PointLine& l) {
+        names.add(l.point.name);
+        writeInsert(dxf, layout, l);
+    });
+    const bool utf8Names = names.isUtf8();
     restart(in);
     forEachPoint(in, line, {true, Text, Text, NumberNeed::Check},
-                 [&](const PointLine& l) { writeNameText(dxf, layout, l); });
+                 [&](const PointLine& l) { writeNameText(dxf, layout, utf8Names, l); });
     restart(in);
     forEachPoint(in, line, {false, Text, Text, Text},
                  [&](const PointLine& l) { writeElevationText(dxf, layout, l); });

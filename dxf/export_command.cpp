@@ -3,6 +3,7 @@
 #include "dxf/dxf_document.h"
 #include "points/file_names.h"
 #include "points/window_model.h"
+#include "points/working_folder.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
 #include "textio/separators.h"
@@ -16,7 +17,7 @@ std::string drawingFileName(const WindowModel& window)
     return window.sourceFileName() + file_names::DrawingSuffix;
 }
 
-void erase(const char* fileName)
+void erase(const std::string& fileName)
 {
     TextRecord record(fileName);
     record.erase();
@@ -36,31 +37,37 @@ double ParameterValue(const std::string& fieldText)
 
 void Button3Click(WindowModel& window)
 {
+    const std::string folder = window.workingFolder();
+    refuseWorkingFile(folder, window.sourceFileName());
+    const std::string working = workingPath(folder, file_names::WorkingPoints);
+    const std::string input = workingPath(folder, file_names::ExportInput);
+    const std::string output = workingPath(folder, file_names::ExportOutput);
+
     window.showDrawingFileName(drawingFileName(window));
     const double nameHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit1));
     const double elevationHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit2));
     const double markerRadius = ParameterValue(window.parameterText(ParameterField::MaskEdit3));
 
     window.clearLog();
-    window.loadLog(file_names::WorkingPoints);
-    window.saveLog(file_names::ExportInput);
+    window.loadLog(working);
+    window.saveLog(input);
 
     // The log is cleared once the document is complete, before its files are
     // closed: a failure in closing them leaves an empty log.
-    WriteDxfDocument(file_names::ExportInput, file_names::ExportOutput, nameHeight, elevationHeight,
+    WriteDxfDocument(input, output, nameHeight, elevationHeight,
                      markerRadius, [&] { window.clearLog(); });
-    window.loadLog(file_names::ExportOutput);
+    window.loadLog(output);
 
     window.setButtonEnabled(ButtonId::Button1, false);
     window.setButtonEnabled(ButtonId::Button2, false);
     window.setButtonEnabled(ButtonId::Button3, false);
-    erase(file_names::ExportInput);
-    erase(file_names::ExportOutput);
+    erase(input);
+    erase(output);
 
     window.saveLog(drawingFileName(window));
     window.clearLog();
-    window.loadLog(file_names::WorkingPoints);
-    erase(file_names::WorkingPoints);
+    window.loadLog(working);
+    erase(working);
     window.showMessage("См. в файле " + drawingFileName(window));
 }
 

@@ -8,6 +8,7 @@
 #include "points/reverse_words.h"
 #include "points/window_model.h"
 #include "points/working_file.h"
+#include "points/working_folder.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
 #include "textio/number_text.h"
@@ -45,15 +46,15 @@ double takeCoordinate(std::string_view line, std::size_t& pos)
 // The working point file starts as the source's content. A UTF-16 source is
 // written from its decoded lines in UTF-8, so the passes see the same bytes as
 // for its UTF-8 twin; any other source is copied byte for byte.
-void copySourceToWorkingFile(const WindowModel& window, const std::string& source)
+void copySourceToWorkingFile(const WindowModel& window, const std::string& source, const std::string& workingName)
 {
     const LineList& lines = window.logLines();
     const TextEncoding encoding = lines.encoding();
     if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE) {
-        copyFileBytes(source, file_names::WorkingPoints);
+        copyFileBytes(source, workingName);
         return;
     }
-    TextRecord working(file_names::WorkingPoints);
+    TextRecord working(workingName);
     working.createForWriting();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         working.writeText(lines.line(i));
@@ -64,17 +65,17 @@ void copySourceToWorkingFile(const WindowModel& window, const std::string& sourc
 
 }  // namespace
 
-std::string cutPointName(std::string_view name)
+std::string cutPointName(std::string_view name, bool utf8Names)
 {
     name = stripSeparators(name);
     const std::size_t max = working_file::NameWidth;
     if (name.size() <= max)
         return std::string(name);
-    const std::size_t keep = isValidUtf8(name) ? utf8PrefixLength(name, max) : max;
+    const std::size_t keep = utf8Names ? utf8PrefixLength(name, max) : max;
     return std::string(name.substr(0, keep));
 }
 
-void parseReversedLine(std::string_view line, ReversedPoint& point)
+void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& point)
 {
     std::size_t pos = 0;
     point.z = takeCoordinate(line, pos);
@@ -84,16 +85,18 @@ void parseReversedLine(std::string_view line, ReversedPoint& point)
     // several words keeps its source order.
     std::string name;
     ReverseWords(stripSeparators(line.substr(pos)), name);
-    point.name = cutPointName(name);
+    point.name = cutPointName(name, utf8Names);
 }
 
 void Button2Click(WindowModel& window)
 {
     window.clickButton1();
 
-    TextRecord working(file_names::WorkingPoints);
-    TextRecord reversed(file_names::ReversedWords);
-    TextRecord lineCopy(file_names::LineCopy);
+    const std::string folder = window.workingFolder();
+    const std::string workingName = workingPath(folder, file_names::WorkingPoints);
+    TextRecord working(workingName);
+    TextRecord reversed(workingPath(folder, file_names::ReversedWords));
+    TextRecord lineCopy(workingPath(folder, file_names::LineCopy));
 
     const std::string source = window.sourceFileName();
     if (source.empty()) {
@@ -101,11 +104,15 @@ void Button2Click(WindowModel& window)
         window.focusSourceFileName();
         return;
     }
+    refuseWorkingFile(folder, source);
     // A failed copy ends the command here: the passes must never run on a
     // truncated or an earlier list and save it over the user's file.
-    copySourceToWorkingFile(window, source);
+    copySourceToWorkingFile(window, source, workingName);
+    // The log holds the source as loaded: its text as a whole tells how the
+    // names are cut, the same way the log shows them.
+    const bool utf8Names = !window.logLines().textIsWindows1251();
     std::int64_t count = 0;
-    if (!isExistingFile(file_names::WorkingPoints)) {
+    if (!isExistingFile(workingName)) {
         window.showMessage("В каталоге нет файла MCK742");
         return;
     }
@@ -154,7 +161,7 @@ void Button2Click(WindowModel& window)
         while (reversed.readLine(line)) {
             ++pointNumber;
             try {
-                parseReversedLine(line, point);
+                parseReversedLine(line, utf8Names, point);
             } catch (const EInOutError&) {
                 throw EPointInputError(pointNumber);
             }
@@ -177,7 +184,7 @@ void Button2Click(WindowModel& window)
     if (!failure)
         window.saveLog(window.sourceFileName());
     window.appendLog("");
-    window.appendLog("- Всего пунктов: " + std::to_string(count));
+    window.appendLogMessage("- Всего пунктов: " + std::to_string(count));
     window.setButtonEnabled(ButtonId::Button3, true);
     window.setButtonEnabled(ButtonId::Button5, true);
     if (failure)

@@ -32,12 +32,13 @@ struct ReversedPoint {
 };
 
 // Reads Z, Y and X from the line itself (never from the next one) and the
-// rest as the name. A missing or invalid or non-finite coordinate throws
-// EInOutError 106 ("Invalid input").
-void parseReversedLine(std::string_view line, ReversedPoint& point);
+// rest as the name, cut as cutPointName does. A missing or invalid or
+// non-finite coordinate throws EInOutError 106 ("Invalid input").
+void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& point);
 
 // The name field's content: bytes 0 to 32 stripped at both ends, then cut to
-// 8 bytes, on a character boundary when the name is valid UTF-8.
-std::string cutPointName(std::string_view name);
+// 8 bytes, on a character boundary when the point file is UTF-8 (as its
+// whole text says, see PointTextEncoding).
+std::string cutPointName(std::string_view name, bool utf8Names);
 
 }  // namespace korvala

@@ -2,6 +2,7 @@
 
 #include "points/file_names.h"
 #include "points/window_model.h"
+#include "points/working_folder.h"
 
 namespace korvala {
 
@@ -13,6 +14,7 @@ void Button1Click(WindowModel& window)
         window.focusSourceFileName();
         return;
     }
+    refuseWorkingFile(window.workingFolder(), source);
     window.clearLog();
     window.loadLog(source);
     window.saveLog(source + file_names::BackupSuffix);

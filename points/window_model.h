@@ -19,6 +19,9 @@ public:
 
     // Text of FileNameEdit1, unchanged, possibly empty (bytes of the file name).
     virtual std::string sourceFileName() const = 0;
+    // Folder of the working and intermediate files (file_names); empty for
+    // the current directory, as the window has it.
+    virtual std::string workingFolder() const = 0;
     // Replaces the text of FileNameEdit2.
     virtual void showDrawingFileName(const std::string& fileName) = 0;
     // The five characters of a parameter field, a blank for an unfilled position.
@@ -26,7 +29,12 @@ public:
 
     // The log lines of Memo1.
     virtual void clearLog() = 0;
+    // A line of the file text the log shows (a point file's lines are
+    // Windows-1251 or UTF-8, judged for the text as a whole).
     virtual void appendLog(std::string_view line) = 0;
+    // A line in the program's own words (UTF-8), shown as such whatever the
+    // text around it.
+    virtual void appendLogMessage(std::string_view line) = 0;
     virtual void loadLog(const std::string& fileName) = 0;
     virtual void saveLog(const std::string& fileName) = 0;
     // Read access, e.g. to the encoding the last load found.

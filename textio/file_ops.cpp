@@ -1,7 +1,10 @@
 #include "textio/file_ops.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +48,36 @@ bool isExistingFile(const std::string& name)
 {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string folderOfPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool isSameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix)
+{
+    std::string path = (parent.empty() ? std::string() : parent + "/") + prefix + "XXXXXX";
+    if (::mkdtemp(path.data()) == nullptr)
+        fail(errno, path);
+    return path;
+}
+
+void removeFolderTree(const std::string& folder) noexcept
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 void copyFileBytes(const std::string& from, const std::string& to)

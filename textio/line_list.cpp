@@ -482,7 +482,10 @@ LineList::LineList(const LineList& other)
       longestKnown_(other.longestKnown_),
       crLfOnly_(other.crLfOnly_),
       encoding_(other.encoding_),
-      mark_(other.mark_)
+      mark_(other.mark_),
+      text_(other.text_),
+      textJudged_(other.textJudged_),
+      ownLines_(other.ownLines_)
 {
     if (other.used_ != 0) {
         reserveBytes(other.used_);
@@ -530,6 +533,9 @@ void LineList::swap(LineList& other) noexcept
     std::swap(cursorOffset_, other.cursorOffset_);
     std::swap(encoding_, other.encoding_);
     std::swap(mark_, other.mark_);
+    std::swap(text_, other.text_);
+    std::swap(textJudged_, other.textJudged_);
+    ownLines_.swap(other.ownLines_);
 }
 
 void LineList::reserveBytes(std::size_t total)
@@ -562,16 +568,52 @@ void LineList::clear()
     crLfOnly_ = true;
     cursorIndex_ = 0;
     cursorOffset_ = 0;
+    text_ = PointTextEncoding();
+    textJudged_ = true;
+    ownLines_.clear();
 }
 
 void LineList::append(std::string_view line)
+{
+    if (textJudged_)
+        text_.add(line);
+    appendLines(line);
+}
+
+void LineList::appendOwnText(std::string_view line)
+{
+    // The text before it is judged now, without it.
+    (void)textIsWindows1251();
+    const std::size_t first = count_;
+    appendLines(line);
+    for (std::size_t i = first; i < count_; ++i)
+        ownLines_.push_back(i);
+}
+
+bool LineList::textIsWindows1251() const noexcept
+{
+    if (encoding_ != TextEncoding::Utf8)
+        return false;
+    if (!textJudged_) {
+        text_.add({data_, used_});
+        textJudged_ = true;
+    }
+    return !text_.isUtf8();
+}
+
+bool LineList::isOwnLine(std::size_t index) const noexcept
+{
+    return std::binary_search(ownLines_.begin(), ownLines_.end(), index);
+}
+
+void LineList::appendLines(std::string_view line)
 {
     // A line of this very list would move with the buffer.
     const auto address = reinterpret_cast<std::uintptr_t>(line.data());
     const auto begin = reinterpret_cast<std::uintptr_t>(data_);
     if (data_ != nullptr && address >= begin && address < begin + capacity_) {
         const std::string copy(line);
-        append(copy);
+        appendLines(copy);
         return;
     }
     const char* p = line.data();
@@ -760,6 +802,7 @@ void LineList::loadFromFile(const std::string& fileName)
         loaded.used_ += static_cast<std::size_t>(decoder.finish(begin, pending != 0) - begin);
     }
     scanner.finish();
+    loaded.textJudged_ = false;
 
     // Give back what a generous estimate (or a file that shrank) left over;
     // a mapping shrinks in place.

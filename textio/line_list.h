@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/windows1251.h"
+
 namespace korvala {
 
 // The encoding a line list remembers from its last load and writes on save.
@@ -42,6 +44,9 @@ public:
     // lone LF ends a piece and each piece becomes a line of its own, so the
     // list never holds a line break inside a line.
     void append(std::string_view line);
+    // A line in the program's own words, UTF-8 whatever the text around it
+    // is, so it neither counts in nor follows textIsWindows1251().
+    void appendOwnText(std::string_view line);
 
     // Replaces the lines by those of the file; EFOpenError when it cannot be
     // opened or read, or is a folder (the list is then unchanged). A file
@@ -65,6 +70,15 @@ public:
     // first use after a load: a list that is never shown need not pay for it.
     std::size_t longestLine() const noexcept;
 
+    // Whether the lines are Windows-1251 text rather than UTF-8: decided for
+    // a loaded file without mark as a whole, with the lines appended since
+    // (PointTextEncoding); never for UTF-16 or a file with a UTF-8 mark.
+    // Judged on first use after a load, so a list that is never shown or
+    // asked does not pay for it.
+    bool textIsWindows1251() const noexcept;
+    // Whether line `index` came through appendOwnText.
+    bool isOwnLine(std::size_t index) const noexcept;
+
     TextEncoding encoding() const noexcept { return encoding_; }
     bool hasMark() const noexcept { return mark_; }
 
@@ -85,6 +99,7 @@ public:
 private:
     class Scanner;
 
+    void appendLines(std::string_view line);
     void appendPiece(std::string_view piece);
 
     // Lines 0, IndexStride, 2 * IndexStride, ... have their start offsets in
@@ -116,6 +131,12 @@ private:
     mutable std::size_t cursorOffset_ = 0;
     TextEncoding encoding_ = TextEncoding::Utf8;
     bool mark_ = false;
+    // What the text seen so far says; complete when textJudged_, else the
+    // buffer still has to be read for it.
+    mutable PointTextEncoding text_;
+    mutable bool textJudged_ = true;
+    // Indexes of lines of appendOwnText, ascending.
+    std::vector<std::size_t> ownLines_;
 };
 
 }  // namespace korvala

@@ -740,6 +740,10 @@ bool tryParseNumber(std::string_view text, double& value)
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
+        // A dash for a missing elevation is common in survey exports; it
+        // must not become -0.
+        if (i == text.size())
+            return false;
     }
     const std::string_view body = text.substr(i);
     if (equalsIgnoringCase(body, "inf")) {

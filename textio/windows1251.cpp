@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace korvala {
 namespace {
@@ -108,6 +109,36 @@ bool isValidUtf8(std::string_view bytes)
         i += len;
     }
     return true;
+}
+
+void PointTextEncoding::add(std::string_view bytes) noexcept
+{
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (valid_ && i < size) {
+        // Mostly ASCII: eight bytes a step.
+        if (size - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            if ((word & 0x8080'8080'8080'8080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(data[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t len = decodeOne(bytes, i, cp);
+        if (len == 0) {
+            valid_ = false;
+            return;
+        }
+        held_ = held_ || windows1251Byte(cp) >= 0;
+        i += len;
+    }
 }
 
 bool isAscii(std::string_view bytes)

@@ -11,6 +11,23 @@ namespace korvala {
 bool isValidUtf8(std::string_view bytes);
 bool isAscii(std::string_view bytes);
 
+// Decides, for a point file as a whole, whether its bytes are UTF-8 or
+// Windows-1251 text. Many pairs of Windows-1251 bytes happen to be valid UTF-8
+// ("Т№" is D2 B9, U+04B9), so a name alone cannot tell; the file can: it is
+// UTF-8 when all its bytes are valid UTF-8 and at least one of its non-ASCII
+// characters is one Windows-1251 holds, else Windows-1251. A file with a
+// byte-order mark is UTF-8 without asking. Fed in pieces that each end
+// between characters (lines, names).
+class PointTextEncoding {
+public:
+    void add(std::string_view bytes) noexcept;
+    bool isUtf8() const noexcept { return valid_ && held_; }
+
+private:
+    bool valid_ = true;
+    bool held_ = false;
+};
+
 // For showing a Windows-1251 line as text.
 std::string windows1251ToUtf8(std::string_view bytes);
 

@@ -650,16 +650,45 @@ private slots:
         QCOMPARE(driver.unexpected(), 0);
     }
 
-    void memo_shows_windows_1251_and_utf8_lines_readably()
+    void memo_shows_text_as_its_lines_together_are_encoded_data()
     {
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::addColumn<QByteArray>("message");  // appended last as the program's own words; may be empty
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Windows-1251") << QByteArrayList{"\xD2\xEE\xF7\xEA\xE8 \xB9 1"} << QByteArray()
+                                      << QStringList{QStringLiteral("Точки № 1")};
+        // D2 B9 is valid UTF-8 too (U+04B9), a letter no Russian text has.
+        QTest::newRow("Windows-1251 Т№1 alone") << QByteArrayList{"header", "\xD2\xB9" "1 1 2 3"} << QByteArray()
+                                               << QStringList{"header", QStringLiteral("Т№1 1 2 3")};
+        // D0 B9 alone would be UTF-8 "й"; the line beside it says otherwise.
+        QTest::newRow("Windows-1251 Р№2 beside Пункт1")
+            << QByteArrayList{"\xD0\xB9" "2", "\xCF\xF3\xED\xEA\xF2" "1"} << QByteArray()
+            << QStringList{QStringLiteral("Р№2"), QStringLiteral("Пункт1")};
+        QTest::newRow("UTF-8") << QByteArrayList{"Т№1", "К№5", "Пункт1", "Ω7"} << QByteArray()
+                               << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1"),
+                                              QStringLiteral("Ω7")};
+        QTest::newRow("own words after Windows-1251")
+            << QByteArrayList{"\xD2\xB9" "1"} << QByteArray("- Всего пунктов: 1")
+            << QStringList{QStringLiteral("Т№1"), QStringLiteral("- Всего пунктов: 1")};
+    }
+
+    void memo_shows_text_as_its_lines_together_are_encoded()
+    {
+        QFETCH(QByteArrayList, lines);
+        QFETCH(QByteArray, message);
+        QFETCH(QStringList, shown);
         Window w;
         auto* memo = w.child<LogView>("Memo1");
-        w.window.appendLog("\xD2\xEE\xF7\xEA\xE8 \xB9 1");  // "Точки № 1" in Windows-1251
-        w.window.appendLog("Точки № 2");
-        QCOMPARE(memo->displayLine(0), QStringLiteral("Точки № 1"));
-        QCOMPARE(memo->displayLine(1), QStringLiteral("Точки № 2"));
+        for (const QByteArray& line : lines)
+            w.window.appendLog(line.toStdString());
+        if (!message.isEmpty())
+            w.window.appendLogMessage(message.toStdString());
+        QStringList seen;
+        for (std::size_t i = 0; i < w.window.logLines().size(); ++i)
+            seen.append(memo->displayLine(i));
+        QCOMPARE(seen, shown);
         // Showing changes no byte of the list.
-        QCOMPARE(w.window.logLines().line(0), std::string_view("\xD2\xEE\xF7\xEA\xE8 \xB9 1"));
+        QCOMPARE(QByteArray::fromStdString(std::string(w.window.logLines().line(0))), lines[0]);
     }
 
     void memo_font_is_monospaced_11_pixels()

@@ -30,8 +30,8 @@ using ::testing::Throws;
 
 using korvala::testing::ioError;
 
-// The document's first 151 lines for a marker radius of 0.3, typed from the
-// layout tables.
+// The drawing's first 151 lines for a marker radius of 0.3, typed out here
+// rather than taken from the writer, so a change to its tables shows.
 std::vector<std::string> expectedPreamble()
 {
     std::vector<std::string> lines = {
@@ -127,7 +127,7 @@ protected:
     std::string output_;
 };
 
-TEST_F(dxf_document_test, writes_the_worked_example_line_by_line)
+TEST_F(dxf_document_test, writes_a_one_point_drawing_line_by_line)
 {
     const std::vector<std::string> lines =
         write("     1\r\n     A12     512.250     -37.500   7.100\r\n");
@@ -276,14 +276,19 @@ TEST_F(dxf_document_test, writes_the_name_stripped_of_control_bytes_and_the_elev
         {"  A B   ", -0.004, " A B", " -0.00"},
         {"\tAB\x01\x1f", 1000.0, " AB", " 1000.00"},
         {"ABCDEFGH", 0.125, " ABCDEFGH", "  0.13"},
+        // Each row is a file of its own, and its one name decides its text.
         // Windows-1251, and anything else that is no valid UTF-8, passes unchanged.
         {"  \xcf\xf3\xed\xea\xf2", -12.5, " \xcf\xf3\xed\xea\xf2", " -12.50"},
         {"\xd0\x9f\xd0\xbd\xd0\xba\xd1", 3.0, " \xd0\x9f\xd0\xbd\xd0\xba\xd1", "  3.00"},
         // UTF-8 goes into the drawing's code page; what it lacks, as \U+XXXX.
         {"  \xd0\x9f\xd0\xbd", 3.0, " \xcf\xed", "  3.00"},
         {" \xe2\x84\x96\xd0\x81\xd1\x91", 3.0, " \xb9\xa8\xb8", "  3.00"},  // №Ёё
-        {"  \xce\xa9N", 3.0, " \\U+03A9N", "  3.00"},                       // ΩN
+        {"  \xce\xa9\xd0\x96", 3.0, " \\U+03A9\xc6", "  3.00"},           // ΩЖ
         {"\xf0\x9f\x98\x80\xd0\xaf" "1", 3.0, " \\U+1F600\xdf" "1", "  3.00"},  // emoji Я1
+        // Valid UTF-8 without a letter Windows-1251 holds is Windows-1251:
+        // "Т№1" (U+04B9 in UTF-8), and so "ΩN" too.
+        {"     \xd2\xb9\x31", 3.0, " \xd2\xb9\x31", "  3.00"},
+        {"   \xce\xa9N", 3.0, " \xce\xa9N", "  3.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nameValue);

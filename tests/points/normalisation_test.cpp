@@ -1,6 +1,8 @@
 #include "points/commands.h"
 #include "points/normalisation.h"
 
+#include <tuple>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,11 @@ TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
         {"one number only", "7", ""},
         {"infinity", "p inf 2 3", ""},
         {"not a number", "p 1 NaN 3", ""},
+        {"a dash for a missing elevation", "B2 100 200 -", ""},
+        {"a plus sign alone as the elevation", "B2 100 200 +", ""},
+        {"a sign alone as X", "p - 2 3", ""},
+        {"a sign alone as Y", "p 1 + 3", ""},
+        {"a point alone reads as zero", "p . -. 3", "       p      0.000      -0.000   3.000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,19 +184,22 @@ TEST_F(NormalisationTest, normalising_its_own_output_again_gives_the_same_points
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), first);
 }
 
-TEST(cut_point_name_test, cuts_at_eight_bytes_on_a_character_boundary)
+TEST(cut_point_name_test, cuts_at_eight_bytes_on_a_character_boundary_of_a_utf8_file)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"  pp1  ", "pp1"},
-        {"LongPointName", "LongPoin"},
-        {"ПунктА1", "Пунк"},                                     // 13 bytes of UTF-8
-        {"ab\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", "ab\xd0\x9f\xd1\x83\xd0\xbd"},  // mixed, cut on a boundary
-        {"a\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", "a\xd0\x9f\xd1\x83\xd0\xbd"},    // 7 bytes kept, not 8
-        {"\xcf\xf3\xed\xea\xf2\xc0\x31\x32\x33", "\xcf\xf3\xed\xea\xf2\xc0\x31\x32"},  // Windows-1251: 8 letters
+    const std::tuple<std::string, bool, std::string> cases[] = {
+        {"  pp1  ", true, "pp1"},
+        {"LongPointName", false, "LongPoin"},
+        {"ПунктА1", true, "Пунк"},                                     // 13 bytes of UTF-8
+        {"ab\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", true, "ab\xd0\x9f\xd1\x83\xd0\xbd"},  // mixed, cut on a boundary
+        {"a\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", true, "a\xd0\x9f\xd1\x83\xd0\xbd"},    // 7 bytes kept, not 8
+        {"\xcf\xf3\xed\xea\xf2\xc0\x31\x32\x33", false, "\xcf\xf3\xed\xea\xf2\xc0\x31\x32"},  // Windows-1251: 8 letters
+        // "1Т№Т№Т№Т№" in Windows-1251 is valid UTF-8 too; the file says which.
+        {"1\xd2\xb9\xd2\xb9\xd2\xb9\xd2\xb9", false, "1\xd2\xb9\xd2\xb9\xd2\xb9\xd2"},
+        {"1\xd2\xb9\xd2\xb9\xd2\xb9\xd2\xb9", true, "1\xd2\xb9\xd2\xb9\xd2\xb9"},
     };
-    for (const auto& [name, cut] : cases) {
+    for (const auto& [name, utf8, cut] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(cutPointName(name), cut);
+        EXPECT_EQ(cutPointName(name, utf8), cut);
     }
 }
 

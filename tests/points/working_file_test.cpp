@@ -72,7 +72,7 @@ TEST_F(working_file_test, writes_the_count_line_as_five_blanks_and_the_bare_coun
     EXPECT_EQ(fileBytes(), "     0\r\n     1234567\r\n");
 }
 
-TEST_F(working_file_test, writes_the_documented_point_line_in_39_columns)
+TEST_F(working_file_test, writes_a_point_line_in_39_columns)
 {
     const std::string line = pointLine("pp1111", 116392.604, -3861.314, 218.761);
     EXPECT_EQ(line, "  pp1111 116392.604   -3861.314 218.761\r\n");

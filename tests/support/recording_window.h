@@ -16,6 +16,7 @@ namespace korvala::testing {
 class RecordingWindow : public WindowModel {
 public:
     std::string sourceName;
+    std::string folder;  // empty: the current directory
     std::string drawingName;
     std::array<std::string, 3> parameters{"00.98", "00.98", "00.30"};
     std::array<bool, 5> enabled{false, false, false, true, true};
@@ -24,6 +25,7 @@ public:
     bool ended = false;
 
     std::string sourceFileName() const override { return sourceName; }
+    std::string workingFolder() const override { return folder; }
     void showDrawingFileName(const std::string& fileName) override
     {
         drawingName = fileName;
@@ -41,6 +43,11 @@ public:
     void appendLog(std::string_view line) override
     {
         lines.append(line);
+        events.push_back("append: " + std::string(line));
+    }
+    void appendLogMessage(std::string_view line) override
+    {
+        lines.appendOwnText(line);
         events.push_back("append: " + std::string(line));
     }
     void loadLog(const std::string& fileName) override

@@ -20,7 +20,7 @@ inline const std::string SampleWorking =
     "ctpp_321 117954.046   -3081.364 217.107\r\n"
     "     123 117374.396   -3271.661 217.114\r\n";
 
-// Path of the drawing of the sample, derived by hand from the document layout.
+// Path of the sample's drawing, written out line by line apart from the writer.
 inline const std::string SampleDrawingPath = std::string(KORVALA_SOURCE_DIR) + "/tests/dxf/data/sample_drawing.dxf";
 
 }  // namespace korvala::testing

@@ -49,7 +49,7 @@ void expectFormats(const std::vector<FormatCase>& cases)
     }
 }
 
-TEST(number_text_test, writes_every_worked_example)
+TEST(number_text_test, writes_in_fixed_notation_rounded_padded_and_never_cut)
 {
     expectFormats({
         {116392.604, 12, 3, "  116392.604"},
@@ -414,7 +414,7 @@ TEST(number_text_test, reads_every_form_of_the_number_syntax)
 
 TEST(number_text_test, refuses_texts_outside_the_number_syntax)
 {
-    for (const char* text : {"1e", "E", "1e+5x", "Infinity", "infinity", "nan1", "12,5", "1.5abc",
+    for (const char* text : {"-", "+", "1e", "E", "1e+5x", "Infinity", "infinity", "nan1", "12,5", "1.5abc",
                              "1.2.3", "..", " 1", "1 ", "--1", "+-1", "1e5.5", "1e--5", "0x10",
                              "$10", "1d5", "1,0e3"}) {
         SCOPED_TRACE(text);

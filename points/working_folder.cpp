@@ -1,0 +1,47 @@
+#include "points/working_folder.h"
+
+#include "points/file_names.h"
+#include "textio/file_ops.h"
+
+namespace korvala {
+namespace {
+
+constexpr const char* WorkingFiles[] = {
+    file_names::WorkingPoints, file_names::LineCopy,     file_names::ReversedWords,
+    file_names::ExportInput,   file_names::ExportOutput, file_names::OutputKeptForRemoval,
+};
+
+std::string orCurrent(const std::string& folder)
+{
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string nameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string workingPath(const std::string& folder, const char* name)
+{
+    return folder.empty() ? std::string(name) : folder + "/" + name;
+}
+
+void refuseWorkingFile(const std::string& folder, const std::string& pointFile)
+{
+    const std::string backup = pointFile + file_names::BackupSuffix;
+    // The backup need not exist yet: it is the working file when it would be
+    // made under that name in that folder.
+    const bool backupInFolder = isSameFile(orCurrent(folderOfPath(backup)), orCurrent(folder));
+    for (const char* name : WorkingFiles) {
+        const std::string working = workingPath(folder, name);
+        if (isSameFile(pointFile, working))
+            throw EWorkingFileError(pointFile);
+        if (isSameFile(backup, working) || (backupInFolder && nameOf(backup) == name))
+            throw EWorkingFileError(backup);
+    }
+}
+
+}  // namespace korvala
