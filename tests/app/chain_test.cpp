@@ -324,6 +324,112 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
+    void a_working_file_chosen_by_any_path_is_refused_by_every_command_data()
+    {
+        QTest::addColumn<QString>("name");     // the user's file in the current directory
+        QTest::addColumn<QString>("spelling");  // how the field names it: "name", "absolute", "link"
+        QTest::addColumn<QString>("refused");   // the file the error names: "field" or a name
+        QTest::newRow("01.txt") << "01.txt" << "name" << "field";
+        QTest::newRow("00.txt by its absolute path") << "00.txt" << "absolute" << "field";
+        QTest::newRow("Plinta_vsp_In.txt through a link") << "Plinta_vsp_In.txt" << "link" << "field";
+        QTest::newRow("obv.txt") << "obv.txt" << "name" << "field";
+        QTest::newRow("ob.bak by its absolute path") << "ob.bak" << "absolute" << "field";
+        QTest::newRow("Plinta__vsp_Out.txt") << "Plinta__vsp_Out.txt" << "name" << "field";
+        QTest::newRow("ob, whose backup would be ob.bak") << "ob" << "name" << "ob.bak";
+    }
+
+    void a_working_file_chosen_by_any_path_is_refused_by_every_command()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spelling);
+        QFETCH(QString, refused);
+        ScratchCurrentDirectory dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
+        writeFile(dir.file(QStringLiteral("data/pts.txt")), SampleBytes);
+        Window w;
+        QVERIFY(w.showActive());
+        // A list normalised from another file, so that the export is on.
+        w.typeSourceName(QStringLiteral("data/pts.txt"));
+        w.click(2);
+        QCOMPARE(w.commandButtons(), QStringLiteral("111"));
+
+        writeFile(dir.file(name), SampleBytes);
+        QString chosen = spelling == "absolute" ? dir.file(name) : name;
+        if (spelling == "link") {
+            chosen = dir.file(QStringLiteral("data/link.txt"));
+            QVERIFY(QFile::link(dir.file(name), chosen));
+        }
+        const QString message = "Unable to use file \"" + (refused == "field" ? chosen : refused) +
+                                "\": it is a working file of the program." + Tail;
+        const auto snapshot = [&] {
+            QStringList all;
+            for (const QString& folder : {QString(), QStringLiteral("data")})
+                for (const QString& entry : entries(dir.file(folder)))
+                    all.append(folder + "/" + entry + ": " + QString::fromLatin1(readFile(dir.file(folder + "/" + entry)).toHex()));
+            return all;
+        };
+        const QStringList before = snapshot();
+        const QStringList memo = w.memo();
+
+        w.sourceEdit()->clear();
+        w.typeSourceName(chosen);
+        for (int n = 1; n <= 3; ++n) {
+            w.click(n, 1);
+            QCOMPARE(w.shown.size(), n);
+            QCOMPARE(w.shown.last(), message);
+            QCOMPARE(snapshot(), before);
+            QCOMPARE(w.memo(), memo);
+        }
+        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.ended, 0);
+    }
+
+    void a_point_file_shows_in_the_log_area_as_its_whole_text_is_encoded_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QStringList>("names");    // as the user reads them in the file
+        QTest::addColumn<QStringList>("fields");   // the name fields of the working list
+        QTest::newRow("Windows-1251 Т№1 alone") << QByteArray("h\r\n\xD2\xB9" "1 1 2 3\r\n")
+                                               << QStringList{QStringLiteral("Т№1")}
+                                               << QStringList{QStringLiteral("     Т№1")};
+        QTest::newRow("Windows-1251 Т№1, К№5, Пункт1")
+            << QByteArray("h\r\n\xD2\xB9" "1 1 2 3\r\n\xCA\xB9" "5 1 2 3\r\n\xCF\xF3\xED\xEA\xF2" "1 1 2 3\r\n")
+            << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1")}
+            << QStringList{QStringLiteral("     Т№1"), QStringLiteral("     К№5"), QStringLiteral("  Пункт1")};
+        QTest::newRow("UTF-8 Т№1, К№5, Пункт1, Ω7")
+            << QStringLiteral("h\r\nТ№1 1 2 3\r\nК№5 1 2 3\r\nПункт1 1 2 3\r\nΩ7 1 2 3\r\n").toUtf8()
+            << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1"), QStringLiteral("Ω7")}
+            << QStringList{QStringLiteral("  Т№1"), QStringLiteral("  К№5"), QStringLiteral("Пунк"),
+                           QStringLiteral("     Ω7")};
+    }
+
+    void a_point_file_shows_in_the_log_area_as_its_whole_text_is_encoded()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, fields);
+        ScratchCurrentDirectory dir;
+        const QString file = dir.file(QStringLiteral("pts.txt"));
+        writeFile(file, source);
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(file);
+
+        w.click(1);
+        QStringList read{QStringLiteral("h")};
+        for (const QString& name : names)
+            read.append(name + " 1 2 3");
+        QCOMPARE(w.memo(), read);
+
+        w.click(2);
+        QStringList normalised{QStringLiteral("     %1").arg(names.size())};
+        for (const QString& field : fields)
+            normalised.append(field + "      1.000       2.000   3.000");
+        normalised << QString() << QStringLiteral("- Всего пунктов: %1").arg(names.size());
+        QCOMPARE(w.memo(), normalised);
+        QCOMPARE(w.driver.unexpected(), 0);
+    }
+
     void a_refused_parameter_text_shows_the_error_and_only_names_the_drawing()
     {
         ScratchCurrentDirectory dir;
