@@ -11,6 +11,11 @@ inline constexpr const char* ExportOutput = "01.txt";
 inline constexpr const char* Sample = "TEST_Varlex.txt";
 inline constexpr const char* OutputKeptForRemoval = "Plinta__vsp_Out.txt";
 
+// Every name above that the commands write or erase as their own: a user's
+// point file must never be one of them.
+inline constexpr const char* WorkingFiles[] = {WorkingPoints, LineCopy,     ReversedWords,
+                                               ExportInput,   ExportOutput, OutputKeptForRemoval};
+
 inline constexpr const char* BackupSuffix = ".bak";
 inline constexpr const char* DrawingSuffix = ".dxf";
 

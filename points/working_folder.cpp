@@ -6,11 +6,6 @@
 namespace korvala {
 namespace {
 
-constexpr const char* WorkingFiles[] = {
-    file_names::WorkingPoints, file_names::LineCopy,     file_names::ReversedWords,
-    file_names::ExportInput,   file_names::ExportOutput, file_names::OutputKeptForRemoval,
-};
-
 std::string orCurrent(const std::string& folder)
 {
     return folder.empty() ? std::string(".") : folder;
@@ -35,7 +30,7 @@ void refuseWorkingFile(const std::string& folder, const std::string& pointFile)
     // The backup need not exist yet: it is the working file when it would be
     // made under that name in that folder.
     const bool backupInFolder = isSameFile(orCurrent(folderOfPath(backup)), orCurrent(folder));
-    for (const char* name : WorkingFiles) {
+    for (const char* name : file_names::WorkingFiles) {
         const std::string working = workingPath(folder, name);
         if (isSameFile(pointFile, working))
             throw EWorkingFileError(pointFile);

@@ -1,6 +1,11 @@
 #include "app/cli.h"
 
+#include <filesystem>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,9 +17,12 @@
 namespace korvala {
 namespace {
 
+namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using korvala::testing::listFolder;
+using korvala::testing::SampleDrawingPath;
+using korvala::testing::SampleWorking;
 using korvala::testing::readBytes;
 using korvala::testing::ScratchDirectory;
 using korvala::testing::writeBytes;
@@ -117,6 +125,112 @@ TEST(cli_test, field_texts_of_option_values)
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(value);
         EXPECT_EQ(parameterFieldText(value), text);
+    }
+}
+
+TEST(cli_test, the_console_converts_a_point_file_named_like_any_working_file)
+{
+    for (const char* name : file_names::WorkingFiles) {
+        SCOPED_TRACE(name);
+        ScratchDirectory dir;
+        writeBytes(dir / name, SampleSource);
+        const CliRun r = run({name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(name) + ": 4 points -> " + name + ".dxf\n");
+        EXPECT_EQ(readBytes(dir / name), SampleWorking);
+        EXPECT_EQ(readBytes(dir / (std::string(name) + ".bak")), SampleSource);
+        EXPECT_EQ(readBytes(dir / (std::string(name) + ".dxf")), readBytes(SampleDrawingPath));
+        // The private working folder is gone with everything in it.
+        EXPECT_THAT(listFolder(dir.path()),
+                    ElementsAre(name, std::string(name) + ".bak", std::string(name) + ".dxf"));
+    }
+}
+
+TEST(cli_test, the_console_leaves_no_working_folder_after_a_failure)
+{
+    ScratchDirectory dir;
+    fs::create_directory(dir / "data");
+    const std::string bad = "h\r\na 1 2 3\r\nb 1 x 3\r\n";
+    writeBytes(dir / "data" / "bad.txt", bad);
+    const CliRun r = run({"data/bad.txt", "data/missing.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("data/bad.txt:3: Invalid input: \"b 1 x 3\"\n"));
+    EXPECT_THAT(r.err, HasSubstr("data/missing.txt: Unable to open file \"data/missing.txt\": "));
+    EXPECT_EQ(readBytes(dir / "data" / "bad.txt"), bad);
+    EXPECT_THAT(listFolder(dir / "data"), ElementsAre("bad.txt", "bad.txt.bak"));
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("data"));
+}
+
+// A point file of `count` points whose coordinates depend on `seed`.
+std::string pointFile(int count, int seed)
+{
+    std::string text = "points " + std::to_string(seed) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "p" + std::to_string(i) + " " + std::to_string(seed * 1000 + i) + ".125 " +
+                std::to_string(i % 977) + ".5 " + std::to_string(100 + i % 13) + ".25\r\n";
+    return text;
+}
+
+TEST(cli_test, console_runs_side_by_side_in_one_folder_give_the_drawings_of_single_runs)
+{
+    const std::vector<std::string> names = {"a.txt", file_names::ExportInput, file_names::ExportOutput, "d.txt"};
+    constexpr int Points = 20000;
+
+    // Each file alone first.
+    std::vector<std::string> single;
+    {
+        ScratchDirectory dir;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            writeBytes(dir / names[k], pointFile(Points, static_cast<int>(k)));
+            ASSERT_EQ(run({names[k]}).status, 0);
+            single.push_back(readBytes(dir / (names[k] + ".dxf")));
+        }
+    }
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ScratchDirectory dir;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            writeBytes(dir / names[k], pointFile(Points, static_cast<int>(k)));
+        std::vector<pid_t> children;
+        for (const std::string& name : names) {
+            const pid_t pid = ::fork();
+            ASSERT_NE(pid, -1);
+            if (pid == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, STDOUT_FILENO);
+                ::execl(KORVALA_CLI, KORVALA_CLI, name.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            children.push_back(pid);
+        }
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        for (std::size_t k = 0; k < names.size(); ++k)
+            EXPECT_TRUE(readBytes(dir / (names[k] + ".dxf")) == single[k]) << names[k];
+        EXPECT_EQ(listFolder(dir.path()).size(), 3 * names.size());
+    }
+}
+
+TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"X", "B2 - 200 3"}, {"X", "B2 + 200 3"}, {"Y", "B2 100 - 3"},
+        {"Y", "B2 100 + 3"}, {"Z", "B2 100 200 -"}, {"Z", "B2 100 200 +"},
+    };
+    for (const auto& [which, line] : cases) {
+        SCOPED_TRACE(std::string(which) + ": " + line);
+        ScratchDirectory dir;
+        const std::string source = "h\r\nB1 1 2 3\r\n" + std::string(line) + "\r\n";
+        writeBytes(dir / "pts.txt", source);
+        const CliRun r = run({"pts.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "pts.txt:3: Invalid input: \"" + std::string(line) + "\"\n");
+        EXPECT_EQ(readBytes(dir / "pts.txt"), source);
+        EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak"));
     }
 }
 

@@ -1,10 +1,9 @@
 // Point files that carry the names of the commands' working files: the window
-// refuses them before touching any file, the console front end, which works
-// in a private folder, converts them like any other, also several at once.
+// refuses them before touching any file; a working folder given through the
+// window model holds every working file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/cli.h"
 #include "dxf/export_command.h"
 #include "points/commands.h"
 #include "points/file_names.h"
@@ -16,20 +15,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace korvala {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 using korvala::testing::listFolder;
@@ -56,11 +50,6 @@ std::map<std::string, std::string> folderContents(const fs::path& folder)
     }
     return contents;
 }
-
-const char* const WorkingNames[] = {
-    file_names::WorkingPoints, file_names::LineCopy,     file_names::ReversedWords,
-    file_names::ExportInput,   file_names::ExportOutput, file_names::OutputKeptForRemoval,
-};
 
 struct Command {
     const char* name;
@@ -90,7 +79,7 @@ TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_
              return (dir / "sub" / "link.txt").string();
          }},
     };
-    for (const char* name : WorkingNames) {
+    for (const char* name : file_names::WorkingFiles) {
         for (const Spelling& spelling : spellings) {
             for (const Command& command : Commands) {
                 SCOPED_TRACE(std::string(name) + ", " + spelling.what + ", " + command.name);
@@ -161,125 +150,6 @@ TEST(working_files_test, a_working_folder_of_the_window_model_holds_every_workin
     window.folder = "work";
     Button2Click(window);
     EXPECT_EQ(readBytes(dir / "00.txt"), SampleWorking);
-}
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun runInProcess(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err, false);
-    return {status, out.str(), err.str()};
-}
-
-TEST(working_files_test, the_console_converts_a_point_file_named_like_any_working_file)
-{
-    for (const char* name : WorkingNames) {
-        SCOPED_TRACE(name);
-        ScratchDirectory dir;
-        writeBytes(dir / name, SampleSource);
-        const CliRun r = runInProcess({name});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, std::string(name) + ": 4 points -> " + name + ".dxf\n");
-        EXPECT_EQ(readBytes(dir / name), SampleWorking);
-        EXPECT_EQ(readBytes(dir / (std::string(name) + ".bak")), SampleSource);
-        EXPECT_EQ(readBytes(dir / (std::string(name) + ".dxf")), readBytes(SampleDrawingPath));
-        // The private working folder is gone with everything in it.
-        EXPECT_THAT(listFolder(dir.path()),
-                    ElementsAre(name, std::string(name) + ".bak", std::string(name) + ".dxf"));
-    }
-}
-
-TEST(working_files_test, the_console_leaves_no_working_folder_after_a_failure)
-{
-    ScratchDirectory dir;
-    fs::create_directory(dir / "data");
-    const std::string bad = "h\r\na 1 2 3\r\nb 1 x 3\r\n";
-    writeBytes(dir / "data" / "bad.txt", bad);
-    const CliRun r = runInProcess({"data/bad.txt", "data/missing.txt"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("data/bad.txt:3: Invalid input: \"b 1 x 3\"\n"));
-    EXPECT_THAT(r.err, HasSubstr("data/missing.txt: Unable to open file \"data/missing.txt\": "));
-    EXPECT_EQ(readBytes(dir / "data" / "bad.txt"), bad);
-    EXPECT_THAT(listFolder(dir / "data"), ElementsAre("bad.txt", "bad.txt.bak"));
-    EXPECT_THAT(listFolder(dir.path()), ElementsAre("data"));
-}
-
-// A point file of `count` points whose coordinates depend on `seed`.
-std::string pointFile(int count, int seed)
-{
-    std::string text = "points " + std::to_string(seed) + "\r\n";
-    for (int i = 0; i < count; ++i)
-        text += "p" + std::to_string(i) + " " + std::to_string(seed * 1000 + i) + ".125 " +
-                std::to_string(i % 977) + ".5 " + std::to_string(100 + i % 13) + ".25\r\n";
-    return text;
-}
-
-TEST(working_files_test, console_runs_side_by_side_in_one_folder_give_the_drawings_of_single_runs)
-{
-    const std::vector<std::string> names = {"a.txt", file_names::ExportInput, file_names::ExportOutput, "d.txt"};
-    constexpr int Points = 20000;
-
-    // Each file alone first.
-    std::vector<std::string> single;
-    {
-        ScratchDirectory dir;
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            writeBytes(dir / names[k], pointFile(Points, static_cast<int>(k)));
-            ASSERT_EQ(runInProcess({names[k]}).status, 0);
-            single.push_back(readBytes(dir / (names[k] + ".dxf")));
-        }
-    }
-
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        ScratchDirectory dir;
-        for (std::size_t k = 0; k < names.size(); ++k)
-            writeBytes(dir / names[k], pointFile(Points, static_cast<int>(k)));
-        std::vector<pid_t> children;
-        for (const std::string& name : names) {
-            const pid_t pid = ::fork();
-            ASSERT_NE(pid, -1);
-            if (pid == 0) {
-                const int null = ::open("/dev/null", O_WRONLY);
-                ::dup2(null, STDOUT_FILENO);
-                ::execl(KORVALA_CLI, KORVALA_CLI, name.c_str(), static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            children.push_back(pid);
-        }
-        for (const pid_t pid : children) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        for (std::size_t k = 0; k < names.size(); ++k)
-            EXPECT_TRUE(readBytes(dir / (names[k] + ".dxf")) == single[k]) << names[k];
-        EXPECT_EQ(listFolder(dir.path()).size(), 3 * names.size());
-    }
-}
-
-TEST(working_files_test, the_console_names_the_line_of_a_sign_alone)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"X", "B2 - 200 3"}, {"X", "B2 + 200 3"}, {"Y", "B2 100 - 3"},
-        {"Y", "B2 100 + 3"}, {"Z", "B2 100 200 -"}, {"Z", "B2 100 200 +"},
-    };
-    for (const auto& [which, line] : cases) {
-        SCOPED_TRACE(std::string(which) + ": " + line);
-        ScratchDirectory dir;
-        const std::string source = "h\r\nB1 1 2 3\r\n" + std::string(line) + "\r\n";
-        writeBytes(dir / "pts.txt", source);
-        const CliRun r = runInProcess({"pts.txt"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "pts.txt:3: Invalid input: \"" + std::string(line) + "\"\n");
-        EXPECT_EQ(readBytes(dir / "pts.txt"), source);
-        EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak"));
-    }
 }
 
 }  // namespace
