@@ -1,6 +1,6 @@
 #include "app/dialogs.h"
 
-#include "app/shell_texts.h"
+#include "commands/front_end_texts.h"
 #include "textio/windows1251.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // korvala-screenshot OUT.png: the main window with a few log lines, drawn
 // off screen and saved as a PNG image.
-#include "app/shell_commands.h"
+#include "commands/commands.h"
+#include "commands/sample_file.h"
 #include "app/tf_main.h"
 
 #include <cstdio>

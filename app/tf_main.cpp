@@ -4,10 +4,10 @@
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
-#include "app/shell_commands.h"
-#include "app/shell_texts.h"
-#include "dxf/export_command.h"
-#include "points/commands.h"
+#include "commands/commands.h"
+#include "commands/front_end_texts.h"
+#include "commands/commands.h"
+#include "commands/commands.h"
 #include "textio/errors.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "points/window_model.h"
+#include "commands/window_model.h"
 #include "textio/line_list.h"
 
 #include <QWidget>
@@ -30,12 +30,16 @@ public:
     ~TfMain() override;
 
     std::string sourceFileName() const override;
+    // The current directory.
+    std::string workingFolder() const override { return {}; }
     void showDrawingFileName(const std::string& fileName) override;
     std::string parameterText(ParameterField field) const override;
     void clearLog() override;
-    std::string workingFolder() const override { return {}; }
     void appendLog(std::string_view line) override;
     void appendLogMessage(std::string_view line) override;
+    // The busy cursor says it all.
+    void reportStage(Stage) override {}
+    void reportProgress(std::int64_t, std::int64_t) override {}
     void loadLog(const std::string& fileName) override;
     void saveLog(const std::string& fileName) override;
     const LineList& logLines() const override;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/console_window.h"
-#include "app/shell_commands.h"
-#include "points/commands.h"
+#include "console/console_window.h"
+#include "commands/commands.h"
+#include "commands/commands.h"
 
 int main(int argc, char** argv)
 {

@@ -399,17 +399,34 @@ void writeClosing(DxfWriter& dxf, const Layout& layout)
 // Each pass reads every number (a bad one fails in the first pass) but
 // computes only the values it writes; the coordinates' texts are copied
 // where they are what writing the values would give.
+// Progress is told every so many points: often enough for a person, rarely
+// enough to cost nothing.
+constexpr std::int64_t ProgressStep = 1 << 16;
+
+struct PassProgress {
+    const DrawingProgress& report;
+    std::int64_t total;  // entities of all three passes
+    std::int64_t done = 0;
+};
+
+// Returns the number of points of the pass.
 template <typename WriteEntity>
-void forEachPoint(TextRecord& in, PointLine& line, PointLineNeeds needs, WriteEntity writeEntity)
+std::int64_t forEachPoint(TextRecord& in, PointLine& line, PointLineNeeds needs, PassProgress& progress,
+                          WriteEntity writeEntity)
 {
+    std::int64_t points = 0;
     while (!in.atEnd()) {
         readPointLine(in, line, needs);
         writeEntity(line);
+        if (++points % ProgressStep == 0 && progress.report)
+            progress.report(progress.done + points, progress.total);
     }
+    progress.done += points;
+    return points;
 }
 
-// The next pass reads the input again from its start. The count line says
-// nothing the passes need (they stop at the end of the file) and is skipped.
+// The next pass reads the input again from its start. The passes stop at the
+// end of the file, not after the count line's number of points.
 void restart(TextRecord& in)
 {
     in.close();
@@ -419,9 +436,9 @@ void restart(TextRecord& in)
 
 }  // namespace
 
-void WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
-                      double nameHeight, double elevationHeight, double markerRadius,
-                      const std::function<void()>& beforeClosing)
+std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
+                              double nameHeight, double elevationHeight, double markerRadius,
+                              const std::function<void()>& beforeClosing, const DrawingProgress& progress)
 {
     Layout layout;
     layout.nameHeight = formatNumber(nameHeight, 5, 2);
@@ -431,7 +448,9 @@ void WriteDxfDocument(const std::string& inputFileName, const std::string& outpu
     TextRecord out(outputFileName);
     in.openForReading();
     out.createForWriting();
-    readCountLine(in);
+    // Only for the progress: the count line may say anything.
+    const long long counted = readCountLine(in);
+    PassProgress passes{progress, counted > 0 ? 3 * static_cast<std::int64_t>(counted) : 0};
 
     DxfWriter dxf(out);
     writePreamble(dxf, layout, markerRadius);
@@ -443,16 +462,18 @@ void WriteDxfDocument(const std::string& inputFileName, const std::string& outpu
     // The names are UTF-8 or Windows-1251 as the input's text as a whole
     // says; the first pass reads them for that, before any is written.
     PointTextEncoding names;
-    forEachPoint(in, line, {true, Text, Text, NumberNeed::Check}, [&](const PointLine& l) {
-        names.add(l.point.name);
-        writeInsert(dxf, layout, l);
-    });
+    const std::int64_t points =
+        forEachPoint(in, line, {true, Text, Text, NumberNeed::Check}, passes, [&](const PointLine& l) {
+            names.add(l.point.name);
+            writeInsert(dxf, layout, l);
+        });
     const bool utf8Names = names.isUtf8();
+    passes.total = 3 * points;
     restart(in);
-    forEachPoint(in, line, {true, Text, Text, NumberNeed::Check},
+    forEachPoint(in, line, {true, Text, Text, NumberNeed::Check}, passes,
                  [&](const PointLine& l) { writeNameText(dxf, layout, utf8Names, l); });
     restart(in);
-    forEachPoint(in, line, {false, Text, Text, Text},
+    forEachPoint(in, line, {false, Text, Text, Text}, passes,
                  [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
     writeClosing(dxf, layout);
     if (beforeClosing)
@@ -460,6 +481,7 @@ void WriteDxfDocument(const std::string& inputFileName, const std::string& outpu
 
     in.close();
     out.close();
+    return points;
 }
 
 }  // namespace korvala

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace korvala {
 
+// Now and then while the points are written: how many entities of the three
+// passes are done, of how many (three per point of the count line).
+using DrawingProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
 // Writes the whole drawing from a working point file: preamble with the
 // marker block, then block references, name texts and elevation texts, each
-// from its own pass over the input. No point is held in memory.
-// `beforeClosing` runs once the last line is written, before both files are
-// closed.
-void WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
-                      double nameHeight, double elevationHeight, double markerRadius,
-                      const std::function<void()>& beforeClosing = {});
+// from its own pass over the input. No point is held in memory. Returns the
+// number of points drawn. `beforeClosing` runs once the last line is
+// written, before both files are closed.
+std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
+                              double nameHeight, double elevationHeight, double markerRadius,
+                              const std::function<void()>& beforeClosing = {},
+                              const DrawingProgress& progress = {});
 
 }  // namespace korvala

@@ -2,7 +2,7 @@
 // the working point file holds exactly the points its count line names, after
 // a failure the source file is as it was.
 #include "fuzz/fuzz_support.h"
-#include "points/commands.h"
+#include "commands/commands.h"
 #include "points/file_names.h"
 #include "points/working_file.h"
 #include "tests/support/recording_window.h"

@@ -1,16 +1,10 @@
 #include "points/normalisation.h"
 
 #include <cmath>
-#include <exception>
 
-#include "points/commands.h"
-#include "points/file_names.h"
 #include "points/reverse_words.h"
-#include "points/window_model.h"
 #include "points/working_file.h"
-#include "points/working_folder.h"
 #include "textio/errors.h"
-#include "textio/file_ops.h"
 #include "textio/number_text.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
@@ -20,6 +14,8 @@ namespace korvala {
 namespace {
 
 constexpr std::size_t MaxNumberText = 255;
+// Progress is told every so many points.
+constexpr std::int64_t ProgressStep = 1 << 16;
 
 double takeCoordinate(std::string_view line, std::size_t& pos)
 {
@@ -41,26 +37,6 @@ double takeCoordinate(std::string_view line, std::size_t& pos)
     if (pos == start || !tryParseNumber(line.substr(start, pos - start), value) || !std::isfinite(value))
         throw EInOutError(io_code::InvalidInput);
     return value;
-}
-
-// The working point file starts as the source's content. A UTF-16 source is
-// written from its decoded lines in UTF-8, so the passes see the same bytes as
-// for its UTF-8 twin; any other source is copied byte for byte.
-void copySourceToWorkingFile(const WindowModel& window, const std::string& source, const std::string& workingName)
-{
-    const LineList& lines = window.logLines();
-    const TextEncoding encoding = lines.encoding();
-    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE) {
-        copyFileBytes(source, workingName);
-        return;
-    }
-    TextRecord working(workingName);
-    working.createForWriting();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        working.writeText(lines.line(i));
-        working.endLine();
-    }
-    working.close();
 }
 
 }  // namespace
@@ -88,34 +64,14 @@ void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& poi
     point.name = cutPointName(name, utf8Names);
 }
 
-void Button2Click(WindowModel& window)
+NormalisationResult NormalisePointFile(const NormalisationFiles& files, bool utf8Names,
+                                       const std::function<void()>& beforeListWritten,
+                                       const PointProgress& progress)
 {
-    window.clickButton1();
-
-    const std::string folder = window.workingFolder();
-    const std::string workingName = workingPath(folder, file_names::WorkingPoints);
-    TextRecord working(workingName);
-    TextRecord reversed(workingPath(folder, file_names::ReversedWords));
-    TextRecord lineCopy(workingPath(folder, file_names::LineCopy));
-
-    const std::string source = window.sourceFileName();
-    if (source.empty()) {
-        window.showMessage("Необходимо выбрать файл MCK742");
-        window.focusSourceFileName();
-        return;
-    }
-    refuseWorkingFile(folder, source);
-    // A failed copy ends the command here: the passes must never run on a
-    // truncated or an earlier list and save it over the user's file.
-    copySourceToWorkingFile(window, source, workingName);
-    // The log holds the source as loaded: its text as a whole tells how the
-    // names are cut, the same way the log shows them.
-    const bool utf8Names = !window.logLines().textIsWindows1251();
-    std::int64_t count = 0;
-    if (!isExistingFile(workingName)) {
-        window.showMessage("В каталоге нет файла MCK742");
-        return;
-    }
+    TextRecord working(files.working);
+    TextRecord reversed(files.reversed);
+    TextRecord lineCopy(files.lineCopy);
+    NormalisationResult result;
 
     std::string line;
     working.openForReading();
@@ -141,20 +97,21 @@ void Button2Click(WindowModel& window)
         ReverseWords(line, words);
         reversed.writeText(words);
         reversed.endLine();
-        ++count;
+        ++result.count;
     }
     lineCopy.close();
     reversed.close();
 
     reversed.openForReading();
     working.createForWriting();
-    window.clearLog();
+    if (beforeListWritten)
+        beforeListWritten();
     reversed.readRestOfLine(line);
     reversed.skipLine();
-    writeCountLine(working, count);
+    writeCountLine(working, result.count);
 
-    // From here on the closing steps run, also when a point fails.
-    std::exception_ptr failure;
+    // From here on the files are closed and the intermediate ones erased,
+    // also when a point fails.
     try {
         ReversedPoint point;
         std::int64_t pointNumber = 0;
@@ -166,29 +123,18 @@ void Button2Click(WindowModel& window)
                 throw EPointInputError(pointNumber);
             }
             writePointLine(working, point.name, point.x, point.y, point.z);
+            if (pointNumber % ProgressStep == 0 && progress)
+                progress(pointNumber, result.count);
         }
     } catch (...) {
-        failure = std::current_exception();
+        result.failure = std::current_exception();
     }
 
     reversed.close();
     working.close();
     reversed.erase();
     lineCopy.erase();
-    working.openForReading();
-    while (working.readLine(line)) {
-        window.appendLog(line);
-    }
-    working.close();
-    // Only a complete list may replace the user's file.
-    if (!failure)
-        window.saveLog(window.sourceFileName());
-    window.appendLog("");
-    window.appendLogMessage("- Всего пунктов: " + std::to_string(count));
-    window.setButtonEnabled(ButtonId::Button3, true);
-    window.setButtonEnabled(ButtonId::Button5, true);
-    if (failure)
-        std::rethrow_exception(failure);
+    return result;
 }
 
 }  // namespace korvala

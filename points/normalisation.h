@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +42,33 @@ void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& poi
 // 8 bytes, on a character boundary when the point file is UTF-8 (as its
 // whole text says, see PointTextEncoding).
 std::string cutPointName(std::string_view name, bool utf8Names);
+
+// The files the normalisation works through.
+struct NormalisationFiles {
+    std::string working;   // holds the source's content, then the working list
+    std::string lineCopy;  // the line copy of the first pass
+    std::string reversed;  // the reversed-word file of the second pass
+};
+
+// Now and then in the third pass: points written so far, of how many.
+using PointProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+struct NormalisationResult {
+    // Point lines the second pass counted (also when a point fails later).
+    std::int64_t count = 0;
+    // A failure of the third pass, EPointInputError for a bad point line,
+    // caught so the files could be closed and the intermediate ones erased;
+    // the working list then holds the points before it.
+    std::exception_ptr failure;
+};
+
+// The three passes: the working file copied line by line, its point lines'
+// words reversed (counting them), then the working list written over it as
+// a count line and fixed-column point lines. `beforeListWritten` runs once
+// the third pass has opened its files. Failures of the first two passes and
+// of closing and erasing propagate.
+NormalisationResult NormalisePointFile(const NormalisationFiles& files, bool utf8Names,
+                                       const std::function<void()>& beforeListWritten,
+                                       const PointProgress& progress = {});
 
 }  // namespace korvala

@@ -58,6 +58,12 @@ std::string folderOfPath(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+std::int64_t fileSizeOf(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
 bool isSameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {};

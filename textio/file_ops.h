@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace korvala {
@@ -11,6 +12,9 @@ bool isExistingFile(const std::string& name);
 // The folder part of a file name: "" for a bare name (the current
 // directory), "/" for a name right under the root.
 std::string folderOfPath(const std::string& path);
+
+// The size in bytes of the file `name` reaches; -1 when it cannot be examined.
+std::int64_t fileSizeOf(const std::string& name);
 
 // True when both names reach one and the same file (device and inode), by
 // whatever path or link; false when either cannot be examined.

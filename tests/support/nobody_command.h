@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "points/window_model.h"
+#include "commands/window_model.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_window.h"

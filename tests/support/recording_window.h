@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "points/commands.h"
-#include "points/window_model.h"
+#include "commands/commands.h"
+#include "commands/window_model.h"
 #include "textio/line_list.h"
 
 namespace korvala::testing {
@@ -22,6 +24,10 @@ public:
     std::array<bool, 5> enabled{false, false, false, true, true};
     LineList lines;
     std::vector<std::string> events;
+    // Stages and progress apart from the events: they say nothing the
+    // user sees in the window.
+    std::vector<Stage> stages;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     bool ended = false;
 
     std::string sourceFileName() const override { return sourceName; }
@@ -74,6 +80,8 @@ public:
         ended = true;
         events.push_back("end");
     }
+    void reportStage(Stage stage) override { stages.push_back(stage); }
+    void reportProgress(std::int64_t done, std::int64_t total) override { progress.emplace_back(done, total); }
 
     // The log lines as a vector, for comparisons.
     std::vector<std::string> logText() const

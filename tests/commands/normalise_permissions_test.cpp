@@ -1,6 +1,6 @@
 // Read and normalise against files the user may not read or write, run as
 // nobody since root ignores permission bits.
-#include "points/commands.h"
+#include "commands/commands.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
 
     // Runs the command as nobody in the folder; `window` then holds the
     // state it left.
-    ChildResult run(void (*command)(WindowModel&)) { return runAsNobody(window, dir, command); }
+    ChildResult run(CommandResult (*command)(WindowModel&)) { return runAsNobody(window, dir, command); }
 };
 
 TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_and_ends_at_the_save)
@@ -104,7 +104,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_
 
 struct CommandCase {
     const char* what;
-    void (*command)(WindowModel&);
+    CommandResult (*command)(WindowModel&);
 };
 
 const CommandCase BothCommands[] = {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace korvala {
 
 enum class ButtonId { Button1, Button2, Button3, Button4, Button5 };
 enum class ParameterField { MaskEdit1, MaskEdit2, MaskEdit3 };
+// The long stretches of the commands, as a front end may show them.
+enum class Stage { Reading, Normalising, WritingDrawing };
 
 // What the commands may do with the main window. The Qt window, the console
 // front end and the tests' recording fake each implement it, so every command
@@ -48,6 +51,10 @@ public:
     virtual void clickButton1() = 0;
     // Ends the process at once with exit code 0; no close event runs.
     virtual void endProcess() = 0;
+
+    // A command enters a stage; then, now and then, how far it is in it.
+    virtual void reportStage(Stage stage) = 0;
+    virtual void reportProgress(std::int64_t done, std::int64_t total) = 0;
 };
 
 }  // namespace korvala

@@ -1,24 +1,26 @@
-#include "points/commands.h"
+#include "commands/commands.h"
 
+#include "commands/window_model.h"
 #include "points/file_names.h"
-#include "points/window_model.h"
 #include "points/working_folder.h"
 
 namespace korvala {
 
-void Button1Click(WindowModel& window)
+CommandResult Button1Click(WindowModel& window)
 {
     const std::string source = window.sourceFileName();
     if (source.empty()) {
         window.showMessage("Необходимо выбрать файл с точками");
         window.focusSourceFileName();
-        return;
+        return {CommandResult::Outcome::Stopped};
     }
     refuseWorkingFile(window.workingFolder(), source);
+    window.reportStage(Stage::Reading);
     window.clearLog();
     window.loadLog(source);
     window.saveLog(source + file_names::BackupSuffix);
     window.setButtonEnabled(ButtonId::Button2, true);
+    return {};
 }
 
 }  // namespace korvala

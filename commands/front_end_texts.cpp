@@ -1,4 +1,4 @@
-#include "app/shell_texts.h"
+#include "commands/front_end_texts.h"
 
 namespace korvala {
 

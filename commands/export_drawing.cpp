@@ -1,12 +1,10 @@
-#include "dxf/export_command.h"
+#include "commands/commands.h"
 
+#include "commands/parameter_value.h"
+#include "commands/window_model.h"
 #include "dxf/dxf_document.h"
 #include "points/file_names.h"
-#include "points/window_model.h"
 #include "points/working_folder.h"
-#include "textio/errors.h"
-#include "textio/number_text.h"
-#include "textio/separators.h"
 #include "textio/text_record.h"
 
 namespace korvala {
@@ -25,17 +23,7 @@ void erase(const std::string& fileName)
 
 }  // namespace
 
-double ParameterValue(const std::string& fieldText)
-{
-    // The field's "." is the decimal point whatever the regional settings:
-    // with a comma-decimal locale every text would be refused otherwise.
-    double value = 0;
-    if (!tryParseNumber(stripSeparators(fieldText), value))
-        throw EConvertError("\"" + fieldText + "\" is an invalid float");
-    return value;
-}
-
-void Button3Click(WindowModel& window)
+CommandResult Button3Click(WindowModel& window)
 {
     const std::string folder = window.workingFolder();
     refuseWorkingFile(folder, window.sourceFileName());
@@ -48,14 +36,17 @@ void Button3Click(WindowModel& window)
     const double elevationHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit2));
     const double markerRadius = ParameterValue(window.parameterText(ParameterField::MaskEdit3));
 
+    window.reportStage(Stage::WritingDrawing);
     window.clearLog();
     window.loadLog(working);
     window.saveLog(input);
 
     // The log is cleared once the document is complete, before its files are
     // closed: a failure in closing them leaves an empty log.
-    WriteDxfDocument(input, output, nameHeight, elevationHeight,
-                     markerRadius, [&] { window.clearLog(); });
+    CommandResult result;
+    result.pointCount = WriteDxfDocument(
+        input, output, nameHeight, elevationHeight, markerRadius, [&] { window.clearLog(); },
+        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     window.loadLog(output);
 
     window.setButtonEnabled(ButtonId::Button1, false);
@@ -64,11 +55,13 @@ void Button3Click(WindowModel& window)
     erase(input);
     erase(output);
 
-    window.saveLog(drawingFileName(window));
+    result.drawing = drawingFileName(window);
+    window.saveLog(result.drawing);
     window.clearLog();
     window.loadLog(working);
     erase(working);
-    window.showMessage("См. в файле " + drawingFileName(window));
+    window.showMessage("См. в файле " + result.drawing);
+    return result;
 }
 
 }  // namespace korvala

@@ -1,9 +1,10 @@
-#include "dxf/export_command.h"
+#include "commands/commands.h"
+#include "commands/parameter_value.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "points/commands.h"
+#include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/files.h"
 #include "tests/support/sample_points.h"

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dxf/export_command.h"
-#include "points/commands.h"
+#include "commands/commands.h"
+#include "commands/commands.h"
 #include "points/file_names.h"
 #include "points/working_folder.h"
 #include "tests/support/files.h"

@@ -5,9 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/shell_commands.h"
-#include "dxf/export_command.h"
-#include "points/commands.h"
+#include "commands/commands.h"
+#include "commands/commands.h"
+#include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"

@@ -2,9 +2,9 @@
 // for the read-back checks of names; the working files go to the current
 // directory, the drawing beside the source.
 //   normalise_and_export source
-#include "dxf/export_command.h"
+#include "commands/commands.h"
 
-#include "points/commands.h"
+#include "commands/commands.h"
 #include "tests/support/recording_window.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "app/cli.h"
+#include "console/cli.h"
 
 int main(int argc, char** argv)
 {

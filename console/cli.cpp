@@ -1,17 +1,11 @@
-#include "app/cli.h"
+#include "console/cli.h"
 
 #include <array>
 #include <cctype>
-#include <cstdio>
 
-#include <sys/stat.h>
-
-#include "app/console_window.h"
-#include "app/shell_commands.h"
-#include "app/shell_texts.h"
-#include "dxf/export_command.h"
-#include "points/commands.h"
-#include "points/file_names.h"
+#include "commands/commands.h"
+#include "commands/front_end_texts.h"
+#include "console/console_window.h"
 #include "points/normalisation.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
@@ -51,8 +45,7 @@ constexpr Option Options[] = {{"--name-height", 0}, {"--elevation-height", 1}, {
 // point line of a survey list rarely takes fewer than 20 bytes.
 bool isLargeFile(const std::string& file)
 {
-    struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 && st.st_size > 100000 * 20;
+    return fileSizeOf(file) > 100000 * 20;
 }
 
 // Line number (1-based) and text of the `pointNumber`-th point line of the
@@ -91,31 +84,35 @@ private:
     std::string path_;
 };
 
-// The working list's count line ("     4") as the export shows it last.
-std::string pointCount(const ConsoleWindow& window)
+const char* stageName(Stage stage)
 {
-    const LineList& lines = window.logLines();
-    if (lines.empty())
-        return "0";
-    std::string_view count = lines.line(0);
-    while (!count.empty() && count.front() == ' ')
-        count.remove_prefix(1);
-    return std::string(count);
+    switch (stage) {
+    case Stage::Reading:
+        return "reading";
+    case Stage::Normalising:
+        return "normalising";
+    case Stage::WritingDrawing:
+        return "writing the drawing";
+    }
+    return "";
 }
 
 bool convert(const std::string& file, const std::array<std::string, 3>& fields, std::ostream& out,
              std::ostream& err, bool showProgress)
 {
     bool progressShown = false;
-    ConsoleWindow::StageListener onStage;
+    ConsoleWindow::ProgressListener onProgress;
     if (showProgress) {
-        onStage = [&](const char* stage) {
+        onProgress = [&](Stage stage, std::int64_t done, std::int64_t total) {
             // Worth a line only for large files; the source's size tells
             // before its lines are counted.
             if (!progressShown && !isLargeFile(file))
                 return;
             progressShown = true;
-            err << "\r\x1b[K" << file << ": " << stage << "..." << std::flush;
+            err << "\r\x1b[K" << file << ": " << stageName(stage);
+            if (total > 0)
+                err << ' ' << done * 100 / total << '%';
+            err << "..." << std::flush;
         };
     }
     const auto endProgress = [&] {
@@ -128,18 +125,18 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
         // folder never meet. Beside the point file, so that its drawing is
         // renamed into place on the same file system.
         const PrivateFolder folder(folderOfPath(file));
-        ConsoleWindow window(file, folder.path(), fields, onStage);
+        ConsoleWindow window(file, folder.path(), fields, onProgress);
         FileNameEdit1Change(window);
-        Button2Click(window);
-        if (!window.isEnabled(ButtonId::Button3)) {
+        const CommandResult normalised = Button2Click(window);
+        if (!normalised.done()) {
             endProgress();
             for (const auto& message : window.messages())
                 err << file << ": " << messageWithFinalPoint(message) << '\n';
             return false;
         }
-        Button3Click(window);
+        const CommandResult exported = Button3Click(window);
         endProgress();
-        out << file << ": " << pointCount(window) << " points -> " << window.drawingFileName() << '\n';
+        out << file << ": " << normalised.pointCount << " points -> " << exported.drawing << '\n';
         return true;
     } catch (const EPointInputError& e) {
         endProgress();

@@ -1,11 +1,11 @@
 // The export against folders the user may not write, run as nobody since
 // root ignores permission bits.
-#include "dxf/export_command.h"
+#include "commands/commands.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "points/commands.h"
+#include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"

@@ -1,4 +1,4 @@
-#include "points/commands.h"
+#include "commands/commands.h"
 #include "points/normalisation.h"
 
 #include <tuple>

@@ -1,10 +1,10 @@
 // Cyrillic point names from the source point file to the drawing, in every
 // encoding a point file comes in: "Упорядочить", then "Сохранить в *.dxf".
-#include "dxf/export_command.h"
+#include "commands/commands.h"
 
 #include <gtest/gtest.h>
 
-#include "points/commands.h"
+#include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_window.h"

@@ -1,6 +1,6 @@
-#include "app/shell_commands.h"
+#include "commands/commands.h"
 
-#include "app/shell_texts.h"
+#include "commands/front_end_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_window.h"
