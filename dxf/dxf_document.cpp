@@ -1,6 +1,7 @@
 #include "dxf/dxf_document.h"
 
 #include "points/working_file.h"
+#include "textio/fixed_text.h"
 #include "textio/number_text.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"

@@ -1,5 +1,6 @@
 #include "points/working_file.h"
 
+#include "textio/fixed_text.h"
 #include "textio/number_text.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
@@ -201,13 +202,11 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
         FixedText* const fixedText = fixedTexts[i];
         const bool textOrValue = numberNeeds[i] == NumberNeed::TextOrValue && fixedText;
         if (textOrValue) {
-            // [-] digits "." three digits, no zero in front but the one
-            // before the point: see parseShortDecimalPrefix.
             const int pointAt = std::countr_zero(decimalPoint);
             const int whole = pointAt - start - (sign != 0 ? 1 : 0);
-            const bool fixed = decimalPoint != 0 && start + length - pointAt == 4 && whole >= 1
-                               && (sign == 0 || begin[start] == '-')
-                               && (whole == 1 || begin[pointAt - whole] != '0');
+            const bool fixed = decimalPoint != 0
+                               && isFixedText3(sign != 0 ? begin[start] : ' ', whole, begin[pointAt - whole],
+                                               start + length - pointAt - 1);
             if (fixed) {
                 std::memcpy(fixedText->bytes, begin + start, sizeof fixedText->bytes);
                 fixedText->size = static_cast<unsigned>(length);

@@ -30,18 +30,6 @@ char* putNumber(char* out, double value, int width, int decimals);
 // decimals instead of on its double.
 char* putDecimal(char* out, std::uint64_t magnitude, bool negative, int decimals, int width);
 
-// The thousandths a fixed text with three decimals stands for (one that
-// parseShortDecimalPrefix calls so).
-std::int64_t fixedTextThousandths(std::string_view text);
-
-// The magnitude in hundredths that such a text's double takes with two
-// decimals; false when its last decimal is 5, a tie the digits decide.
-bool fixedTextHundredths(std::string_view text, std::uint64_t& magnitude);
-
-// formatNumber always through the 17 digits, without the shortcut that
-// appendNumber takes for short fixed texts; for checking that shortcut.
-std::string formatNumberByDigits(double value, int width, int decimals);
-
 // The decimal number syntax of the text records: [+-] digits with at most one
 // ".", optional exponent, or inf/nan in any case. The whole text must match;
 // otherwise EInOutError 106.
@@ -57,8 +45,8 @@ std::int64_t parseInteger(std::string_view text);
 // starts otherwise or has more digits. Lets a reader find the end of a
 // number text and its value in one go.
 std::size_t parseShortDecimalPrefix(std::string_view text, double& value);
-// Tells besides whether the bytes read are exactly formatNumber(value, 0, 3),
-// so that a writer may copy them instead; the value is only computed when
+// Tells besides whether the bytes read are exactly formatNumber(value, 0, 3)
+// (isFixedText3), so that a writer may copy them instead; the value is only computed when
 // `value` is given.
 std::size_t parseShortDecimalPrefix(std::string_view text, double* value, bool& fixedText3);
 

@@ -1,5 +1,8 @@
 #include "textio/number_text.h"
 
+#include "textio/fixed_text.h"
+#include "textio/number_text_detail.h"
+
 #include "textio/errors.h"
 
 #include <algorithm>
@@ -219,7 +222,7 @@ TEST(number_text_test, short_fixed_texts_match_the_two_step_rounding_exactly)
     const auto check = [&](double value) {
         const int d = decimals(random);
         const int w = width(random);
-        ASSERT_EQ(formatNumber(value, w, d), formatNumberByDigits(value, w, d))
+        ASSERT_EQ(formatNumber(value, w, d), detail::formatNumberByDigits(value, w, d))
             << std::hexfloat << value << " width " << w << " decimals " << d;
     };
     const auto ulps = [&](double value) {
