@@ -21,6 +21,7 @@ struct CommandResult {
     std::string drawing;
 
     bool done() const { return outcome == Outcome::Done; }
+    static CommandResult stopped() { return {Outcome::Stopped, -1, {}}; }
 };
 
 // One file per command, all written once against the window model.

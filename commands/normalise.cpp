@@ -41,7 +41,7 @@ CommandResult Button2Click(WindowModel& window)
     if (source.empty()) {
         window.showMessage("Необходимо выбрать файл MCK742");
         window.focusSourceFileName();
-        return {CommandResult::Outcome::Stopped};
+        return CommandResult::stopped();
     }
     const std::string folder = window.workingFolder();
     refuseWorkingFile(folder, source);
@@ -56,7 +56,7 @@ CommandResult Button2Click(WindowModel& window)
     const bool utf8Names = !window.logLines().textIsWindows1251();
     if (!isExistingFile(files.working)) {
         window.showMessage("В каталоге нет файла MCK742");
-        return {CommandResult::Outcome::Stopped};
+        return CommandResult::stopped();
     }
 
     window.reportStage(Stage::Normalising);

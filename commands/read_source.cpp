@@ -12,7 +12,7 @@ CommandResult Button1Click(WindowModel& window)
     if (source.empty()) {
         window.showMessage("Необходимо выбрать файл с точками");
         window.focusSourceFileName();
-        return {CommandResult::Outcome::Stopped};
+        return CommandResult::stopped();
     }
     refuseWorkingFile(window.workingFolder(), source);
     window.reportStage(Stage::Reading);

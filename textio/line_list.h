@@ -7,21 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/line_breaks.h"
 #include "textio/windows1251.h"
 
 namespace korvala {
 
 // The encoding a line list remembers from its last load and writes on save.
 enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
-
-// The first CR or LF in [p, end), or end.
-const char* findLineBreak(const char* p, const char* end) noexcept;
-
-// The start of what follows the line break at `p`: CR LF is one break.
-inline const char* pastLineBreak(const char* p, const char* end) noexcept
-{
-    return p + (p[0] == '\r' && end - p > 1 && p[1] == '\n' ? 2 : 1);
-}
 
 // The log lines: an ordered list of text lines held as UTF-8 (bytes of a file
 // without mark that are not valid UTF-8 are kept as they stand). One byte

@@ -1,6 +1,7 @@
 #include "textio/text_record.h"
 
 #include "textio/errors.h"
+#include "textio/line_breaks.h"
 #include "textio/number_text.h"
 #include "textio/separators.h"
 
@@ -14,10 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace korvala {
 
 namespace {
@@ -29,27 +26,6 @@ constexpr int MaxField = 255;
 [[noreturn]] void failWithErrno(int err, const std::string& fileName)
 {
     throw EInOutError(ioCodeFromErrno(err, fileName));
-}
-
-// The first CR, LF or byte 26 in [p, end), or end; 16 bytes a step.
-const char* findLineEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eof = _mm_set1_epi8(EndOfInput);
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                          _mm_cmpeq_epi8(bytes, eof));
-        if (const int found = _mm_movemask_epi8(hits))
-            return p + std::countr_zero(static_cast<unsigned>(found));
-        p += 16;
-    }
-#endif
-    while (p != end && !endsLine(*p))
-        ++p;
-    return p;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "textio/windows1251.h"
 
+#include "textio/utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -27,60 +29,6 @@ constexpr std::array<char32_t, 128> HighHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-// Length of the UTF-8 sequence at `s[i]` and its code point; 0 when the
-// bytes there are no valid sequence (overlong forms and surrogates count as
-// invalid, as in a strict decoder).
-std::size_t decodeOne(std::string_view s, std::size_t i, char32_t& cp)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    std::size_t len;
-    char32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 int windows1251Byte(char32_t cp)
 {
     if (cp < 0x80)
@@ -94,22 +42,6 @@ int windows1251Byte(char32_t cp)
 }
 
 }  // namespace
-
-bool isValidUtf8(std::string_view bytes)
-{
-    char32_t cp;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t len = decodeOne(bytes, i, cp);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 void PointTextEncoding::add(std::string_view bytes) noexcept
 {
@@ -131,7 +63,7 @@ void PointTextEncoding::add(std::string_view bytes) noexcept
             continue;
         }
         char32_t cp;
-        const std::size_t len = decodeOne(bytes, i, cp);
+        const std::size_t len = decodeUtf8(bytes.substr(i), cp);
         if (len == 0) {
             valid_ = false;
             return;
@@ -139,14 +71,6 @@ void PointTextEncoding::add(std::string_view bytes) noexcept
         held_ = held_ || windows1251Byte(cp) >= 0;
         i += len;
     }
-}
-
-bool isAscii(std::string_view bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
 }
 
 std::string windows1251ToUtf8(std::string_view bytes)
@@ -167,7 +91,7 @@ std::string utf8ToWindows1251(std::string_view utf8)
     out.reserve(utf8.size());
     char32_t cp;
     for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t len = decodeOne(utf8, i, cp);
+        std::size_t len = decodeUtf8(utf8.substr(i), cp);
         if (len == 0) {  // not expected: callers pass valid UTF-8; keep the byte
             out += utf8[i++];
             continue;
@@ -186,17 +110,6 @@ std::string utf8ToWindows1251(std::string_view utf8)
             out += Hex[(cp >> (4 * d)) & 0xF];
     }
     return out;
-}
-
-std::size_t utf8PrefixLength(std::string_view utf8, std::size_t maxBytes)
-{
-    if (utf8.size() <= maxBytes)
-        return utf8.size();
-    std::size_t n = maxBytes;
-    // Step back over continuation bytes to the start of the cut character.
-    while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
 }
 
 }  // namespace korvala

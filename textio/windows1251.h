@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "textio/utf8.h"
+
 namespace korvala {
 
 // Point files come as UTF-8 or as Windows-1251, the legacy code page of
-// Russian offices; a file that is not valid UTF-8 is taken as Windows-1251.
-bool isValidUtf8(std::string_view bytes);
-bool isAscii(std::string_view bytes);
+// Russian offices.
 
 // Decides, for a point file as a whole, whether its bytes are UTF-8 or
 // Windows-1251 text. Many pairs of Windows-1251 bytes happen to be valid UTF-8
@@ -35,9 +35,5 @@ std::string windows1251ToUtf8(std::string_view bytes);
 // Windows-1251 out; a character the code page lacks becomes the DXF escape
 // \U+XXXX, which CAD readers decode.
 std::string utf8ToWindows1251(std::string_view utf8);
-
-// Length of the longest prefix of whole characters of valid UTF-8 that is not
-// longer than maxBytes.
-std::size_t utf8PrefixLength(std::string_view utf8, std::size_t maxBytes);
 
 }  // namespace korvala

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "textio/line_breaks.h"
+#include "textio/line_list.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+// The line list's loader, kept apart from the list's other work; not for use
+// outside textio.
+namespace korvala {
+
+// Finds the line breaks of freshly loaded text, 64 bytes a step: counts the
+// lines, indexes every IndexStride-th one and notes whether every break is
+// CR LF. Text arrives in pieces and is scanned as it comes, always from the
+// start of the list's buffer.
+class LineList::Scanner {
+public:
+    explicit Scanner(LineList& list) : list_(list) {}
+
+    // Scans what arrived up to `end`, except its last block: a CR at the end
+    // of a block needs the byte after it.
+    void scan(std::size_t end)
+    {
+        state_ = scanBlocks(state_, list_.data_, end, end, list_.starts_);
+    }
+
+    // Scans the rest, and gives an unterminated last line its CR LF.
+    void finish()
+    {
+        // The last block runs into bytes that are no line break (the caller
+        // leaves room for them).
+        const std::size_t end = list_.used_;
+        std::memset(list_.data_ + end, 0, ScanBlock);
+        state_ = scanBlocks(state_, list_.data_, end + ScanBlock, end, list_.starts_);
+        // A CR as the very last byte has no LF after it.
+        state_.irregular |= state_.crCarry;
+        std::size_t lastLineStart = 0;
+        if (state_.lastBreaks != 0) {
+            const std::size_t lastBreak =
+                state_.lastBlock + ScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(state_.lastBreaks));
+            lastLineStart =
+                static_cast<std::size_t>(pastLineBreak(list_.data_ + lastBreak, list_.data_ + end) - list_.data_);
+        }
+        list_.crLfOnly_ = state_.irregular == 0;
+        list_.count_ = state_.count;
+        if (lastLineStart != end) {
+            std::memcpy(list_.data_ + end, CrLf.data(), CrLf.size());
+            list_.used_ = end + CrLf.size();
+            if (++list_.count_ % IndexStride == 0)
+                list_.starts_.push_back(list_.used_);
+        }
+        list_.longestKnown_ = list_.count_ == 0;
+        list_.longest_ = 0;
+    }
+
+private:
+    struct ScanState {
+        std::size_t pos = 0;
+        std::uint64_t crCarry = 0;
+        // Marks breaks other than CR LF.
+        std::uint64_t irregular = 0;
+        std::size_t count = 0;
+        std::size_t nextIndexed = IndexStride;
+        // The last block with a break, and its breaks.
+        std::size_t lastBlock = 0;
+        std::uint64_t lastBreaks = 0;
+    };
+
+    static constexpr std::uint64_t LastBit = std::uint64_t{1} << (ScanBlock - 1);
+
+    // The hardware count needs an instruction the x86-64 baseline lacks; the
+    // library call that replaces it would cost more than the rest of a step.
+    static std::size_t bitCount(std::uint64_t x)
+    {
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+    }
+
+    // The blocks of data from s.pos on while more than a block remains
+    // before `limit`, with the state in registers; the text ends at `end`.
+    static ScanState scanBlocks(ScanState s, const char* data, std::size_t limit, std::size_t end,
+                                std::vector<std::uint64_t>& starts)
+    {
+        for (; limit - s.pos > ScanBlock; s.pos += ScanBlock) {
+            const BlockBreaks marks = breaksOf(data + s.pos);
+            // An LF right after a CR belongs to it, in this block or across.
+            const std::uint64_t afterCr = marks.cr << 1 | s.crCarry;
+            const std::uint64_t loneLf = marks.lf & ~afterCr;
+            // Breaks other than CR LF: a lone LF, a CR with no LF after it
+            // (for the last byte of the block the next block decides).
+            s.irregular |= loneLf | (marks.cr & ~(marks.lf >> 1) & ~LastBit) | (s.crCarry & ~marks.lf);
+            s.crCarry = marks.cr >> (ScanBlock - 1);
+            const std::uint64_t breaks = marks.cr | loneLf;
+            const std::size_t before = s.count;
+            s.count += bitCount(breaks);
+            // A block holds at most 64 breaks, so it passes at most one
+            // indexed line.
+            if (s.count >= s.nextIndexed) [[unlikely]] {
+                std::uint64_t rest = breaks;
+                for (std::size_t skip = s.nextIndexed - before - 1; skip != 0; --skip)
+                    rest &= rest - 1;
+                const char* const at = data + s.pos + static_cast<std::size_t>(std::countr_zero(rest));
+                starts.push_back(static_cast<std::uint64_t>(pastLineBreak(at, data + end) - data));
+                s.nextIndexed += IndexStride;
+            }
+            s.lastBlock = breaks != 0 ? s.pos : s.lastBlock;
+            s.lastBreaks = breaks != 0 ? breaks : s.lastBreaks;
+        }
+        return s;
+    }
+
+    LineList& list_;
+    ScanState state_;
+};
+
+}  // namespace korvala
