@@ -15,7 +15,7 @@ set -euo pipefail
 build=${1:?usage: chain_bench.sh <build dir> [runs]}
 runs=${2:-3}
 here=$(dirname "$(realpath "$0")")
-cli=$(realpath "$build/app/korvala-cli")
+cli=$(realpath "$build/console/korvala-cli")
 python=/usr/bin/python3
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvala_chain_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
