@@ -5,13 +5,19 @@ include(GoogleTest)
 
 set(KORVALA_TEST_ENV "LC_ALL=C.UTF-8")
 
+# What every kind of test shares: scratch folders, child processes, the
+# sample. No test framework in it, so the window tests use it too.
 add_library(korvala_test_support STATIC
-  ${PROJECT_SOURCE_DIR}/tests/support/locale_main.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/child_process.cpp)
-target_link_libraries(korvala_test_support PUBLIC korvala_core GTest::gtest GTest::gmock)
+  ${PROJECT_SOURCE_DIR}/tests/support/child_process.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/scratch_folder.cpp)
+target_link_libraries(korvala_test_support PUBLIC korvala_core)
 target_include_directories(korvala_test_support PUBLIC ${PROJECT_SOURCE_DIR})
 # Where the tests find their data files.
 target_compile_definitions(korvala_test_support PUBLIC KORVALA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# GoogleTest with a main that checks the locale a test was started under.
+add_library(korvala_gtest_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/locale_main.cpp)
+target_link_libraries(korvala_gtest_main PUBLIC korvala_test_support GTest::gtest GTest::gmock)
 
 # korvala_add_core_test(name SOURCES ... [LIBS ...] [COMMA_LOCALE])
 # COMMA_LOCALE runs the whole test a second time under ru_RU.UTF-8, whose
@@ -19,7 +25,7 @@ target_compile_definitions(korvala_test_support PUBLIC KORVALA_SOURCE_DIR="${PRO
 function(korvala_add_core_test name)
   cmake_parse_arguments(T "COMMA_LOCALE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE korvala_test_support ${T_LIBS})
+  target_link_libraries(${name} PRIVATE korvala_gtest_main ${T_LIBS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -36,8 +42,7 @@ endfunction()
 function(korvala_add_window_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvala_test_support Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;KORVALA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -6,6 +6,7 @@
 #include "app/mask_edit.h"
 #include "app/tf_main.h"
 #include "tests/app/modal_driver.h"
+#include "tests/app/window_test_support.h"
 
 #include <clocale>
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using korvala::FileNameEdit;
@@ -22,67 +22,15 @@ using korvala::LogView;
 using korvala::MaskEdit;
 using korvala::TfMain;
 using korvala::testing::ModalDriver;
+using korvala::testing::entries;
+using korvala::testing::readFile;
+using korvala::testing::SampleBytes;
+using korvala::testing::SampleWorkingBytes;
+using korvala::testing::ScratchCurrentDirectory;
+using korvala::testing::Tail;
+using korvala::testing::writeFile;
 
 namespace {
-
-const QString Tail = QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
-
-const QByteArray SampleBytes =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
-
-const QByteArray SampleWorkingBytes =
-    "     4\r\n"
-    "  pp1111 116392.604   -3861.314 218.761\r\n"
-    "vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
-
-QStringList linesOf(const QByteArray& bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
-    lines.removeLast();  // after the last line end
-    return lines;
-}
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray goldenDrawing()
-{
-    return readFile(QString::fromLocal8Bit(qgetenv("KORVALA_SOURCE_DIR")) + "/tests/dxf/data/sample_drawing.dxf");
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name);
-}
-
-// A fresh folder that is the current directory while it lives.
-class ScratchCurrentDirectory {
-public:
-    ScratchCurrentDirectory() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
-    ~ScratchCurrentDirectory() { QDir::setCurrent(previous_); }
-    QString path() const { return dir_.path(); }
-    QString file(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    QString previous_;
-};
 
 // The window shown and active, driven through its controls; every modal box
 // is answered with its default button and its text kept in order.
@@ -218,7 +166,7 @@ private slots:
         w.click(4, 1);
         QCOMPARE(w.shown, QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt")});
         QCOMPARE(w.commandButtons(), QStringLiteral("000"));
-        QCOMPARE(w.memo(), linesOf(SampleBytes));
+        QCOMPARE(w.memo(), korvala::testing::qLinesOf(SampleBytes));
         QCOMPARE(entries(dir.path()), QStringList{"TEST_Varlex.txt"});
 
         w.typeSourceName(sample);
@@ -228,14 +176,14 @@ private slots:
         w.click(1);
         QCOMPARE(w.shown.size(), 1);
         QCOMPARE(w.commandButtons(), QStringLiteral("110"));
-        QCOMPARE(w.memo(), linesOf(SampleBytes));
+        QCOMPARE(w.memo(), korvala::testing::qLinesOf(SampleBytes));
         QCOMPARE(readFile(sample + ".bak"), SampleBytes);
         QCOMPARE(entries(dir.path()), (QStringList{"TEST_Varlex.txt", "TEST_Varlex.txt.bak"}));
 
         w.click(2);
         QCOMPARE(w.shown.size(), 1);
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));
-        QCOMPARE(w.memo(), (linesOf(SampleWorkingBytes) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
+        QCOMPARE(w.memo(), (korvala::testing::qLinesOf(SampleWorkingBytes) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
         QCOMPARE(readFile(sample), SampleWorkingBytes);
         QCOMPARE(readFile(sample + ".bak"), SampleBytes);
         QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), SampleWorkingBytes);
@@ -251,14 +199,14 @@ private slots:
         QVERIFY(w.button(4)->isEnabled());
         QVERIFY(w.button(5)->isEnabled());
         QCOMPARE(w.drawingField(), drawing);
-        QCOMPARE(w.memo(), linesOf(SampleWorkingBytes));
+        QCOMPARE(w.memo(), korvala::testing::qLinesOf(SampleWorkingBytes));
         QCOMPARE(entries(dir.path()), (QStringList{"TEST_Varlex.txt", "TEST_Varlex.txt.bak", "TEST_Varlex.txt.dxf"}));
         QCOMPARE(readFile(sample), SampleWorkingBytes);
         QCOMPARE(w.ended, 0);
 
         // The golden drawing has the parameters as they stand; typed ones
         // change only the height and radius lines.
-        QByteArray expected = goldenDrawing();
+        QByteArray expected = readFile(QString::fromStdString(korvala::testing::SampleDrawingPath));
         QCOMPARE(replaceAll(expected, "PointsName\r\n40\r\n 0.98\r\n", "PointsName\r\n40\r\n" + heights[0] + "\r\n"), 4);
         QCOMPARE(replaceAll(expected, "PointsHeight\r\n40\r\n 0.98\r\n", "PointsHeight\r\n40\r\n" + heights[1] + "\r\n"), 4);
         QCOMPARE(replaceAll(expected, "30\r\n0.0\r\n40\r\n 0.30\r\n", "30\r\n0.0\r\n40\r\n" + heights[2] + "\r\n"), 1);
@@ -318,7 +266,7 @@ private slots:
         QCOMPARE(readFile(source + ".bak"), sourceBytes);
         QCOMPARE(entries(dir.path()), (QStringList{"Plinta_vsp_In.txt", "data"}));
         QCOMPARE(entries(dir.file("data")), (QStringList{"pts.txt", "pts.txt.bak"}));
-        QCOMPARE(w.memo(), (linesOf(working) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
+        QCOMPARE(w.memo(), (korvala::testing::qLinesOf(working) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));
         QVERIFY(w.button(5)->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);

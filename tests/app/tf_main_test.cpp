@@ -5,6 +5,8 @@
 #include "app/mask_edit.h"
 #include "app/tf_main.h"
 #include "tests/app/modal_driver.h"
+#include "tests/app/window_test_support.h"
+#include "tests/support/child_process.h"
 #include "textio/errors.h"
 
 #include <cstring>
@@ -24,7 +26,6 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -37,43 +38,13 @@ using korvala::MaskEdit;
 using korvala::TfMain;
 using korvala::testing::ModalDriver;
 using korvala::testing::SeenBox;
+using korvala::testing::readFile;
+using korvala::testing::SampleBytes;
+using korvala::testing::ScratchCurrentDirectory;
+using korvala::testing::Tail;
+using korvala::testing::writeFile;
 
 namespace {
-
-const QString Tail = QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
-
-const QByteArray SampleBytes =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
-
-// A fresh folder that is the current directory while it lives.
-class ScratchCurrentDirectory {
-public:
-    ScratchCurrentDirectory() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
-    ~ScratchCurrentDirectory() { QDir::setCurrent(previous_); }
-    QString path() const { return dir_.path(); }
-    QString file(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    QString previous_;
-};
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The window, with the process ending only observed.
 struct Window {
@@ -452,37 +423,22 @@ private slots:
     void exit_with_a_file_that_may_not_be_erased_shows_access_denied()
     {
         // Root ignores permission bits: the click runs in a child process
-        // as nobody, in a folder of root's.
-        QTemporaryDir dir;
-        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
-        writeFile(dir.filePath(QStringLiteral("Plinta_vsp_In.txt")), "w");
-        int report[2];
-        QVERIFY(::pipe(report) == 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(report[0]);
-            QByteArray result = "setup failed";
-            if (::setgid(65534) == 0 && ::setuid(65534) == 0 && QDir::setCurrent(dir.path())) {
-                Window w;
-                ModalDriver driver;
-                SeenBox seen;
-                driver.answerMessageBox(QStringLiteral("&OK"), &seen);
-                w.button(5)->click();
-                result = (seen.text + QStringLiteral("|ended=%1|shown=%2").arg(w.ended).arg(driver.handled())).toUtf8();
-            }
-            (void)!::write(report[1], result.constData(), static_cast<size_t>(result.size()));
-            ::_exit(0);
-        }
-        ::close(report[1]);
-        QByteArray result;
-        char chunk[1024];
-        for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) > 0;)
-            result.append(chunk, n);
-        ::close(report[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        QCOMPARE(QString::fromUtf8(result), "Access denied." + Tail + "|ended=0|shown=1");
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Plinta_vsp_In.txt"))));
+        // as nobody, in a folder nobody may not change.
+        korvala::testing::ScratchFolder dir;
+        dir.write("Plinta_vsp_In.txt", "w");
+        QVERIFY(::chmod(dir.path().c_str(), 0755) == 0);
+        const auto result = korvala::testing::runInChild([&] {
+            if (!QDir::setCurrent(QString::fromStdString(dir.path().string())))
+                throw std::runtime_error("cannot enter the folder");
+            Window w;
+            ModalDriver driver;
+            SeenBox seen;
+            driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+            w.button(5)->click();
+            return (seen.text + QStringLiteral("|ended=%1|shown=%2").arg(w.ended).arg(driver.handled())).toStdString();
+        });
+        QCOMPARE(QString::fromStdString(result.output), "Access denied." + Tail + "|ended=0|shown=1");
+        QVERIFY(QFile::exists(QString::fromStdString(dir.file("Plinta_vsp_In.txt"))));
     }
 
     void process_ends_with_exit_code_0_data()

@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
 
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
-using korvala::testing::ScratchDirectory;
+using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 
 // The same text as UTF-8 ("" FOUR_POINTS) and as UTF-16 (u"" FOUR_POINTS),
@@ -87,7 +88,7 @@ std::string nameText(const std::vector<std::string>& drawing, std::size_t k, std
 
 class CyrillicNamesTest : public ::testing::Test {
 protected:
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
     std::string workingFile;
 

@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/sample_points.h"
 #include "tests/support/recording_window.h"
 #include "textio/errors.h"
@@ -22,7 +23,7 @@ using korvala::testing::fileExists;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
-using korvala::testing::ScratchDirectory;
+using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 using korvala::testing::SampleSource;
 
@@ -51,7 +52,7 @@ TEST(parameter_value_test, reads_the_field_text_with_a_point_whatever_the_locale
 
 class ExportTest : public ::testing::Test {
 protected:
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
 
     std::string sourcePath(const char* name = "pts.txt") const { return (dir / name).string(); }

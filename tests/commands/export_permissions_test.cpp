@@ -9,6 +9,7 @@
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
@@ -25,21 +26,15 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using korvala::test::ChildResult;
-using korvala::test::TempDir;
+using korvala::testing::ChildResult;
+using korvala::testing::ScratchFolder;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
 using korvala::testing::runAsNobody;
 using korvala::testing::SampleSource;
 
-const std::vector<std::string> SampleWorkingLines = {
-    "     4",
-    "  pp1111 116392.604   -3861.314 218.761",
-    "vrt_1234 117656.262   -3933.068 217.119",
-    "ctpp_321 117954.046   -3081.364 217.107",
-    "     123 117374.396   -3271.661 217.114",
-};
+using korvala::testing::SampleWorkingLines;
 
 std::string goldenSampleDrawing()
 {
@@ -59,7 +54,7 @@ std::vector<std::string> linesOf(const std::string& bytes)
 
 class ExportPermissionsTest : public ::testing::Test {
 protected:
-    TempDir dir;  // the current directory of the child
+    ScratchFolder dir;  // the current directory of the child
     RecordingWindow window;
 
     // The sample normalised by nobody, from `folder` of the current directory.

@@ -11,6 +11,7 @@
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
@@ -36,10 +37,10 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using korvala::test::ChildResult;
-using korvala::test::ChildUser;
-using korvala::test::runInChild;
-using korvala::test::TempDir;
+using korvala::testing::ChildResult;
+using korvala::testing::ChildUser;
+using korvala::testing::runInChild;
+using korvala::testing::ScratchFolder;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
@@ -96,10 +97,10 @@ void liftFileSizeLimit()
 // Runs `command` on `window` in a child process with `dir` as its current
 // directory, after `prepare` (which may limit the child). `window` then holds
 // the state the command left, also when it failed.
-ChildResult runCommand(RecordingWindow& window, const TempDir& dir, ChildUser user,
+ChildResult runCommand(RecordingWindow& window, const ScratchFolder& dir, ChildUser user,
                        const std::function<void()>& prepare, const std::function<void(WindowModel&)>& command)
 {
-    const TempDir stateDir;
+    const ScratchFolder stateDir;
     const ChildResult result = runInChild(
         [&] {
             if (::chdir(dir.path().c_str()) != 0)
@@ -125,7 +126,7 @@ ChildResult runCommand(RecordingWindow& window, const TempDir& dir, ChildUser us
 
 class FailureTest : public ::testing::Test {
 protected:
-    TempDir dir;  // the current directory of the commands and the source's folder
+    ScratchFolder dir;  // the current directory of the commands and the source's folder
     RecordingWindow window;
 
     FailureTest()

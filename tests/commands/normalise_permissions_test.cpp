@@ -8,6 +8,7 @@
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
@@ -24,27 +25,21 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Not;
-using korvala::test::ChildResult;
-using korvala::test::TempDir;
+using korvala::testing::ChildResult;
+using korvala::testing::ScratchFolder;
 using korvala::testing::listFolder;
 using korvala::testing::RecordingWindow;
 using korvala::testing::runAsNobody;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
 
-const std::vector<std::string> SampleLines = {
-    "4",
-    "    pp1111 116392.604   -3861.314 218.761",
-    "  vrt_1234 117656.262   -3933.068 217.119",
-    "ctpp_321 117954.046   -3081.364 217.107",
-    "     123 117374.396   -3271.661 217.114",
-};
+using korvala::testing::SampleSourceLines;
 
 const std::string Earlier = "     1\r\n earlier      1.000       2.000   3.000\r\n";
 
 class NormalisationPermissionsTest : public ::testing::Test {
 protected:
-    TempDir dir;  // the current directory of the child, and the source's folder
+    ScratchFolder dir;  // the current directory of the child, and the source's folder
     RecordingWindow window;
 
     NormalisationPermissionsTest()
@@ -75,8 +70,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_a
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
     // The working list is shown; the steps after the failed save do not run.
     EXPECT_THAT(window.logText(),
-                ElementsAre("     4", "  pp1111 116392.604   -3861.314 218.761", "vrt_1234 117656.262   -3933.068 217.119",
-                            "ctpp_321 117954.046   -3081.364 217.107", "     123 117374.396   -3271.661 217.114"));
+                ::testing::ElementsAreArray(korvala::testing::SampleWorkingLines));
     EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
     EXPECT_EQ(window.events.back(), "save: " + dir.file("pts.txt"));
 }
@@ -97,7 +91,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_
     EXPECT_EQ(dir.read(file_names::WorkingPoints), Earlier);
     EXPECT_EQ(dir.read("pts.txt.bak"), SampleSource);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
-    EXPECT_THAT(window.logText(), ElementsAreArray(SampleLines));
+    EXPECT_THAT(window.logText(), ElementsAreArray(SampleSourceLines));
     EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
     EXPECT_THAT(window.events, Not(Contains("save: " + dir.file("pts.txt"))));
 }
@@ -148,7 +142,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_backup_copy_fails_the_save_and_
         EXPECT_EQ(dir.read("pts.txt.bak"), "old copy\r\n");
         EXPECT_EQ(dir.read("pts.txt"), SampleSource);
         EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak"));
-        EXPECT_THAT(window.logText(), ElementsAreArray(SampleLines));
+        EXPECT_THAT(window.logText(), ElementsAreArray(SampleSourceLines));
         EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
         EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
     }

@@ -8,6 +8,7 @@
 
 #include "points/file_names.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/sample_points.h"
 #include "tests/support/recording_window.h"
 #include "textio/errors.h"
@@ -19,14 +20,14 @@ using ::testing::ElementsAre;
 using korvala::testing::fileExists;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
-using korvala::testing::ScratchDirectory;
+using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
 
 class NormalisationTest : public ::testing::Test {
 protected:
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
 
     // Writes the source, chooses it and presses "Упорядочить".
@@ -54,10 +55,9 @@ TEST_F(NormalisationTest, turns_the_sample_into_the_working_file_and_saves_it_ov
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), SampleSource);
     EXPECT_FALSE(fileExists(dir / file_names::LineCopy));
     EXPECT_FALSE(fileExists(dir / file_names::ReversedWords));
-    EXPECT_THAT(window.logText(),
-                ElementsAre("     4", "  pp1111 116392.604   -3861.314 218.761", "vrt_1234 117656.262   -3933.068 217.119",
-                            "ctpp_321 117954.046   -3081.364 217.107", "     123 117374.396   -3271.661 217.114", "",
-                            "- Всего пунктов: 4"));
+    std::vector<std::string> shown = korvala::testing::SampleWorkingLines;
+    shown.insert(shown.end(), {"", "- Всего пунктов: 4"});
+    EXPECT_EQ(window.logText(), shown);
     EXPECT_TRUE(window.isEnabled(ButtonId::Button2));
     EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
     EXPECT_TRUE(window.isEnabled(ButtonId::Button5));

@@ -3,7 +3,9 @@
 #include "commands/front_end_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/sample_points.h"
 #include "textio/errors.h"
 
 #include <filesystem>
@@ -25,15 +27,9 @@ using ::testing::StartsWith;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 using testing::RecordingWindow;
-using testing::ScratchDirectory;
+using testing::ScratchFolder;
 
-// The sample file, byte for byte: five lines, each ended by CR LF.
-const std::string SampleBytes =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+const std::string SampleBytes = testing::SampleSource;
 
 const std::string SampleMessage = "message: Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt";
 
@@ -48,7 +44,7 @@ TEST(file_name_edit1_change_test, enables_read_and_normalise_and_nothing_else)
 
 TEST(sample_file_test, writes_five_lines_with_crlf_and_tells_how_to_open_them)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
     window.appendLog("left over");
     window.events.clear();
@@ -70,7 +66,7 @@ TEST(sample_file_test, writes_five_lines_with_crlf_and_tells_how_to_open_them)
 
 TEST(sample_file_test, second_run_overwrites_the_first)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     testing::writeBytes(dir / "TEST_Varlex.txt", std::string(10000, 'x'));
     RecordingWindow window;
     Button4Click(window);
@@ -80,7 +76,7 @@ TEST(sample_file_test, second_run_overwrites_the_first)
 
 TEST(sample_file_test, takes_the_encoding_of_the_last_load)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     testing::writeBytes(dir / "marked.txt", "\xEF\xBB\xBFZ\r\n");
     RecordingWindow window;
     window.loadLog("marked.txt");
@@ -90,7 +86,7 @@ TEST(sample_file_test, takes_the_encoding_of_the_last_load)
 
 TEST(sample_file_test, failed_save_leaves_the_lines_and_shows_no_message)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     fs::create_directory(dir / "TEST_Varlex.txt");
     RecordingWindow window;
     EXPECT_THAT([&] { Button4Click(window); },
@@ -115,7 +111,7 @@ TEST(exit_command_test, removes_the_working_files_that_exist_and_ends)
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDirectory dir;
+        ScratchFolder dir{ScratchFolder::Current};
         testing::writeBytes(dir / "keep.txt", "k");
         if (c.working)
             testing::writeBytes(dir / "Plinta_vsp_In.txt", "w");
@@ -132,7 +128,7 @@ TEST(exit_command_test, removes_the_working_files_that_exist_and_ends)
 
 TEST(exit_command_test, leaves_folders_and_dangling_links_alone)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     fs::create_directory(dir / "Plinta_vsp_In.txt");
     fs::create_symlink(dir / "missing", dir / "Plinta__vsp_Out.txt");
     RecordingWindow window;
@@ -146,7 +142,7 @@ TEST(exit_command_test, leaves_folders_and_dangling_links_alone)
 
 TEST(exit_command_test, removes_a_link_to_a_file_but_not_the_file)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     testing::writeBytes(dir / "target.txt", "t");
     fs::create_symlink(dir / "target.txt", dir / "Plinta_vsp_In.txt");
     RecordingWindow window;
@@ -159,13 +155,13 @@ TEST(exit_command_test, removes_a_link_to_a_file_but_not_the_file)
 
 TEST(exit_command_test, file_that_may_not_be_erased_stops_it_with_access_denied)
 {
-    test::TempDir dir;
+    testing::ScratchFolder dir;
     dir.write("Plinta_vsp_In.txt", "w");
     dir.write("Plinta__vsp_Out.txt", "o");
     // Root's folder, not writable by the child's user.
     ::chmod(dir.path().c_str(), 0755);
 
-    const test::ChildResult result = test::runInChild([&] {
+    const testing::ChildResult result = testing::runInChild([&] {
         fs::current_path(dir.path());
         RecordingWindow window;
         try {

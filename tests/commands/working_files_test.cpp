@@ -9,6 +9,7 @@
 #include "points/file_names.h"
 #include "points/working_folder.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
 
@@ -32,7 +33,7 @@ using korvala::testing::RecordingWindow;
 using korvala::testing::SampleDrawingPath;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
-using korvala::testing::ScratchDirectory;
+using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 
 // Every entry under a folder with its bytes (a link with its target).
@@ -83,7 +84,7 @@ TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_
         for (const Spelling& spelling : spellings) {
             for (const Command& command : Commands) {
                 SCOPED_TRACE(std::string(name) + ", " + spelling.what + ", " + command.name);
-                ScratchDirectory dir;
+                ScratchFolder dir{ScratchFolder::Current};
                 fs::create_directory(dir / "sub");
                 // A list normalised earlier, so the export has its input.
                 writeBytes(dir / file_names::WorkingPoints, SampleWorking);
@@ -104,7 +105,7 @@ TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_
 
 TEST(working_files_test, the_window_refuses_a_point_file_whose_backup_would_be_a_working_file)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "ob", SampleSource);
     for (const Command& command : Commands) {
         SCOPED_TRACE(command.name);
@@ -127,7 +128,7 @@ TEST(working_files_test, the_window_refuses_a_point_file_whose_backup_would_be_a
 
 TEST(working_files_test, a_working_folder_of_the_window_model_holds_every_working_file)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     fs::create_directory(dir / "work");
     writeBytes(dir / "pts.txt", SampleSource);
     RecordingWindow window;

@@ -12,6 +12,7 @@
 
 #include "points/file_names.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/sample_points.h"
 
 namespace korvala {
@@ -24,7 +25,7 @@ using korvala::testing::listFolder;
 using korvala::testing::SampleDrawingPath;
 using korvala::testing::SampleWorking;
 using korvala::testing::readBytes;
-using korvala::testing::ScratchDirectory;
+using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 using korvala::testing::SampleSource;
 
@@ -43,7 +44,7 @@ CliRun run(std::vector<std::string> args)
 
 TEST(cli_test, converts_the_sample_to_the_same_drawing_as_the_window)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "pts.txt", SampleSource);
     const CliRun r = run({"pts.txt"});
     EXPECT_EQ(r.status, 0);
@@ -56,7 +57,7 @@ TEST(cli_test, converts_the_sample_to_the_same_drawing_as_the_window)
 
 TEST(cli_test, goes_on_after_a_bad_file_and_names_its_line)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "a.txt", SampleSource);
     const std::string bad = "3\n\npp5 1 2 3\n  \npp7 1 2\npp8 1 2 3\n";
     writeBytes(dir / "b.txt", bad);
@@ -73,7 +74,7 @@ TEST(cli_test, goes_on_after_a_bad_file_and_names_its_line)
 
 TEST(cli_test, takes_the_parameters_as_the_fields_do)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "pts.txt", SampleSource);
     const CliRun r = run({"--name-height", "2.5", "--elevation-height=1", "--marker-radius", ".75", "pts.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -132,7 +133,7 @@ TEST(cli_test, the_console_converts_a_point_file_named_like_any_working_file)
 {
     for (const char* name : file_names::WorkingFiles) {
         SCOPED_TRACE(name);
-        ScratchDirectory dir;
+        ScratchFolder dir{ScratchFolder::Current};
         writeBytes(dir / name, SampleSource);
         const CliRun r = run({name});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -148,7 +149,7 @@ TEST(cli_test, the_console_converts_a_point_file_named_like_any_working_file)
 
 TEST(cli_test, the_console_leaves_no_working_folder_after_a_failure)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     fs::create_directory(dir / "data");
     const std::string bad = "h\r\na 1 2 3\r\nb 1 x 3\r\n";
     writeBytes(dir / "data" / "bad.txt", bad);
@@ -179,7 +180,7 @@ TEST(cli_test, console_runs_side_by_side_in_one_folder_give_the_drawings_of_sing
     // Each file alone first.
     std::vector<std::string> single;
     {
-        ScratchDirectory dir;
+        ScratchFolder dir{ScratchFolder::Current};
         for (std::size_t k = 0; k < names.size(); ++k) {
             writeBytes(dir / names[k], pointFile(Points, static_cast<int>(k)));
             ASSERT_EQ(run({names[k]}).status, 0);
@@ -189,7 +190,7 @@ TEST(cli_test, console_runs_side_by_side_in_one_folder_give_the_drawings_of_sing
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        ScratchDirectory dir;
+        ScratchFolder dir{ScratchFolder::Current};
         for (std::size_t k = 0; k < names.size(); ++k)
             writeBytes(dir / names[k], pointFile(Points, static_cast<int>(k)));
         std::vector<pid_t> children;
@@ -223,7 +224,7 @@ TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
     };
     for (const auto& [which, line] : cases) {
         SCOPED_TRACE(std::string(which) + ": " + line);
-        ScratchDirectory dir;
+        ScratchFolder dir{ScratchFolder::Current};
         const std::string source = "h\r\nB1 1 2 3\r\n" + std::string(line) + "\r\n";
         writeBytes(dir / "pts.txt", source);
         const CliRun r = run({"pts.txt"});

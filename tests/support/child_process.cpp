@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace korvala::test {
+namespace korvala::testing {
 
 namespace {
 
@@ -145,46 +145,4 @@ ChildResult runInChild(const std::function<std::string()>& body, ChildUser user)
     return result;
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvala-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    ::chmod(path_.c_str(), 0777);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    // A test may have left read-only folders inside.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-        if (entry.is_directory(ignored))
-            ::chmod(entry.path().c_str(), 0777);
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::file(const std::string& name) const { return (path_ / name).string(); }
-
-std::string TempDir::write(const std::string& name, std::string_view bytes) const
-{
-    const std::string full = file(name);
-    {
-        std::ofstream out(full, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + full);
-    }
-    ::chmod(full.c_str(), 0666);
-    return full;
-}
-
-std::string TempDir::read(const std::string& name) const
-{
-    std::ifstream in(file(name), std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + file(name));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace korvala::test
+}  // namespace korvala::testing

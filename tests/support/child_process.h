@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace korvala::test {
+namespace korvala::testing {
 
 // What a body run in a child process ended with.
 struct ChildResult {
@@ -40,25 +40,4 @@ ChildResult runInChild(Body body, ChildUser user = ChildUser::Nobody)
                       user);
 }
 
-// A fresh folder under the temporary directory, open to every user (so that
-// a child running as nobody may use it), removed with its content at the end.
-class TempDir {
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-
-    const std::filesystem::path& path() const { return path_; }
-    // The full name of `name` inside the folder, as a string.
-    std::string file(const std::string& name) const;
-    // Writes `bytes` to `name` (mode 0666) and returns the full name.
-    std::string write(const std::string& name, std::string_view bytes) const;
-    // The bytes of `name`.
-    std::string read(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-};
-
-}  // namespace korvala::test
+}  // namespace korvala::testing

@@ -9,6 +9,7 @@
 #include "commands/window_model.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
 
 #include <unistd.h>
@@ -54,11 +55,11 @@ inline void restoreWindowSnapshot(const std::string& text, RecordingWindow& wind
 // directory. Afterwards `window` holds the state the command left, also when
 // it failed; the result tells the error.
 template <typename Command>
-test::ChildResult runAsNobody(RecordingWindow& window, const test::TempDir& currentDir, Command command)
+testing::ChildResult runAsNobody(RecordingWindow& window, const testing::ScratchFolder& currentDir, Command command)
 {
-    const test::TempDir stateDir;
+    const testing::ScratchFolder stateDir;
     const std::string stateFile = stateDir.file("state");
-    const test::ChildResult result = test::runInChild([&] {
+    const testing::ChildResult result = testing::runInChild([&] {
         if (::chdir(currentDir.path().c_str()) != 0)
             throw std::runtime_error("cannot enter " + currentDir.path().string());
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace korvala::testing {
 
@@ -22,5 +23,17 @@ inline const std::string SampleWorking =
 
 // Path of the sample's drawing, written out line by line apart from the writer.
 inline const std::string SampleDrawingPath = std::string(KORVALA_SOURCE_DIR) + "/tests/dxf/data/sample_drawing.dxf";
+
+// The lines of a text whose lines all end in CR LF.
+inline std::vector<std::string> linesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    return lines;
+}
+
+inline const std::vector<std::string> SampleSourceLines = linesOf(SampleSource);
+inline const std::vector<std::string> SampleWorkingLines = linesOf(SampleWorking);
 
 }  // namespace korvala::testing

@@ -1,6 +1,7 @@
 #include "textio/errors.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cerrno>
 #include <string>
@@ -73,7 +74,7 @@ TEST(errors_test, maps_system_errors_to_codes)
 
 TEST(errors_test, tells_a_missing_file_from_a_missing_folder)
 {
-    test::TempDir dir;
+    testing::ScratchFolder dir;
     EXPECT_EQ(ioCodeFromErrno(ENOENT, "missing.txt"), 2);
     EXPECT_EQ(ioCodeFromErrno(ENOENT, dir.file("missing.txt")), 2);
     EXPECT_EQ(ioCodeFromErrno(ENOENT, "/missing.txt"), 2);

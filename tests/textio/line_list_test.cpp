@@ -2,6 +2,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 #include "textio/file_replace.h"
 
@@ -34,10 +35,10 @@ using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
-using korvala::testing::ScratchDirectory;
+using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
-using korvala::test::ChildUser;
-using korvala::test::runInChild;
+using korvala::testing::ChildUser;
+using korvala::testing::runInChild;
 
 constexpr uid_t Nobody = 65534;
 
@@ -123,7 +124,7 @@ TEST(line_list_test, splits_files_at_every_kind_of_line_break)
         {"\rA", {"", "A"}, "\r\nA\r\n"},
         {"A", {"A"}, "A\r\n"},
     };
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.file));
         writeBytes(dir / "in.txt", c.file);
@@ -163,7 +164,7 @@ TEST(line_list_test, splits_random_text_as_the_plain_rule_says)
     // boundaries the scans use, among other control bytes.
     const char alphabet[] = {'a', 'b', ' ', '\t', '\0', '\x0C', '\x0E', '\xFF', '\r', '\n', '\r', '\n'};
     std::mt19937 random(2024);
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (int round = 0; round < 2000; ++round) {
         std::string text(random() % 300, ' ');
         const bool withoutBreaks = random() % 4 == 0;  // long lines, too
@@ -215,7 +216,7 @@ TEST(line_list_test, splits_random_text_as_the_plain_rule_says)
 // blocks the loader scans, must still become CR LF when saved.
 TEST(line_list_test, notices_a_single_lone_break_anywhere_among_cr_lf_lines)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const std::string lone : {"\r", "\n"}) {
         for (std::size_t at = 0; at < 200; ++at) {
             SCOPED_TRACE(::testing::PrintToString(lone) + " at " + std::to_string(at));
@@ -240,7 +241,7 @@ TEST(line_list_test, notices_a_single_lone_break_anywhere_among_cr_lf_lines)
 TEST(line_list_test, joins_a_cr_lf_pair_that_two_reads_split)
 {
     // The loader reads a power of two at a time; put the CR last in a read.
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const std::size_t length : {(std::size_t{1} << 19) - 1, (std::size_t{1} << 20) - 1}) {
         SCOPED_TRACE(length);
         const std::string longLine(length, 'x');
@@ -275,7 +276,7 @@ TEST(line_list_test, appends_after_loaded_lines_of_every_kind_of_ending)
         {"A\r\nB\n", {"C\rD"}, {"A", "B", "C", "D"}, 1, "A\r\nB\r\nC\r\nD\r\n"},
         {"", {"", ""}, {"", ""}, 0, "\r\n\r\n"},
     };
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.file));
         writeBytes(dir / "in.txt", c.file);
@@ -297,7 +298,7 @@ TEST(line_list_test, reads_a_pipe_whose_size_it_cannot_know_beforehand)
 {
     // The buffer starts from the size the file claims (0 here) and must grow
     // while lines are split in place.
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
     std::string text;
     std::vector<std::string> expected;
@@ -350,7 +351,7 @@ TEST(line_list_test, recognises_marks_and_writes_them_back)
         {"utf-16 le, one unit", withNul("\xFF\xFE\x41\x00"), TextEncoding::Utf16LE, true, {"A"},
          Utf16LEMark + utf16(u"A\r\n", false)},
     };
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(dir / "in.txt", c.file);
@@ -366,7 +367,7 @@ TEST(line_list_test, recognises_marks_and_writes_them_back)
 
 TEST(line_list_test, takes_encoding_and_mark_from_the_last_load_only)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "marked.txt", Utf8Mark + "A\r\n");
     writeBytes(dir / "plain.txt", "B\n");
     LineList list;
@@ -389,7 +390,7 @@ TEST(line_list_test, keeps_encoding_and_mark_through_clear_and_append)
         utf8Text += point + "\r\n";
         utf16Text += std::u16string(point.begin(), point.end()) + u"\r\n";
     }
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
 
     LineList fresh;
     fresh.clear();
@@ -427,7 +428,7 @@ TEST(line_list_test, keeps_unpaired_surrogates_and_nul_of_utf16_files)
          u"\xD800\r\n\xDC00\r\n"},
         {"nul units", std::u16string(u"A\0B\r\n", 5), {std::string("A\0B", 3)}, std::u16string(u"A\0B\r\n", 5)},
     };
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const bool bigEndian : {false, true}) {
         const std::string& mark = bigEndian ? Utf16BEMark : Utf16LEMark;
         for (const Case& c : cases) {
@@ -444,7 +445,7 @@ TEST(line_list_test, keeps_unpaired_surrogates_and_nul_of_utf16_files)
 
 TEST(line_list_test, shows_an_odd_last_byte_of_utf16_as_a_replacement_character)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "in.txt", Utf16LEMark + utf16(u"A\r\nB", false) + "C");
     LineList list;
     list.loadFromFile("in.txt");
@@ -455,7 +456,7 @@ TEST(line_list_test, shows_an_odd_last_byte_of_utf16_as_a_replacement_character)
 
 TEST(line_list_test, writes_bytes_that_are_no_utf8_as_replacement_characters_in_utf16)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "in.txt", Utf16LEMark);
     LineList list;
     list.loadFromFile("in.txt");
@@ -479,7 +480,7 @@ TEST(line_list_test, round_trips_long_utf16_files_whose_units_straddle_reads)
         for (int k = 0; k < i % 7; ++k)
             expected.back() += "\xD1\x91";
     }
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         const std::string file = (bigEndian ? Utf16BEMark : Utf16LEMark) + utf16(units, bigEndian);
@@ -505,7 +506,7 @@ TEST(line_list_test, passes_bytes_that_are_no_utf8_through_unchanged)
         {"invalid utf-8 and nul", withNul("A\0\xC3(\xED\xA0\x80\xF8\x88\x80\x80\x80\r\n\x80\xBF\0\r\n\xF4\x90\r\n")},
         {"valid utf-8", "\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB0 \xF0\x9F\x93\x8D\r\n"},
     };
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(dir / "in.txt", c.file);
@@ -519,7 +520,7 @@ TEST(line_list_test, passes_bytes_that_are_no_utf8_through_unchanged)
 
 TEST(line_list_test, fails_to_load_a_missing_file_and_keeps_what_it_had)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "wide.txt", Utf16LEMark + utf16(u"A\r\nB\r\n", false));
     fs::create_directory(dir / "folder");
     struct Case {
@@ -547,7 +548,7 @@ TEST(line_list_test, fails_to_load_a_missing_file_and_keeps_what_it_had)
 
 TEST(line_list_test, fails_to_load_a_file_it_may_not_read)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     openToEveryone(dir.path());
     writeBytes(dir / "secret.txt", "A\r\n");
     fs::permissions(dir / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
@@ -561,7 +562,7 @@ TEST(line_list_test, fails_to_load_a_file_it_may_not_read)
 
 TEST(line_list_test, fails_to_save_where_no_file_can_be_made)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     fs::create_directory(dir / "folder");
     struct Case {
         std::string name;
@@ -584,7 +585,7 @@ TEST(line_list_test, fails_to_save_where_no_file_can_be_made)
 
 TEST(line_list_test, fails_to_save_over_a_read_only_file_and_leaves_it_alone)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     openToEveryone(dir.path());
     const std::string name = (dir / "old.txt").string();
     writeBytes(name, "old content\r\n");
@@ -601,7 +602,7 @@ TEST(line_list_test, fails_to_save_over_a_read_only_file_and_leaves_it_alone)
 
 TEST(line_list_test, fails_to_save_into_a_read_only_folder_and_leaves_it_alone)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     openToEveryone(dir.path());
     fs::create_directory(dir / "locked");
     // Even a file we may write cannot be replaced in a folder we may not.
@@ -625,7 +626,7 @@ TEST(line_list_test, fails_to_save_into_a_read_only_folder_and_leaves_it_alone)
 
 TEST(line_list_test, fails_with_a_write_error_on_a_full_disk_and_keeps_the_old_file)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "old.txt", "old content\r\n");
     LineList list;
     for (int i = 0; i < 100000; ++i)
@@ -646,7 +647,7 @@ TEST(line_list_test, fails_with_a_write_error_on_a_full_disk_and_keeps_the_old_f
 
 TEST(line_list_test, fails_with_a_write_error_on_a_full_device)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     fs::create_symlink("/dev/full", dir / "full.txt");
     LineList list;
     list.append("A");
@@ -657,7 +658,7 @@ TEST(line_list_test, fails_with_a_write_error_on_a_full_device)
 
 TEST(line_list_test, keeps_permission_bits_and_owner_of_a_replaced_file)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     const fs::perms modes[] = {
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read | fs::perms::others_write,
@@ -685,7 +686,7 @@ TEST(line_list_test, keeps_permission_bits_and_owner_of_a_replaced_file)
 
 TEST(line_list_test, gives_a_new_file_the_permissions_of_a_plain_create)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     LineList list;
     list.append("new");
     for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}}) {
@@ -700,7 +701,7 @@ TEST(line_list_test, gives_a_new_file_the_permissions_of_a_plain_create)
 
 TEST(line_list_test, replaces_the_file_a_symbolic_link_points_to)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     fs::create_directory(dir / "real");
     fs::create_directory(dir / "links");
     writeBytes(dir / "real" / "pts.txt", "old\r\n");
@@ -722,7 +723,7 @@ TEST(line_list_test, replaces_the_file_a_symbolic_link_points_to)
 
 TEST(file_replace_test, leaves_the_target_alone_when_the_writer_fails)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "old.txt", "old\r\n");
     EXPECT_THROW(replaceFileContents("old.txt",
                                      [](OutputBuffer& out) {
@@ -736,7 +737,7 @@ TEST(file_replace_test, leaves_the_target_alone_when_the_writer_fails)
 
 TEST(file_replace_test, writes_everything_given_through_reserve_write_and_single_bytes)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     std::string expected;
     replaceFileContents("out.bin", [&](OutputBuffer& out) {
         for (int i = 0; i < 300000; ++i) {
@@ -765,7 +766,7 @@ TEST(line_list_test, finds_every_line_by_index)
         reference.push_back(std::string((i * 37) % 97, char('a' + i % 26)));
         file += reference.back() + (i % 3 == 0 ? "\n" : "\r\n");
     }
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     writeBytes(dir / "in.txt", file);
     LineList list;
     list.loadFromFile("in.txt");
@@ -826,7 +827,7 @@ TEST(line_list_test, appends_its_own_lines_while_its_buffer_grows)
 // shrink; no line may be lost or left over on the way.
 TEST(line_list_test, refills_a_cleared_list_of_any_size_with_exactly_the_new_lines)
 {
-    ScratchDirectory dir;
+    ScratchFolder dir{ScratchFolder::Current};
     const auto numbered = [](const char* prefix, int count) {
         std::vector<std::string> lines;
         for (int i = 0; i < count; ++i)

@@ -2,6 +2,7 @@
 #include "tests/support/matchers.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
 
@@ -59,7 +60,7 @@ protected:
         return result;
     }
 
-    test::TempDir dir;
+    testing::ScratchFolder dir;
     TextRecord record;
 };
 
@@ -573,14 +574,14 @@ TEST_F(text_record_test, denies_access_by_permissions)
     ::chmod(dir.file("locked").c_str(), 0555);
 
     const std::string denied = ioErrorText(5, "Access denied");
-    EXPECT_EQ(test::runInChild([&] { TextRecord(readOnly).createForWriting(); }).describe(), denied);
-    EXPECT_EQ(test::runInChild([&] { TextRecord(secret).openForReading(); }).describe(), denied);
-    EXPECT_EQ(test::runInChild([&] { TextRecord(inLocked).erase(); }).describe(), denied);
-    EXPECT_EQ(test::runInChild([&] { TextRecord(dir.file("locked/new.txt")).createForWriting(); })
+    EXPECT_EQ(testing::runInChild([&] { TextRecord(readOnly).createForWriting(); }).describe(), denied);
+    EXPECT_EQ(testing::runInChild([&] { TextRecord(secret).openForReading(); }).describe(), denied);
+    EXPECT_EQ(testing::runInChild([&] { TextRecord(inLocked).erase(); }).describe(), denied);
+    EXPECT_EQ(testing::runInChild([&] { TextRecord(dir.file("locked/new.txt")).createForWriting(); })
                   .describe(),
               denied);
     // The same child may read what it may read.
-    EXPECT_EQ(test::runInChild([&] {
+    EXPECT_EQ(testing::runInChild([&] {
                   TextRecord r(readOnly);
                   r.openForReading();
                   return r.readRestOfLine();
@@ -593,7 +594,7 @@ TEST_F(text_record_test, denies_access_by_permissions)
 TEST_F(text_record_test, reports_too_many_open_files)
 {
     const std::string name = dir.write("some.txt", "x");
-    const auto result = test::runInChild(
+    const auto result = testing::runInChild(
         [&] {
             // UBSan checks a dynamic type through a pipe the first time it
             // meets it; let that happen while descriptors are still there.
@@ -606,9 +607,9 @@ TEST_F(text_record_test, reports_too_many_open_files)
             ::setrlimit(RLIMIT_NOFILE, &none);
             TextRecord(name).openForReading();
         },
-        test::ChildUser::Same);
+        testing::ChildUser::Same);
     EXPECT_EQ(result.describe(), ioErrorText(4, "Too many open files"));
-    const auto create = test::runInChild(
+    const auto create = testing::runInChild(
         [&] {
             // UBSan checks a dynamic type through a pipe the first time it
             // meets it; let that happen while descriptors are still there.
@@ -621,7 +622,7 @@ TEST_F(text_record_test, reports_too_many_open_files)
             ::setrlimit(RLIMIT_NOFILE, &none);
             TextRecord(dir.file("new.txt")).createForWriting();
         },
-        test::ChildUser::Same);
+        testing::ChildUser::Same);
     EXPECT_EQ(create.describe(), ioErrorText(4, "Too many open files"));
 }
 
@@ -630,7 +631,7 @@ TEST_F(text_record_test, reports_a_full_disk)
     const std::string diskFull = ioErrorText(101, "Disk Full");
     const std::string name = dir.file("big.txt");
     // The file may grow to 1000 bytes: the first full buffer fails.
-    const auto atWrite = test::runInChild(
+    const auto atWrite = testing::runInChild(
         [&] {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit small{1000, 1000};
@@ -639,12 +640,12 @@ TEST_F(text_record_test, reports_a_full_disk)
             r.createForWriting();
             r.writeText(std::string(TextRecord::BufferSize + 10, 'b'));
         },
-        test::ChildUser::Same);
+        testing::ChildUser::Same);
     EXPECT_EQ(atWrite.describe(), diskFull);
 
     // Output that only close hands over fails there; the record is closed
     // all the same.
-    const auto atClose = test::runInChild(
+    const auto atClose = testing::runInChild(
         [&] {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit none{0, 0};
@@ -661,7 +662,7 @@ TEST_F(text_record_test, reports_a_full_disk)
             }
             return std::string("closed without error");
         },
-        test::ChildUser::Same);
+        testing::ChildUser::Same);
     EXPECT_EQ(atClose.describe(), diskFull);
 
     TextRecord full("/dev/full");
