@@ -6,9 +6,11 @@
 
 #include "commands/commands.h"
 #include "points/file_names.h"
+#include "tests/support/encodings.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/sample_points.h"
 
 #include <string>
 #include <string_view>
@@ -17,7 +19,10 @@
 namespace korvala {
 namespace {
 
+using korvala::testing::linesOf;
 using korvala::testing::readBytes;
+using korvala::testing::utf16File;
+using korvala::testing::Utf8Mark;
 using korvala::testing::RecordingWindow;
 using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
@@ -55,29 +60,6 @@ const std::string FourPointsWorking1251 =
     "    \xD0\xEF\xB9" "5 117656.262   -3933.068 217.119\r\n"
     "\\U+03A9N 117954.046   -3081.364 217.107\r\n"
     "  pp1111 117374.396   -3271.661 217.114\r\n";
-
-const std::string Utf8Mark = "\xEF\xBB\xBF";
-
-std::string utf16(std::u16string_view text, bool bigEndian)
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
-std::vector<std::string> splitLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
 
 // The text value of the name text of point k of n (lines as in the layout:
 // preamble, n references, then the name texts).
@@ -120,8 +102,8 @@ TEST_F(CyrillicNamesTest, every_encoding_of_a_point_file_gives_the_same_drawing_
         {"Windows-1251", FourPoints1251, FourPointsWorking1251, FourPointsWorking1251},
         {"UTF-8", FOUR_POINTS, FOUR_POINTS_WORKING, FOUR_POINTS_WORKING},
         {"UTF-8 with mark", Utf8Mark + FOUR_POINTS, FOUR_POINTS_WORKING, Utf8Mark + FOUR_POINTS_WORKING},
-        {"UTF-16 LE", utf16(u"" FOUR_POINTS, false), FOUR_POINTS_WORKING, utf16(u"" FOUR_POINTS_WORKING, false)},
-        {"UTF-16 BE", utf16(u"" FOUR_POINTS, true), FOUR_POINTS_WORKING, utf16(u"" FOUR_POINTS_WORKING, true)},
+        {"UTF-16 LE", utf16File(u"" FOUR_POINTS, false), FOUR_POINTS_WORKING, utf16File(u"" FOUR_POINTS_WORKING, false)},
+        {"UTF-16 BE", utf16File(u"" FOUR_POINTS, true), FOUR_POINTS_WORKING, utf16File(u"" FOUR_POINTS_WORKING, true)},
     };
     std::string firstDrawing;
     for (const Case& c : cases) {
@@ -132,7 +114,7 @@ TEST_F(CyrillicNamesTest, every_encoding_of_a_point_file_gives_the_same_drawing_
         EXPECT_EQ(workingFile, c.working);
         EXPECT_EQ(readBytes(source() + ".bak"), c.source);
         EXPECT_EQ(readBytes(source()), c.savedSource);
-        const std::vector<std::string> lines = splitLines(drawing);
+        const std::vector<std::string> lines = linesOf(drawing);
         ASSERT_EQ(lines.size(), 154u + 46u * 4u);
         EXPECT_EQ(nameText(lines, 0, 4), " \xCF\xEA\xF2" "1");
         EXPECT_EQ(nameText(lines, 1, 4), " \xD0\xEF\xB9" "5");
@@ -163,14 +145,14 @@ TEST_F(CyrillicNamesTest, long_names_are_cut_to_eight_bytes_of_whole_letters_up_
         {"UTF-8 Репер№5 keeps Репе", "1\r\nРепер№5 1 2 3\r\n", "Репе", " \xD0\xE5\xEF\xE5"},
         {"UTF-8 mixed, cut inside a two-byte letter", "1\r\nab№Пункт 1 2 3\r\n", " ab№П", " ab\xB9\xCF"},
         {"UTF-8 mixed, cut inside a three-byte character", "1\r\nabcdef№ 1 2 3\r\n", "  abcdef", " abcdef"},
-        {"UTF-16 ПунктА1 keeps Пунк", utf16(u"1\r\nПунктА1 1 2 3\r\n", false), "Пунк", " \xCF\xF3\xED\xEA"},
+        {"UTF-16 ПунктА1 keeps Пунк", utf16File(u"1\r\nПунктА1 1 2 3\r\n", false), "Пунк", " \xCF\xF3\xED\xEA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window = RecordingWindow();
-        const std::vector<std::string> lines = splitLines(normaliseAndExport(c.source));
+        const std::vector<std::string> lines = linesOf(normaliseAndExport(c.source));
 
-        const std::vector<std::string> working = splitLines(workingFile);
+        const std::vector<std::string> working = linesOf(workingFile);
         ASSERT_EQ(working.size(), 2u);
         EXPECT_EQ(working[1].substr(0, 8), c.nameField);
         ASSERT_EQ(lines.size(), 154u + 46u);

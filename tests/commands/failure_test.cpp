@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
+#include "tests/support/encodings.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/nobody_command.h"
@@ -63,15 +64,7 @@ std::string describeThrown(const std::string& errorClass, const std::string& mes
     return r.describe();
 }
 
-std::string utf16le(std::string_view ascii)
-{
-    std::string out = "\xFF\xFE";
-    for (const char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
+
 
 // Lets the files of this process grow to `bytes` at most; a write beyond
 // fails with EFBIG instead of killing the process.
@@ -151,7 +144,7 @@ TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_an
     std::string text = std::to_string(Points) + "\r\n";
     for (int i = 1; i <= Points; ++i)
         text += "p" + std::to_string(i) + " " + std::to_string(i) + ".5 2 3\r\n";
-    const std::string source = utf16le(text);
+    const std::string source = korvala::testing::utf16File(std::u16string(text.begin(), text.end()), false);
     dir.write("points.txt", source);
     const std::size_t workingSize = 9 + 41 * Points;
     const std::size_t savedSize = 2 + 2 * workingSize;

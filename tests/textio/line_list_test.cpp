@@ -1,6 +1,7 @@
 #include "textio/line_list.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/encodings.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
@@ -81,18 +82,6 @@ std::vector<std::string> leftovers(const fs::path& folder)
     return found;
 }
 
-std::string utf16(std::u16string_view text, bool bigEndian)
-{
-    std::string bytes;
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 // The whole literal, NUL bytes included.
 template <std::size_t N>
 std::string withNul(const char (&bytes)[N])
@@ -100,9 +89,10 @@ std::string withNul(const char (&bytes)[N])
     return std::string(bytes, N - 1);
 }
 
-const std::string Utf16LEMark = "\xFF\xFE";
-const std::string Utf16BEMark = "\xFE\xFF";
-const std::string Utf8Mark = "\xEF\xBB\xBF";
+using korvala::testing::utf16;
+using korvala::testing::Utf16BEMark;
+using korvala::testing::Utf16LEMark;
+using korvala::testing::Utf8Mark;
 
 TEST(line_list_test, splits_files_at_every_kind_of_line_break)
 {
