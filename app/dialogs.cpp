@@ -41,6 +41,32 @@ DialogCursor::~DialogCursor()
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+namespace {
+
+MessageBoxAnswer& messageBoxAnswer()
+{
+    static MessageBoxAnswer answer;
+    return answer;
+}
+
+// The button the box was answered with.
+QAbstractButton* run(QMessageBox& box)
+{
+    if (const MessageBoxAnswer& answer = messageBoxAnswer()) {
+        QAbstractButton* button = answer(box);
+        return button ? button : box.escapeButton();
+    }
+    box.exec();
+    return box.clickedButton();
+}
+
+}  // namespace
+
+void setMessageBoxAnswer(MessageBoxAnswer answer)
+{
+    messageBoxAnswer() = std::move(answer);
+}
+
 void showMessageBox(QWidget* parent, const QString& text)
 {
     DialogCursor cursor;
@@ -52,7 +78,7 @@ void showMessageBox(QWidget* parent, const QString& text)
     QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
+    run(box);
 }
 
 bool showErrorDialog(QWidget* parent, std::string_view message)
@@ -70,8 +96,7 @@ bool showErrorDialog(QWidget* parent, std::string_view message)
     QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::DestructiveRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
-    return box.clickedButton() == abort;
+    return run(box) == abort;
 }
 
 }  // namespace korvala

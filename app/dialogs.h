@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include <QString>
 
+class QAbstractButton;
+class QMessageBox;
 class QWidget;
 
 namespace korvala {
@@ -33,6 +36,12 @@ public:
 private:
     int taken_ = 0;
 };
+
+// A seam for tests: while set, message boxes and error dialogs are not shown
+// but handed, fully set up, to `answer`, which returns the button the user
+// would have taken (null: the escape button). Unset with an empty function.
+using MessageBoxAnswer = std::function<QAbstractButton*(QMessageBox& box)>;
+void setMessageBoxAnswer(MessageBoxAnswer answer);
 
 // The modal message box: application title, no icon, one button "&OK".
 void showMessageBox(QWidget* parent, const QString& text);

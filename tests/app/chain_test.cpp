@@ -5,7 +5,7 @@
 #include "app/log_view.h"
 #include "app/mask_edit.h"
 #include "app/tf_main.h"
-#include "tests/app/modal_driver.h"
+#include "tests/app/message_boxes.h"
 #include "tests/app/window_test_support.h"
 
 #include <clocale>
@@ -21,7 +21,7 @@ using korvala::FileNameEdit;
 using korvala::LogView;
 using korvala::MaskEdit;
 using korvala::TfMain;
-using korvala::testing::ModalDriver;
+using korvala::testing::MessageBoxAnswers;
 using korvala::testing::entries;
 using korvala::testing::readFile;
 using korvala::testing::SampleBytes;
@@ -33,11 +33,10 @@ using korvala::testing::writeFile;
 namespace {
 
 // The window shown and active, driven through its controls; every modal box
-// is answered with its default button and its text kept in order.
+// is seen and answered, in order, through the dialogs' seam.
 struct Window {
     TfMain window;
-    ModalDriver driver;
-    QStringList shown;
+    MessageBoxAnswers boxes;
     int ended = 0;
 
     Window() { window.setProcessEnder([this] { ++ended; }); }
@@ -57,35 +56,16 @@ struct Window {
         QApplication::setActiveWindow(&window);
         return QTest::qWaitForWindowActive(&window);
     }
-    void expectBox()
+    void expectBox() { boxes.answer(); }
+    // Clicks the button, answering `count` message boxes with their default
+    // buttons.
+    void click(int n, int count = 0)
     {
-        driver.expect([this](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) {
-                shown.append(QStringLiteral("<not a message box>"));
-                modal->close();
-                return;
-            }
-            shown.append(box->text());
-            box->defaultButton()->click();
-        });
-    }
-    // Clicks the button, answering `boxes` message boxes.
-    void click(int n, int boxes = 0)
-    {
-        for (int i = 0; i < boxes; ++i)
+        for (int i = 0; i < count; ++i)
             expectBox();
         QTest::mouseClick(button(n), Qt::LeftButton);
-        if (boxes > 0)
-            reactivate();
     }
-    // The offscreen platform does not hand the activation back to the window
-    // when a modal box closes, as a desktop does; without it no focus moves.
-    void reactivate()
-    {
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
+    QStringList shown() const { return boxes.texts(); }
     void typeSourceName(const QString& name)
     {
         QTest::mouseClick(sourceEdit(), Qt::LeftButton);
@@ -164,7 +144,7 @@ private slots:
         QVERIFY(w.showActive());
 
         w.click(4, 1);
-        QCOMPARE(w.shown, QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt")});
+        QCOMPARE(w.shown(), QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt")});
         QCOMPARE(w.commandButtons(), QStringLiteral("000"));
         QCOMPARE(w.memo(), korvala::testing::qLinesOf(SampleBytes));
         QCOMPARE(entries(dir.path()), QStringList{"TEST_Varlex.txt"});
@@ -174,14 +154,14 @@ private slots:
         QCOMPARE(w.commandButtons(), QStringLiteral("110"));
 
         w.click(1);
-        QCOMPARE(w.shown.size(), 1);
+        QCOMPARE(w.shown().size(), 1);
         QCOMPARE(w.commandButtons(), QStringLiteral("110"));
         QCOMPARE(w.memo(), korvala::testing::qLinesOf(SampleBytes));
         QCOMPARE(readFile(sample + ".bak"), SampleBytes);
         QCOMPARE(entries(dir.path()), (QStringList{"TEST_Varlex.txt", "TEST_Varlex.txt.bak"}));
 
         w.click(2);
-        QCOMPARE(w.shown.size(), 1);
+        QCOMPARE(w.shown().size(), 1);
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));
         QCOMPARE(w.memo(), (korvala::testing::qLinesOf(SampleWorkingBytes) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
         QCOMPARE(readFile(sample), SampleWorkingBytes);
@@ -192,9 +172,9 @@ private slots:
         for (int n = 1; n <= typed.size(); ++n)
             w.typeParameter(n, typed[n - 1]);
         w.click(3, 1);
-        QCOMPARE(w.shown, (QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"),
+        QCOMPARE(w.shown(), (QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"),
                                        "См. в файле " + drawing}));
-        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.commandButtons(), QStringLiteral("000"));
         QVERIFY(w.button(4)->isEnabled());
         QVERIFY(w.button(5)->isEnabled());
@@ -231,16 +211,16 @@ private slots:
         QCOMPARE(w.commandButtons(), QStringLiteral("110"));
 
         w.click(2, 2);
-        QCOMPARE(w.shown, (QStringList{QStringLiteral("Необходимо выбрать файл с точками"),
+        QCOMPARE(w.shown(), (QStringList{QStringLiteral("Необходимо выбрать файл с точками"),
                                        QStringLiteral("Необходимо выбрать файл MCK742")}));
-        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(w.sourceEdit()));
         QCOMPARE(w.commandButtons(), QStringLiteral("110"));
         QCOMPARE(entries(dir.path()), QStringList());
 
         w.click(1, 1);
-        QCOMPARE(w.shown.size(), 3);
-        QCOMPARE(w.shown.last(), QStringLiteral("Необходимо выбрать файл с точками"));
+        QCOMPARE(w.shown().size(), 3);
+        QCOMPARE(w.shown().last(), QStringLiteral("Необходимо выбрать файл с точками"));
         QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(w.sourceEdit()));
     }
 
@@ -258,8 +238,8 @@ private slots:
         w.typeSourceName(source);
 
         w.click(2, 1);
-        QCOMPARE(w.shown, QStringList{"Invalid input." + Tail});
-        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.shown(), QStringList{"Invalid input." + Tail});
+        QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.ended, 0);
         QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), working);
         QCOMPARE(readFile(source), sourceBytes);
@@ -323,12 +303,12 @@ private slots:
         w.typeSourceName(chosen);
         for (int n = 1; n <= 3; ++n) {
             w.click(n, 1);
-            QCOMPARE(w.shown.size(), n);
-            QCOMPARE(w.shown.last(), message);
+            QCOMPARE(w.shown().size(), n);
+            QCOMPARE(w.shown().last(), message);
             QCOMPARE(snapshot(), before);
             QCOMPARE(w.memo(), memo);
         }
-        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.ended, 0);
     }
 
@@ -375,7 +355,7 @@ private slots:
             normalised.append(field + "      1.000       2.000   3.000");
         normalised << QString() << QStringLiteral("- Всего пунктов: %1").arg(names.size());
         QCOMPARE(w.memo(), normalised);
-        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.boxes.unexpected(), 0);
     }
 
     void a_refused_parameter_text_shows_the_error_and_only_names_the_drawing()
@@ -400,13 +380,14 @@ private slots:
         QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit1), std::string("1 .98"));
         w.expectBox();
         QTest::keyClick(field, Qt::Key_Tab);
-        QTRY_COMPARE(w.shown.size(), 2);
-        QCOMPARE(w.shown.last(), "The current text does not match the specified mask." + Tail);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.shown().size(), 2);
+        QCOMPARE(w.shown().last(), "The current text does not match the specified mask." + Tail);
 
         w.click(3, 1);
-        QCOMPARE(w.shown.size(), 3);
-        QCOMPARE(w.shown.last(), "\"1 .98\" is an invalid float." + Tail);
-        QCOMPARE(w.driver.unexpected(), 0);
+        QCOMPARE(w.shown().size(), 3);
+        QCOMPARE(w.shown().last(), "\"1 .98\" is an invalid float." + Tail);
+        QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.drawingField(), sample + ".dxf");
         QCOMPARE(w.memo(), normalised);
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));

@@ -4,6 +4,7 @@
 #include "app/log_view.h"
 #include "app/mask_edit.h"
 #include "app/tf_main.h"
+#include "tests/app/message_boxes.h"
 #include "tests/app/modal_driver.h"
 #include "tests/app/window_test_support.h"
 #include "tests/support/child_process.h"
@@ -36,6 +37,7 @@ using korvala::FileNameEdit;
 using korvala::LogView;
 using korvala::MaskEdit;
 using korvala::TfMain;
+using korvala::testing::MessageBoxAnswers;
 using korvala::testing::ModalDriver;
 using korvala::testing::SeenBox;
 using korvala::testing::readFile;
@@ -340,12 +342,13 @@ private slots:
     {
         ScratchCurrentDirectory dir;
         Window w;
-        ModalDriver driver;
-        SeenBox seen;
-        driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+        MessageBoxAnswers boxes;
+        boxes.answer(QStringLiteral("&OK"));
         w.button(4)->click();
-        QVERIFY(driver.done());
-        QCOMPARE(driver.unexpected(), 0);
+        QVERIFY(boxes.done());
+        QCOMPARE(boxes.unexpected(), 0);
+        QCOMPARE(boxes.seen().size(), 1);
+        const SeenBox seen = boxes.seen().first();
 
         QCOMPARE(readFile(dir.file(QStringLiteral("TEST_Varlex.txt"))), SampleBytes);
         QCOMPARE(seen.text, QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"));
@@ -413,10 +416,10 @@ private slots:
         if (output)
             writeFile(QStringLiteral("Plinta__vsp_Out.txt"), "o");
         Window w;
-        ModalDriver driver;
+        MessageBoxAnswers boxes;
         w.button(5)->click();
         QCOMPARE(w.ended, 1);
-        QCOMPARE(driver.unexpected(), 0);
+        QVERIFY(boxes.seen().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 
@@ -431,13 +434,12 @@ private slots:
             if (!QDir::setCurrent(QString::fromStdString(dir.path().string())))
                 throw std::runtime_error("cannot enter the folder");
             Window w;
-            ModalDriver driver;
-            SeenBox seen;
-            driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+            MessageBoxAnswers boxes;
+            boxes.answer(QStringLiteral("&OK"));
             w.button(5)->click();
-            return (seen.text + QStringLiteral("|ended=%1|shown=%2").arg(w.ended).arg(driver.handled())).toStdString();
+            return (boxes.texts().join('|') + QStringLiteral("|ended=%1").arg(w.ended)).toStdString();
         });
-        QCOMPARE(QString::fromStdString(result.output), "Access denied." + Tail + "|ended=0|shown=1");
+        QCOMPARE(QString::fromStdString(result.output), "Access denied." + Tail + "|ended=0");
         QVERIFY(QFile::exists(QString::fromStdString(dir.file("Plinta_vsp_In.txt"))));
     }
 
@@ -456,8 +458,8 @@ private slots:
         if (pid == 0) {
             TfMain window;
             if (throughAbort) {
-                ModalDriver driver;
-                driver.answerMessageBox(QStringLiteral("Abort"));
+                MessageBoxAnswers boxes;
+                boxes.answer(QStringLiteral("Abort"));
                 window.runGuarded([] { throw korvala::EWriteError(); });
             } else {
                 window.endProcess();
@@ -487,9 +489,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, text);
         Window w;
-        ModalDriver driver;
-        SeenBox seen;
-        driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+        MessageBoxAnswers boxes;
+        boxes.answer(QStringLiteral("&OK"));
         bool busyInside = false;
         w.window.runGuarded([&] {
             busyInside = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -507,7 +508,8 @@ private slots:
             }
         });
         QVERIFY(busyInside);
-        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(boxes.seen().size(), 1);
+        const SeenBox seen = boxes.seen().first();
         QCOMPARE(seen.text, text);
         QCOMPARE(seen.title, QStringLiteral("korvala"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -535,19 +537,16 @@ private slots:
         ScratchCurrentDirectory dir;
         QVERIFY(QDir().mkdir(QStringLiteral("TEST_Varlex.txt")));
         Window w;
-        ModalDriver driver;
-        SeenBox seen;
+        MessageBoxAnswers boxes;
         if (answer.isEmpty())
-            driver.expect([&seen](QWidget* modal) {
-                seen = korvala::testing::describe(qobject_cast<QMessageBox*>(modal));
-                QTest::keyClick(modal, Qt::Key_Escape);
-            });
+            boxes.answerEscape();
         else
-            driver.answerMessageBox(answer, &seen);
+            boxes.answer(answer);
         // "TEST" fails to save over a folder.
         w.button(4)->click();
-        QCOMPARE(driver.handled(), 1);
-        QCOMPARE(driver.unexpected(), 0);
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.unexpected(), 0);
+        const SeenBox seen = boxes.seen().first();
         QVERIFY2(seen.text.startsWith(QStringLiteral("Unable to create file \"TEST_Varlex.txt\": ")), qPrintable(seen.text));
         QVERIFY(seen.text.endsWith(Tail));
         QCOMPARE(w.ended, ended);
@@ -583,27 +582,25 @@ private slots:
                 QTest::keyClick(field, Qt::Key_Backspace);
             else
                 QTest::keyClick(field, c.toLatin1());
-        ModalDriver driver;
-        SeenBox seen;
+        MessageBoxAnswers boxes;
         if (error)
-            driver.answerMessageBox(QStringLiteral("&OK"), &seen);
+            boxes.answer(QStringLiteral("&OK"));
         QTest::keyClick(field, Qt::Key_Tab);
         QVERIFY(!field->hasFocus());
+        // The error dialog opens on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.unexpected(), 0);
+        QCOMPARE(boxes.seen().size(), error ? 1 : 0);
         if (error)
-            QTRY_COMPARE(driver.handled(), 1);
-        else
-            QTest::qWait(50);
-        QCOMPARE(driver.unexpected(), 0);
-        if (error)
-            QCOMPARE(seen.text, QStringLiteral("The current text does not match the specified mask.") + Tail);
+            QCOMPARE(boxes.seen().first().text, QStringLiteral("The current text does not match the specified mask.") + Tail);
         QCOMPARE(field->displayText(), shown);
         QCOMPARE(QString::fromStdString(w.window.parameterText(korvala::ParameterField::MaskEdit1)), read);
 
         // Leaving it again unchanged is no new error.
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClick(field, Qt::Key_Tab);
-        QTest::qWait(50);
-        QCOMPARE(driver.unexpected(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.unexpected(), 0);
     }
 
     void memo_shows_text_as_its_lines_together_are_encoded_data()

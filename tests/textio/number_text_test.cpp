@@ -3,6 +3,7 @@
 #include "textio/fixed_text.h"
 #include "textio/number_text_detail.h"
 
+#include "tests/support/matchers.h"
 #include "textio/errors.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ constexpr std::uint64_t Pow10(int n) { return n == 0 ? 1 : 10 * Pow10(n - 1); }
 
 constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
-
-auto invalidInput()
-{
-    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, 106),
-                                     Property(&EInOutError::message, StrEq("Invalid input"))));
-}
 
 struct FormatCase {
     double value;
@@ -424,7 +419,7 @@ TEST(number_text_test, refuses_texts_outside_the_number_syntax)
         double value = 42;
         EXPECT_FALSE(tryParseNumber(text, value));
         EXPECT_EQ(value, 42);
-        EXPECT_THAT([&] { parseNumber(text); }, invalidInput());
+        EXPECT_THAT([&] { parseNumber(text); }, korvala::testing::ioError(106, "Invalid input"));
     }
 }
 
@@ -582,7 +577,7 @@ TEST(number_text_test, refuses_texts_outside_the_integer_syntax)
         std::int64_t value = 42;
         EXPECT_FALSE(tryParseInteger(text, value));
         EXPECT_EQ(value, 42);
-        EXPECT_THAT([&] { parseInteger(text); }, invalidInput());
+        EXPECT_THAT([&] { parseInteger(text); }, korvala::testing::ioError(106, "Invalid input"));
     }
 }
 
