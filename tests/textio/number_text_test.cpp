@@ -41,7 +41,7 @@ struct FormatCase {
 void expectFormats(const std::vector<FormatCase>& cases)
 {
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hexfloat << c.value << " w " << c.width << " d "
+        SCOPED_TRACE(::testing::Message() << std::hexfloat << c.value << " w " << c.width << " d "
                                         << c.decimals);
         EXPECT_EQ(formatNumber(c.value, c.width, c.decimals), c.text);
     }
