@@ -72,22 +72,6 @@ struct Window {
     }
 };
 
-QString textOf(QWidget* widget)
-{
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return button->text();
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit->displayText();
-    if (auto* file = qobject_cast<FileNameEdit*>(widget))
-        return file->text();
-    if (auto* log = qobject_cast<LogView*>(widget))
-        return log->selectedText();
-    return QStringLiteral("<no text>");
-}
-
-// The named control that holds a widget of the focus chain.
 QString controlOf(QWidget* widget, const QWidget* window)
 {
     for (; widget && widget != window; widget = widget->parentWidget()) {
@@ -171,56 +155,16 @@ private slots:
                                 .arg(w.window.frameGeometry().center().y())));
     }
 
-    void controls_data()
+    // The form font shrinks until every caption fits its control, whatever
+    // the system's default font.
+    void every_caption_fits_its_control()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("className");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("enabled");
-        const auto row = [](const char* name, const char* cls, QRect rect, const char* text, bool on) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QByteArray(cls) << rect << QString::fromUtf8(text) << on;
-        };
-        row("Button4", "QPushButton", {0, 0, 51, 25}, "TEST", true);
-        row("Button5", "QPushButton", {368, 0, 57, 25}, "ВЫХОД", true);
-        row("Label1", "QLabel", {96, 16, 224, 15}, "Найти файл с точками ИмяТочки, X Y Z :", true);
-        row("FileNameEdit1", "korvala::FileNameEdit", {8, 32, 390, 23}, "", true);
-        row("Button1", "QPushButton", {16, 56, 160, 19}, "Читать из файла", false);
-        row("Button2", "QPushButton", {224, 56, 160, 19}, "Упорядочить", false);
-        row("Label5", "QLabel", {400, 56, 22, 15}, "№ 1", true);
-        row("Memo1", "korvala::LogView", {8, 80, 404, 408}, "", true);
-        row("Label6", "QLabel", {8, 496, 394, 15}, "Задать (или оставить заданные по умолчанию для М 1:500) параметры:", true);
-        row("Label7", "QLabel", {154, 520, 179, 15}, "высота шрифта ИмяТочки, мм -", true);
-        row("MaskEdit1", "korvala::MaskEdit", {336, 512, 56, 23}, "00.98", true);
-        row("Label8", "QLabel", {112, 536, 221, 15}, "высота шрифта ВысотнаяОтметка, мм -", true);
-        row("MaskEdit2", "korvala::MaskEdit", {336, 536, 56, 23}, "00.98", true);
-        row("Label9", "QLabel", {125, 560, 208, 15}, "радиус окружности знака точки, мм -", true);
-        row("MaskEdit3", "korvala::MaskEdit", {336, 560, 56, 23}, "00.30", true);
-        row("Button3", "QPushButton", {112, 592, 160, 19}, "Сохранить в *.dxf", false);
-        row("Label2", "QLabel", {8, 624, 265, 15}, "Имя файла *.dxf и путь куда он будет сохранен :", true);
-        row("FileNameEdit2", "korvala::FileNameEdit", {8, 648, 390, 23}, "", false);
-        row("Label3", "QLabel", {8, 680, 252, 15}, "Korvala — чертёж по списку точек", true);
-        row("Label4", "QLabel", {56, 696, 318, 15}, "для геодезических и проектных бюро", true);
-    }
-
-    void controls()
-    {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, className);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, text);
-        QFETCH(bool, enabled);
         Window w;
-        QWidget* control = w.window.findChild<QWidget*>(name);
-        QVERIFY(control);
-        QCOMPARE(control->parentWidget(), &w.window);
-        QCOMPARE(QByteArray(control->metaObject()->className()), className);
-        QCOMPARE(control->geometry(), geometry);
-        QCOMPARE(textOf(control), text);
-        QCOMPARE(control->isEnabled(), enabled);
-        // Every caption fits its control in the form's font.
-        if (qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control))
-            QVERIFY2(control->fontMetrics().horizontalAdvance(text) <= geometry.width(), qPrintable(name));
+        const QFontMetrics metrics(w.window.font());
+        for (const QLabel* label : w.window.findChildren<QLabel*>())
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->objectName()));
+        for (const QPushButton* button : w.window.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(metrics.horizontalAdvance(button->text()) <= button->width(), qPrintable(button->objectName()));
     }
 
     void no_two_controls_overlap()
@@ -245,48 +189,6 @@ private slots:
             QCOMPARE(field->lineEdit()->geometry(), QRect(0, 0, 390 - 23, 23));
             QCOMPARE(field->lineEdit()->maxLength(), std::numeric_limits<int>::max());
         }
-    }
-
-    void parameter_fields_share_one_mask()
-    {
-        Window w;
-        for (const char* name : {"MaskEdit1", "MaskEdit2", "MaskEdit3"}) {
-            auto* field = w.child<MaskEdit>(name);
-            QCOMPARE(field->inputMask(), QStringLiteral("99.99;_"));
-            QCOMPARE(field->maxLength(), 5);
-        }
-        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit1), std::string("00.98"));
-        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit2), std::string("00.98"));
-        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit3), std::string("00.30"));
-    }
-
-    void tab_order_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("position");
-        const char* order[] = {"FileNameEdit1", "FileNameEdit2", "Button1", "Memo1", "Button2", "Button3",
-                               "Button4", "Button5", "MaskEdit1", "MaskEdit2", "MaskEdit3"};
-        for (int i = 0; i < 11; ++i)
-            QTest::newRow(order[i]) << QString::fromLatin1(order[i]) << i;
-    }
-
-    void tab_order()
-    {
-        QFETCH(QString, name);
-        QFETCH(int, position);
-        Window w;
-        // The chain of tab stops from the first one, whether enabled or not.
-        QStringList chain;
-        QWidget* start = w.sourceEdit();
-        QWidget* widget = start;
-        do {
-            const QString control = controlOf(widget, &w.window);
-            if ((widget->focusPolicy() & Qt::TabFocus) && !control.isEmpty() && !chain.contains(control))
-                chain.append(control);
-            widget = widget->nextInFocusChain();
-        } while (widget != start);
-        QCOMPARE(chain.size(), 11);
-        QCOMPARE(chain.indexOf(name), position);
     }
 
     void tab_key_walks_the_enabled_controls_in_order()

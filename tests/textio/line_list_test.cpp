@@ -573,77 +573,77 @@ TEST(line_list_test, fails_to_save_where_no_file_can_be_made)
     EXPECT_THAT(listFolder(dir / "folder"), IsEmpty());
 }
 
-TEST(line_list_test, fails_to_save_over_a_read_only_file_and_leaves_it_alone)
+// As nobody: root ignores permission bits.
+TEST(line_list_test, fails_to_save_where_it_may_not_write_and_leaves_all_alone)
 {
-    ScratchFolder dir{ScratchFolder::Current};
-    openToEveryone(dir.path());
-    const std::string name = (dir / "old.txt").string();
-    writeBytes(name, "old content\r\n");
-    fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const auto result = runInChild([&] {
-        LineList list;
-        list.append("new");
-        list.saveToFile(name);
-    });
-    EXPECT_EQ(result.describe(), thrown("EFCreateError", createMessage(name, EACCES)));
-    EXPECT_EQ(readBytes(name), "old content\r\n");
-    EXPECT_THAT(listFolder(dir.path()), ElementsAre("old.txt"));
-}
-
-TEST(line_list_test, fails_to_save_into_a_read_only_folder_and_leaves_it_alone)
-{
-    ScratchFolder dir{ScratchFolder::Current};
-    openToEveryone(dir.path());
-    fs::create_directory(dir / "locked");
-    // Even a file we may write cannot be replaced in a folder we may not.
-    writeBytes(dir / "locked" / "old.txt", "old content\r\n");
-    openToEveryone(dir / "locked" / "old.txt");
-    fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
-    for (const std::string file : {"new.txt", "old.txt"}) {
-        SCOPED_TRACE(file);
-        const std::string name = (dir / "locked" / file).string();
+    struct Case {
+        const char* what;
+        const char* file;  // in "locked"
+        bool readOnlyFile;
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {
+        {"over a read-only file", "old.txt", true, false},
+        // Even a file we may write cannot be replaced in a folder we may not.
+        {"over a file in a read-only folder", "old.txt", false, true},
+        {"as a new file in a read-only folder", "new.txt", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder dir;
+        fs::create_directory(dir / "locked");
+        const fs::path old = dir / "locked" / "old.txt";
+        writeBytes(old, "old content\r\n");
+        const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const auto everyone = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+        fs::permissions(old, c.readOnlyFile ? readable : everyone);
+        fs::permissions(dir / "locked", c.readOnlyFolder ? readable | fs::perms::owner_all | fs::perms::group_exec |
+                                                               fs::perms::others_exec
+                                                         : everyone);
+        const std::string name = (dir / "locked" / c.file).string();
         const auto result = runInChild([&] {
             LineList list;
             list.append("new");
             list.saveToFile(name);
         });
         EXPECT_EQ(result.describe(), thrown("EFCreateError", createMessage(name, EACCES)));
+        EXPECT_EQ(readBytes(old), "old content\r\n");
+        EXPECT_THAT(listFolder(dir / "locked"), ElementsAre("old.txt"));
     }
-    EXPECT_EQ(readBytes(dir / "locked" / "old.txt"), "old content\r\n");
-    EXPECT_THAT(listFolder(dir / "locked"), ElementsAre("old.txt"));
 }
 
-TEST(line_list_test, fails_with_a_write_error_on_a_full_disk_and_keeps_the_old_file)
+TEST(line_list_test, fails_with_a_write_error_when_the_disk_fills_and_keeps_the_old_file)
 {
-    ScratchFolder dir{ScratchFolder::Current};
-    writeBytes(dir / "old.txt", "old content\r\n");
-    LineList list;
-    for (int i = 0; i < 100000; ++i)
-        list.append("     -37.500");
-    const auto result = runInChild(
-        [&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{64 * 1024, 64 * 1024};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                throw std::runtime_error("setrlimit failed");
-            list.saveToFile("old.txt");
-        },
-        ChildUser::Same);
-    EXPECT_EQ(result.describe(), thrown("EWriteError", "Stream write error"));
-    EXPECT_EQ(readBytes(dir / "old.txt"), "old content\r\n");
-    EXPECT_THAT(leftovers(dir.path()), IsEmpty());
-}
-
-TEST(line_list_test, fails_with_a_write_error_on_a_full_device)
-{
-    ScratchFolder dir{ScratchFolder::Current};
-    fs::create_symlink("/dev/full", dir / "full.txt");
-    LineList list;
-    list.append("A");
-    EXPECT_THAT([&] { list.saveToFile("full.txt"); }, ThrowsMessage<EWriteError>(StrEq("Stream write error")));
-    EXPECT_TRUE(fs::is_symlink(dir / "full.txt"));
-    EXPECT_THAT(leftovers(dir.path()), IsEmpty());
+    struct Case {
+        const char* what;
+        bool throughLink;  // old.txt is a link to /dev/full
+    };
+    for (const Case c : {Case{"file size limit", false}, Case{"full device", true}}) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder dir{ScratchFolder::Current};
+        if (c.throughLink)
+            fs::create_symlink("/dev/full", dir / "old.txt");
+        else
+            writeBytes(dir / "old.txt", "old content\r\n");
+        LineList list;
+        for (int i = 0; i < 100000; ++i)
+            list.append("     -37.500");
+        const auto result = runInChild(
+            [&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{64 * 1024, 64 * 1024};
+                if (!c.throughLink && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    throw std::runtime_error("setrlimit failed");
+                list.saveToFile("old.txt");
+            },
+            ChildUser::Same);
+        EXPECT_EQ(result.describe(), thrown("EWriteError", "Stream write error"));
+        if (c.throughLink)
+            EXPECT_TRUE(fs::is_symlink(dir / "old.txt"));
+        else
+            EXPECT_EQ(readBytes(dir / "old.txt"), "old content\r\n");
+        EXPECT_THAT(leftovers(dir.path()), IsEmpty());
+    }
 }
 
 TEST(line_list_test, keeps_permission_bits_and_owner_of_a_replaced_file)

@@ -593,37 +593,29 @@ TEST_F(text_record_test, denies_access_by_permissions)
 
 TEST_F(text_record_test, reports_too_many_open_files)
 {
-    const std::string name = dir.write("some.txt", "x");
-    const auto result = testing::runInChild(
-        [&] {
-            // UBSan checks a dynamic type through a pipe the first time it
-            // meets it; let that happen while descriptors are still there.
-            try {
-                throw EInOutError(io_code::TooManyOpenFiles);
-            } catch (const EInOutError& e) {
-                (void)e.message();
-            }
-            const rlimit none{0, 0};
-            ::setrlimit(RLIMIT_NOFILE, &none);
-            TextRecord(name).openForReading();
-        },
-        testing::ChildUser::Same);
-    EXPECT_EQ(result.describe(), ioErrorText(4, "Too many open files"));
-    const auto create = testing::runInChild(
-        [&] {
-            // UBSan checks a dynamic type through a pipe the first time it
-            // meets it; let that happen while descriptors are still there.
-            try {
-                throw EInOutError(io_code::TooManyOpenFiles);
-            } catch (const EInOutError& e) {
-                (void)e.message();
-            }
-            const rlimit none{0, 0};
-            ::setrlimit(RLIMIT_NOFILE, &none);
-            TextRecord(dir.file("new.txt")).createForWriting();
-        },
-        testing::ChildUser::Same);
-    EXPECT_EQ(create.describe(), ioErrorText(4, "Too many open files"));
+    const std::string existing = dir.write("some.txt", "x");
+    const std::pair<const char*, std::function<void()>> opens[] = {
+        {"open for reading", [&] { TextRecord(existing).openForReading(); }},
+        {"create for writing", [&] { TextRecord(dir.file("new.txt")).createForWriting(); }},
+    };
+    for (const auto& [what, open] : opens) {
+        SCOPED_TRACE(what);
+        const auto result = testing::runInChild(
+            [&] {
+                // UBSan checks a dynamic type through a pipe the first time it
+                // meets it; let that happen while descriptors are still there.
+                try {
+                    throw EInOutError(io_code::TooManyOpenFiles);
+                } catch (const EInOutError& e) {
+                    (void)e.message();
+                }
+                const rlimit none{0, 0};
+                ::setrlimit(RLIMIT_NOFILE, &none);
+                open();
+            },
+            testing::ChildUser::Same);
+        EXPECT_EQ(result.describe(), ioErrorText(4, "Too many open files"));
+    }
 }
 
 TEST_F(text_record_test, reports_a_full_disk)
