@@ -12,6 +12,7 @@
 #include "tests/support/sample_points.h"
 #include "tests/support/recording_window.h"
 #include "textio/errors.h"
+#include "textio/separators.h"
 
 namespace korvala {
 namespace {
@@ -113,6 +114,24 @@ TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
             EXPECT_EQ(pointLines(), c.workingLine + "\r\n");
         }
     }
+}
+
+// Quotes take the other path of the word reversal, twice: the name goes
+// through it when the line is reversed and again when it is turned back.
+TEST_F(NormalisationTest, names_with_quotes_keep_one_form_from_the_list_to_the_drawing)
+{
+    const std::string sourceBytes = "h\r\np\"q 1 2 3\r\n\"A \"\"B\"\"\" 1 2 3\r\n\"Point A\" 1 2 3\r\nx \"y z\" 1 2 3\r\n";
+    const std::vector<std::string> fields = {"  \"p\"\"q\"", "\"A \"\"B\"\"", "\"Point A", " x \"y z\""};
+    normalise(sourceBytes);
+    const std::vector<std::string> list = korvala::testing::linesOf(working());
+    ASSERT_EQ(list.size(), fields.size() + 1);
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        EXPECT_EQ(list[k + 1], fields[k] + "      1.000       2.000   3.000");
+    Button3Click(window);
+    const std::vector<std::string> drawing = korvala::testing::linesOf(readBytes(dir / "pts.txt.dxf"));
+    ASSERT_EQ(drawing.size(), 154u + 46u * fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        EXPECT_EQ(drawing[151 + 14 * fields.size() + 16 * k + 14], " " + std::string(stripSeparators(fields[k])));
 }
 
 TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)

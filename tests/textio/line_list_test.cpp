@@ -653,6 +653,10 @@ TEST(line_list_test, keeps_permission_bits_and_owner_of_a_replaced_file)
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read | fs::perms::others_write,
         fs::perms::owner_all | fs::perms::group_exec,
+        // The special bits too: a shared folder's files may carry them.
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::set_gid,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read | fs::perms::sticky_bit,
+        fs::perms::owner_all | fs::perms::set_uid,
     };
     LineList list;
     list.append("new");

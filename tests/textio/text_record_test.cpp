@@ -142,6 +142,31 @@ TEST_F(text_record_test, ends_the_input_at_byte_26)
     EXPECT_TRUE(record.atEnd());
 }
 
+// Line ends are looked for many bytes a step: byte 26 must end the input
+// wherever it stands in the line, far beyond the first step too.
+TEST_F(text_record_test, ends_the_input_at_byte_26_anywhere_in_a_line)
+{
+    for (std::size_t at = 0; at < 80; ++at) {
+        SCOPED_TRACE(at);
+        std::string bytes;
+        for (std::size_t i = 0; i < at; ++i)
+            bytes += static_cast<char>('a' + i % 26);
+        const std::string before = bytes;
+        bytes += "\x1a" "cd\r\nef\r\n";
+        reading(bytes);
+        std::string line;
+        ASSERT_TRUE(record.readLine(line) || at == 0);
+        EXPECT_EQ(line, before);
+        EXPECT_TRUE(record.atEnd());
+        EXPECT_FALSE(record.readLine(line));
+        record.close();
+        reading(bytes);
+        EXPECT_EQ(record.readRestOfLine(), before);
+        EXPECT_TRUE(record.atEnd());
+        record.close();
+    }
+}
+
 TEST_F(text_record_test, atEnd_is_false_while_a_line_end_is_left)
 {
     reading("x\r\n");
