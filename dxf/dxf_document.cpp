@@ -91,7 +91,8 @@ constexpr std::string_view Preamble[] = {
 // Each entity's "  0" code line is written by whatever comes before it (the
 // preamble or the previous entity), and each entity ends with the code line
 // of the next one. That line is out before the next point is read, so a
-// document cut short by a bad point ends the same way as it always has.
+// document cut short by a bad point ends with a complete entity and the code
+// line after it, wherever it stops.
 constexpr std::string_view Insert[] = {
     "INSERT",
     "  8", "Points",

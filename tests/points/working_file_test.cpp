@@ -79,9 +79,8 @@ TEST_F(working_file_test, writes_a_point_line_in_39_columns)
     EXPECT_EQ(line.size(), 39u + 2u);
 }
 
-// Below the field width the layout is the old one, byte for byte; from the
-// field width on, the number gets one blank so it never touches the field
-// before it.
+// Below the field width a number is right-aligned in it; from the field
+// width on, it gets one blank so it never touches the field before it.
 TEST_F(working_file_test, separates_a_number_that_fills_its_field_by_one_blank)
 {
     struct Case {
@@ -180,7 +179,7 @@ TEST_F(working_file_test, refuses_a_number_that_is_not_one)
     const char* lines[] = {
         "     1\r\n       p      12,500       1.000   1.000\r\n",
         "     1\r\n       p      1.000       1.000   1.000x\r\n",
-        // The old layout: Y and Z run together.
+        // Y and Z run together, as a full field without its blank would.
         "     1\r\n       p      1.000       1.0001000.000\r\n",
     };
     for (const char* bytes : lines) {

@@ -314,8 +314,8 @@ std::vector<std::string> fixedTexts(int count)
 }
 
 // A fixed text with three decimals and an offset in thousandths are added
-// exactly; written, that sum is the text of the double sum the drawing took
-// before: the double sum lies too near it to round elsewhere.
+// exactly; written, that sum is the text of the sum of the two doubles: the
+// double sum lies too near it to round elsewhere.
 TEST(number_text_test, sums_in_thousandths_write_as_the_sums_of_doubles)
 {
     const auto check = [](const std::string& text, double offset, std::int64_t thousandths, int width) {
