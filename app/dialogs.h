@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 class QAbstractButton;
 class QMessageBox;

@@ -2,8 +2,6 @@
 
 #include "app/dialogs.h"
 
-#include <limits>
-
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,11 +9,14 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <limits>
 
 namespace korvala {
 
 FileNameEdit::FileNameEdit(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this))
+    : QWidget(parent),
+      edit_(new QLineEdit(this)),
+      button_(new QToolButton(this))
 {
     edit_->setObjectName(QStringLiteral("edit"));
     // No limit on the length of a file name.

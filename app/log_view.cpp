@@ -4,9 +4,6 @@
 #include "textio/line_list.h"
 #include "textio/windows1251.h"
 
-#include <algorithm>
-#include <climits>
-
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -16,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
+#include <climits>
 
 namespace korvala {
 
@@ -26,8 +25,8 @@ constexpr int Margin = 2;
 QFont logFont()
 {
     QFont font = QFontDatabase::families().contains(QStringLiteral("Lucida Console"))
-        ? QFont(QStringLiteral("Lucida Console"))
-        : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                     ? QFont(QStringLiteral("Lucida Console"))
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(11);
     font.setStyleHint(QFont::Monospace);
     return font;
@@ -327,26 +326,13 @@ void LogView::keyPressEvent(QKeyEvent* event)
     const std::size_t page = static_cast<std::size_t>(std::max(1, visibleRows() - 1));
     const std::size_t at = hasSelection_ ? current_ : firstVisibleRow();
     switch (event->key()) {
-    case Qt::Key_Up:
-        moveCurrent(at > 0 ? at - 1 : 0, extend);
-        break;
-    case Qt::Key_Down:
-        moveCurrent(hasSelection_ ? std::min(at + 1, count - 1) : at, extend);
-        break;
-    case Qt::Key_PageUp:
-        moveCurrent(at > page ? at - page : 0, extend);
-        break;
-    case Qt::Key_PageDown:
-        moveCurrent(std::min(at + page, count - 1), extend);
-        break;
-    case Qt::Key_Home:
-        moveCurrent(0, extend);
-        break;
-    case Qt::Key_End:
-        moveCurrent(count - 1, extend);
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
+    case Qt::Key_Up: moveCurrent(at > 0 ? at - 1 : 0, extend); break;
+    case Qt::Key_Down: moveCurrent(hasSelection_ ? std::min(at + 1, count - 1) : at, extend); break;
+    case Qt::Key_PageUp: moveCurrent(at > page ? at - page : 0, extend); break;
+    case Qt::Key_PageDown: moveCurrent(std::min(at + page, count - 1), extend); break;
+    case Qt::Key_Home: moveCurrent(0, extend); break;
+    case Qt::Key_End: moveCurrent(count - 1, extend); break;
+    default: QAbstractScrollArea::keyPressEvent(event);
     }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstddef>
-
 #include <QAbstractScrollArea>
 #include <QString>
+#include <cstddef>
 
 namespace korvala {
 

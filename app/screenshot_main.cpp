@@ -1,14 +1,13 @@
 // korvala-screenshot OUT.png: the main window with a few log lines, drawn
 // off screen and saved as a PNG image.
+#include "app/tf_main.h"
 #include "commands/commands.h"
 #include "commands/sample_file.h"
-#include "app/tf_main.h"
-
-#include <cstdio>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {

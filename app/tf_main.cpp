@@ -6,12 +6,8 @@
 #include "app/mask_edit.h"
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
-#include "commands/commands.h"
-#include "commands/commands.h"
 #include "textio/errors.h"
-
-#include <cstdlib>
-#include <exception>
+#include "ui_tf_main.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,8 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-
-#include "ui_tf_main.h"
+#include <cstdlib>
+#include <exception>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void initialiseResources()
@@ -56,8 +52,7 @@ bool captionsFit(const QWidget& form, const QFont& font)
 void fitFormFont(QWidget& form)
 {
     QFont font = form.font();
-    int pixels = font.pixelSize() > 0 ? font.pixelSize()
-                                      : qRound(font.pointSizeF() * form.logicalDpiY() / 72.0);
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * form.logicalDpiY() / 72.0);
     font.setPixelSize(pixels);
     while (pixels > SmallestPixelSize && !captionsFit(form, font))
         font.setPixelSize(--pixels);
@@ -74,7 +69,9 @@ void setUpApplication(const char* argv0)
 }
 
 TfMain::TfMain(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TfMain>()), processEnder_([] { std::_Exit(0); })
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TfMain>()),
+      processEnder_([] { std::_Exit(0); })
 {
     initialiseResources();
     ui->setupUi(this);
@@ -114,9 +111,9 @@ void TfMain::showDrawingFileName(const std::string& fileName)
 
 std::string TfMain::parameterText(ParameterField field) const
 {
-    const MaskEdit* edit = field == ParameterField::MaskEdit1 ? ui->MaskEdit1
-        : field == ParameterField::MaskEdit2                  ? ui->MaskEdit2
-                                                              : ui->MaskEdit3;
+    const MaskEdit* edit = field == ParameterField::MaskEdit1   ? ui->MaskEdit1
+                           : field == ParameterField::MaskEdit2 ? ui->MaskEdit2
+                                                                : ui->MaskEdit3;
     return edit->parameterText().toStdString();
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "commands/window_model.h"
 #include "textio/line_list.h"
 
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace korvala {
 

@@ -2,7 +2,6 @@
 //   dxf_write_driver input output        writes the drawing (0.98, 0.98, 0.30)
 //   dxf_write_driver --points N output   writes a working point file of N points
 #include "dxf/dxf_document.h"
-
 #include "points/working_file.h"
 #include "textio/text_record.h"
 

@@ -5,13 +5,12 @@
 //   line_list_bench run <in> <out>             load, fetch lines, save
 #include "textio/line_list.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
 #include <sys/resource.h>
 
 namespace {
@@ -130,8 +129,8 @@ int run(const char* in, const char* out)
     list.saveToFile(out);
     const double saveOver = secondsSince(start);
 
-    std::printf("lines %zu, longest %zu, last line \"%.*s\" (%zu bytes shown)\n", list.size(),
-                list.longestLine(), static_cast<int>(last.size()), last.data(), shown);
+    std::printf("lines %zu, longest %zu, last line \"%.*s\" (%zu bytes shown)\n", list.size(), list.longestLine(),
+                static_cast<int>(last.size()), last.data(), shown);
     std::printf("load %.3f s, last line %.1f us, 4 screens %.1f us, save %.3f s, load + save %.3f s, "
                 "save over it %.3f s\n",
                 load, lastLine * 1e6, screens * 1e6, save, load + save, saveOver);

@@ -7,15 +7,13 @@
 #include "app/log_view.h"
 #include "textio/line_list.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <QApplication>
-#include <QScrollBar>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -54,7 +52,7 @@ void generate(const std::string& name, long lines)
         std::perror(name.c_str());
         std::exit(1);
     }
-    static const char* const cycle[] = {"  0", "INSERT", "  8", "0", "  2", "b503", " 10", "117954.046",
+    static const char* const cycle[] = {"  0", "INSERT",    "  8", "0",       "  2", "b503", " 10", "117954.046",
                                         " 20", "-3081.364", " 30", "217.107", "  0", "TEXT", " 40", "0.98"};
     std::string buffer;
     for (long i = 0; i < lines; ++i) {
@@ -120,7 +118,7 @@ int main(int argc, char* argv[])
     std::printf("show and first paint:     %.1f ms\n", firstPaintSeconds * 1000);
     std::printf("scroll to end and paint:  %.1f ms\n", lastPaintSeconds * 1000);
     std::printf("jump and paint (mean):    %.1f ms\n", jumpSeconds * 1000);
-    std::printf("memory: list %ld MiB, view adds %ld MiB, peak RSS %ld MiB\n", listRss - baseRss,
-                viewRss - listRss, peakRssMiB());
+    std::printf("memory: list %ld MiB, view adds %ld MiB, peak RSS %ld MiB\n", listRss - baseRss, viewRss - listRss,
+                peakRssMiB());
     return 0;
 }

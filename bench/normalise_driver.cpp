@@ -1,11 +1,10 @@
 // "Упорядочить" alone on one source file, as the window runs it, for timing:
 //   normalise_driver pts.txt        (in the folder that gets the working files)
+#include "commands/commands.h"
+#include "console/console_window.h"
+
 #include <cstdio>
 #include <exception>
-
-#include "console/console_window.h"
-#include "commands/commands.h"
-#include "commands/commands.h"
 
 int main(int argc, char** argv)
 {

@@ -3,6 +3,7 @@
 #include "textio/number_text.h"
 #include "textio/text_record.h"
 
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -40,8 +39,7 @@ std::vector<double> arbitrary(std::size_t count)
     return values;
 }
 
-void appendNumberFor(benchmark::State& state, const std::vector<double>& values, int width,
-                     int decimals)
+void appendNumberFor(benchmark::State& state, const std::vector<double>& values, int width, int decimals)
 {
     std::string out;
     out.reserve(64 * 1024);
@@ -150,8 +148,8 @@ void BM_TextRecord_readNumber(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * 3);
-    state.counters["ns_per_number"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * 3), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_number"] = benchmark::Counter(static_cast<double>(state.iterations() * 3),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TextRecord_readNumber);
 

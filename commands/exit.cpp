@@ -1,5 +1,4 @@
 #include "commands/commands.h"
-
 #include "commands/window_model.h"
 #include "points/file_names.h"
 #include "points/working_folder.h"

@@ -1,5 +1,4 @@
 #include "commands/commands.h"
-
 #include "commands/parameter_value.h"
 #include "commands/window_model.h"
 #include "dxf/dxf_document.h"

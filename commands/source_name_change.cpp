@@ -1,5 +1,4 @@
 #include "commands/commands.h"
-
 #include "commands/window_model.h"
 
 namespace korvala {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "textio/line_list.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "textio/line_list.h"
 
 namespace korvala {
 

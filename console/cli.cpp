@@ -1,8 +1,5 @@
 #include "console/cli.h"
 
-#include <array>
-#include <cctype>
-
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
 #include "console/console_window.h"
@@ -11,6 +8,9 @@
 #include "textio/file_ops.h"
 #include "textio/line_list.h"
 #include "textio/separators.h"
+
+#include <array>
+#include <cctype>
 
 namespace korvala {
 namespace {
@@ -87,18 +87,15 @@ private:
 const char* stageName(Stage stage)
 {
     switch (stage) {
-    case Stage::Reading:
-        return "reading";
-    case Stage::Normalising:
-        return "normalising";
-    case Stage::WritingDrawing:
-        return "writing the drawing";
+    case Stage::Reading: return "reading";
+    case Stage::Normalising: return "normalising";
+    case Stage::WritingDrawing: return "writing the drawing";
     }
     return "";
 }
 
-bool convert(const std::string& file, const std::array<std::string, 3>& fields, std::ostream& out,
-             std::ostream& err, bool showProgress)
+bool convert(const std::string& file, const std::array<std::string, 3>& fields, std::ostream& out, std::ostream& err,
+             bool showProgress)
 {
     bool progressShown = false;
     ConsoleWindow::ProgressListener onProgress;
@@ -169,8 +166,8 @@ std::string parameterFieldText(const std::string& value)
                 return false;
         return true;
     };
-    if (whole.size() > 2 || decimals.size() > 2 || (whole.empty() && decimals.empty()) || !digitsOnly(whole) ||
-        !digitsOnly(decimals))
+    if (whole.size() > 2 || decimals.size() > 2 || (whole.empty() && decimals.empty()) || !digitsOnly(whole)
+        || !digitsOnly(decimals))
         return {};
     return std::string(2 - whole.size(), '0') + whole + "." + decimals + std::string(2 - decimals.size(), '0');
 }
@@ -224,8 +221,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         const std::string text = parameterFieldText(value);
         if (text.empty())
-            return usageError(std::string(option->name) + ": '" + value +
-                              "' is not a number from 0 to 99.99 with at most two decimals");
+            return usageError(std::string(option->name) + ": '" + value
+                              + "' is not a number from 0 to 99.99 with at most two decimals");
         fields[option->field] = text;
     }
     if (files.empty())

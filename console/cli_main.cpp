@@ -1,10 +1,9 @@
+#include "console/cli.h"
+
 #include <iostream>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
-
-#include "console/cli.h"
+#include <vector>
 
 int main(int argc, char** argv)
 {

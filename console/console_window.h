@@ -1,12 +1,12 @@
 #pragma once
 
+#include "commands/window_model.h"
+#include "textio/line_list.h"
+
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "commands/window_model.h"
-#include "textio/line_list.h"
 
 namespace korvala {
 

@@ -31,6 +31,7 @@ constexpr std::string_view Value = "\x01";
 // Header with code page and version, the tables, the marker block "b503"
 // with its circle, and the start of the entities. The last line is the code
 // line of the first entity (or of the closing ENDSEC).
+// clang-format off
 constexpr std::string_view Preamble[] = {
     "0", "SECTION",
     "2", "HEADER",
@@ -132,6 +133,7 @@ constexpr std::string_view Closing[] = {
     "ENDSEC",
     "0", "EOF",
 };
+// clang-format on
 
 // A document of N points has 154 + 46 x N lines.
 static_assert(std::size(Preamble) == 151 && std::size(Closing) == 3);
@@ -142,8 +144,7 @@ constexpr double NameOffset = 0.8;
 constexpr double ElevationOffset = 0.3;
 constexpr std::int64_t NameOffsetThousandths = 800;
 constexpr std::int64_t ElevationOffsetThousandths = 300;
-static_assert(NameOffset * 1000 == NameOffsetThousandths
-              && ElevationOffset * 1000 == ElevationOffsetThousandths);
+static_assert(NameOffset * 1000 == NameOffsetThousandths && ElevationOffset * 1000 == ElevationOffsetThousandths);
 
 constexpr std::string_view LineEnd = "\r\n";
 
@@ -204,8 +205,7 @@ class DxfWriter {
 public:
     // Bound of a number's bytes, its width being below NumberTextRoom.
     static constexpr std::size_t NumberRoom = 2 * NumberTextRoom;
-    static constexpr char Blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static constexpr char Blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
     explicit DxfWriter(TextRecord& out) : out_(out) {}
 
@@ -266,8 +266,7 @@ public:
     // thousandths for the 15 digits a fixed text has at most, too near to
     // round elsewhere (and is +0 when the exact one is 0), so it writes as
     // the exact sum.
-    void numberPlus(double value, const FixedText& text, double offset,
-                    std::int64_t offsetThousandths, int width)
+    void numberPlus(double value, const FixedText& text, double offset, std::int64_t offsetThousandths, int width)
     {
         if (text.size == 0)
             return number(value + offset, width, 3);
@@ -383,8 +382,7 @@ void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
 void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointLine& line)
 {
     const PointRecord& point = line.point;
-    dxf.begin(layout.elevationText,
-              layout.elevationHeight.size() + 3 * DxfWriter::NumberRoom + 1);
+    dxf.begin(layout.elevationText, layout.elevationHeight.size() + 3 * DxfWriter::NumberRoom + 1);
     dxf.value(layout.elevationHeight);
     dxf.number(point.y, 12, 3, line.yText);
     dxf.numberPlus(point.x, line.xText, -ElevationOffset, -ElevationOffsetThousandths, 11);
@@ -438,9 +436,9 @@ void restart(TextRecord& in)
 
 }  // namespace
 
-std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
-                              double nameHeight, double elevationHeight, double markerRadius,
-                              const std::function<void()>& beforeClosing, const DrawingProgress& progress)
+std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
+                              double elevationHeight, double markerRadius, const std::function<void()>& beforeClosing,
+                              const DrawingProgress& progress)
 {
     Layout layout;
     layout.nameHeight = formatNumber(nameHeight, 5, 2);

@@ -15,9 +15,8 @@ using DrawingProgress = std::function<void(std::int64_t done, std::int64_t total
 // from its own pass over the input. No point is held in memory. Returns the
 // number of points drawn. `beforeClosing` runs once the last line is
 // written, before both files are closed.
-std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
-                              double nameHeight, double elevationHeight, double markerRadius,
-                              const std::function<void()>& beforeClosing = {},
-                              const DrawingProgress& progress = {});
+std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
+                              double elevationHeight, double markerRadius,
+                              const std::function<void()>& beforeClosing = {}, const DrawingProgress& progress = {});
 
 }  // namespace korvala

@@ -1,8 +1,8 @@
 // "Упорядочить" on any source file: only our own errors escape; after success
 // the working point file holds exactly the points its count line names, after
 // a failure the source file is as it was.
-#include "fuzz/fuzz_support.h"
 #include "commands/commands.h"
+#include "fuzz/fuzz_support.h"
 #include "points/file_names.h"
 #include "points/working_file.h"
 #include "tests/support/recording_window.h"

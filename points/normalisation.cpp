@@ -1,7 +1,5 @@
 #include "points/normalisation.h"
 
-#include <cmath>
-
 #include "points/reverse_words.h"
 #include "points/working_file.h"
 #include "textio/errors.h"
@@ -9,6 +7,8 @@
 #include "textio/separators.h"
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
+
+#include <cmath>
 
 namespace korvala {
 namespace {
@@ -65,8 +65,7 @@ void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& poi
 }
 
 NormalisationResult NormalisePointFile(const NormalisationFiles& files, bool utf8Names,
-                                       const std::function<void()>& beforeListWritten,
-                                       const PointProgress& progress)
+                                       const std::function<void()>& beforeListWritten, const PointProgress& progress)
 {
     TextRecord working(files.working);
     TextRecord reversed(files.reversed);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "textio/errors.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "textio/errors.h"
 
 namespace korvala {
 
@@ -15,8 +15,7 @@ namespace korvala {
 // a front end can name the line.
 class EPointInputError : public EInOutError {
 public:
-    explicit EPointInputError(std::int64_t pointNumber)
-        : EInOutError(io_code::InvalidInput), pointNumber_(pointNumber)
+    explicit EPointInputError(std::int64_t pointNumber) : EInOutError(io_code::InvalidInput), pointNumber_(pointNumber)
     {
     }
     std::int64_t pointNumber() const noexcept { return pointNumber_; }

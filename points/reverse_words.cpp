@@ -1,8 +1,8 @@
 #include "points/reverse_words.h"
 
-#include <algorithm>
-
 #include "textio/separators.h"
+
+#include <algorithm>
 
 namespace korvala {
 namespace {

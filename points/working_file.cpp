@@ -82,8 +82,7 @@ namespace {
 // the next line), a text reaching the end of the buffer (it may go on in
 // the next one), a text as long as the reader allows (it cuts it there), a
 // text that is no number. A checked number's value is not computed.
-const char* takeNumber(const char* p, const char* end, NumberNeed need, double& value,
-                       FixedText* text = nullptr)
+const char* takeNumber(const char* p, const char* end, NumberNeed need, double& value, FixedText* text = nullptr)
 {
     while (p != end && isSeparatorByte(*p)) {
         if (endsLine(*p))
@@ -101,8 +100,7 @@ const char* takeNumber(const char* p, const char* end, NumberNeed need, double& 
             // One fixed-size copy; near the buffer's end the number is
             // written again instead.
             const auto size = static_cast<std::size_t>(p - begin);
-            if (fixedText && size <= sizeof text->bytes
-                && rest.size() >= sizeof text->bytes) {
+            if (fixedText && size <= sizeof text->bytes && rest.size() >= sizeof text->bytes) {
                 std::memcpy(text->bytes, begin, sizeof text->bytes);
                 text->size = static_cast<unsigned>(size);
                 return p;
@@ -162,7 +160,10 @@ ByteClasses classify(const char* p)
 }
 
 // Bits below `n` (0 to 63).
-constexpr std::uint64_t below(int n) { return (std::uint64_t(1) << n) - 1; }
+constexpr std::uint64_t below(int n)
+{
+    return (std::uint64_t(1) << n) - 1;
+}
 
 // The most usual point line, told from the classes of its first bytes:
 // the line end among them, three texts of the form [+-] digits [. digits]
@@ -170,8 +171,8 @@ constexpr std::uint64_t below(int n) { return (std::uint64_t(1) << n) - 1; }
 // takes it, and the separators between are no line ends, so the line reads
 // as the field and number readers would read it; anything else is left to
 // them (false, nothing consumed). `begin` has ClassifiedRoom bytes to read.
-bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& point, FixedText* xText,
-                             FixedText* yText, FixedText* zText, PointLineNeeds needs)
+bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& point, FixedText* xText, FixedText* yText,
+                             FixedText* zText, PointLineNeeds needs)
 {
     const ByteClasses c = classify(begin);
     const int lineEnd = std::countr_zero(c.lineEnd);
@@ -196,8 +197,8 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
         // Digits, at most one point, a sign only in front; the rest of the
         // text is digits.
         const int digitCount = length - (sign != 0 ? 1 : 0) - (decimalPoint != 0 ? 1 : 0);
-        if ((sign & ~first) != 0 || (decimalPoint & (decimalPoint - 1)) != 0
-            || (sign | decimalPoint | digits) != text || digitCount == 0 || digitCount > 15)
+        if ((sign & ~first) != 0 || (decimalPoint & (decimalPoint - 1)) != 0 || (sign | decimalPoint | digits) != text
+            || digitCount == 0 || digitCount > 15)
             return false;
         FixedText* const fixedText = fixedTexts[i];
         const bool textOrValue = numberNeeds[i] == NumberNeed::TextOrValue && fixedText;
@@ -217,8 +218,8 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
         if (numberNeeds[i] != NumberNeed::Check) {
             bool fixed;
             // The rest of the buffer, so the reading goes eight bytes at a time.
-            parseShortDecimalPrefix({begin + start, ClassifiedRoom - static_cast<std::size_t>(start)},
-                                    values[i], fixed);
+            parseShortDecimalPrefix({begin + start, ClassifiedRoom - static_cast<std::size_t>(start)}, values[i],
+                                    fixed);
         }
     }
     if (needs.name)
@@ -239,8 +240,8 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
 // and number readers would read it. False, with nothing consumed, for
 // anything they would treat otherwise: they read the line then, and fail
 // where they fail.
-bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText, FixedText* yText,
-                           FixedText* zText, PointLineNeeds needs)
+bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText, FixedText* yText, FixedText* zText,
+                           PointLineNeeds needs)
 {
     const std::string_view bytes = in.buffered();
     const char* const begin = bytes.data();
@@ -257,8 +258,7 @@ bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText,
         ++p;
     const char* const name = begin;
     const auto nameLength = static_cast<std::size_t>(p - begin);
-    if (!(p = takeNumber(p, end, needs.x, point.x, xText))
-        || !(p = takeNumber(p, end, needs.y, point.y, yText))
+    if (!(p = takeNumber(p, end, needs.x, point.x, xText)) || !(p = takeNumber(p, end, needs.y, point.y, yText))
         || !(p = takeNumber(p, end, needs.z, point.z, zText)))
         return false;
     while (p != end && !endsLine(*p))

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "textio/errors.h"
+
+#include <string>
 
 namespace korvala {
 

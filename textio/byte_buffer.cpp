@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
 #include <sys/mman.h>
 
 namespace korvala {
@@ -21,14 +20,16 @@ constexpr std::size_t MappedFrom = 4 * 1024 * 1024;
 constexpr std::size_t PageSize = 4096;
 constexpr std::size_t HugePageSize = 2 * 1024 * 1024;
 
-bool isMapped(std::size_t capacity) { return capacity >= MappedFrom; }
+bool isMapped(std::size_t capacity)
+{
+    return capacity >= MappedFrom;
+}
 
 // `size` bytes of address space at a huge-page boundary, inaccessible; the
 // caller maps over it.
 char* reserveAligned(std::size_t size)
 {
-    void* p = ::mmap(nullptr, size + HugePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                     -1, 0);
+    void* p = ::mmap(nullptr, size + HugePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(p);

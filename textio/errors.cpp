@@ -62,28 +62,21 @@ std::string EInOutError::messageFor(int code)
 int ioCodeFromErrno(int err, const std::string& path)
 {
     switch (err) {
-    case ENOENT:
-        return folderOfExists(path) ? io_code::FileNotFound : io_code::InvalidFilename;
+    case ENOENT: return folderOfExists(path) ? io_code::FileNotFound : io_code::InvalidFilename;
     case ENOTDIR:
-    case ENAMETOOLONG:
-        return io_code::InvalidFilename;
+    case ENAMETOOLONG: return io_code::InvalidFilename;
     case EMFILE:
-    case ENFILE:
-        return io_code::TooManyOpenFiles;
+    case ENFILE: return io_code::TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-        return io_code::AccessDenied;
-    case EBADF:
-        return io_code::InvalidFileHandle;
+    case ETXTBSY: return io_code::AccessDenied;
+    case EBADF: return io_code::InvalidFileHandle;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return io_code::DiskFull;
-    default:
-        break;
+    case EFBIG: return io_code::DiskFull;
+    default: break;
     }
     // Other errno values pass through as "Unknown Run-Time error", but a few
     // of them coincide with codes of the table (EIO is 5, ENXIO 6, ...) and

@@ -1,16 +1,15 @@
 #include "textio/file_ops.h"
 
+#include "textio/errors.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <system_error>
-
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
-
-#include "textio/errors.h"
 
 namespace korvala {
 namespace {
@@ -68,8 +67,8 @@ bool isSameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {};
     struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
 std::string makePrivateFolder(const std::string& parent, const std::string& prefix)

@@ -6,11 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <system_error>
-
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace korvala {
@@ -136,7 +135,9 @@ std::string describeErrno(int err)
 }
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
-    : fd_(fd), data_(static_cast<char*>(std::malloc(capacity))), capacity_(capacity)
+    : fd_(fd),
+      data_(static_cast<char*>(std::malloc(capacity))),
+      capacity_(capacity)
 {
     if (data_ == nullptr)
         throw std::bad_alloc();
@@ -187,8 +188,7 @@ void OutputBuffer::flush()
     writeAll(fd_, data_, pending);
 }
 
-void replaceFileContents(const std::string& fileName,
-                         const std::function<void(OutputBuffer&)>& writeContents)
+void replaceFileContents(const std::string& fileName, const std::function<void(OutputBuffer&)>& writeContents)
 {
     const std::string path = resolveLinks(fileName);
 

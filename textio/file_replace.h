@@ -57,8 +57,7 @@ private:
 // target is then untouched. EWriteError when a write or the close fails; the
 // target is then untouched too and the temporary file removed. An exception
 // from `writeContents` passes through after the same cleanup.
-void replaceFileContents(const std::string& fileName,
-                         const std::function<void(OutputBuffer&)>& writeContents);
+void replaceFileContents(const std::string& fileName, const std::function<void(OutputBuffer&)>& writeContents);
 
 // The text the system gives for `err` ("No such file or directory", ...).
 std::string describeErrno(int err);

@@ -22,8 +22,7 @@ namespace korvala {
 // all, with `firstWhole` the first whole digit, is such a text.
 constexpr bool isFixedText3(char sign, int whole, char firstWhole, int decimals)
 {
-    return decimals == 3 && sign != '+' && whole >= 1 && whole + decimals <= 15
-           && (whole == 1 || firstWhole != '0');
+    return decimals == 3 && sign != '+' && whole >= 1 && whole + decimals <= 15 && (whole == 1 || firstWhole != '0');
 }
 
 // The thousandths a fixed text with three decimals stands for.

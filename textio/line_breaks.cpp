@@ -8,8 +8,7 @@ namespace korvala {
 namespace {
 
 // The first of the bytes a, b, c in [p, end), or end; 16 bytes a step.
-template <char A, char B, char C>
-const char* findFirstOf(const char* p, const char* end) noexcept
+template <char A, char B, char C> const char* findFirstOf(const char* p, const char* end) noexcept
 {
 #if defined(__SSE2__)
     const __m128i a = _mm_set1_epi8(A);

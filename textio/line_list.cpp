@@ -1,7 +1,7 @@
 #include "textio/line_list.h"
 
-#include "textio/errors.h"
 #include "textio/byte_buffer.h"
+#include "textio/errors.h"
 #include "textio/file_replace.h"
 #include "textio/line_scanner.h"
 #include "textio/utf16.h"
@@ -12,15 +12,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <utility>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
+#include <utility>
 
 namespace korvala {
 
@@ -37,7 +35,6 @@ static_assert(4 * EncodeChunk + 16 <= OutputBuffer::DefaultCapacity);
 constexpr unsigned char Utf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char Utf16LEMark[] = {0xFF, 0xFE};
 constexpr unsigned char Utf16BEMark[] = {0xFE, 0xFF};
-
 
 [[noreturn]] void throwOpenError(const std::string& fileName, int err)
 {
@@ -84,8 +81,7 @@ void writeUtf16Lines(OutputBuffer& out, const char* text, const char* textEnd, b
         char* o = begin;
         while (p < stop) {
             if (*p == '\r' || *p == '\n') {
-                p = reinterpret_cast<const unsigned char*>(
-                    pastLineBreak(reinterpret_cast<const char*>(p), textEnd));
+                p = reinterpret_cast<const unsigned char*>(pastLineBreak(reinterpret_cast<const char*>(p), textEnd));
                 o = putUtf16(o, '\r', bigEndian);
                 o = putUtf16(o, '\n', bigEndian);
                 continue;
@@ -417,16 +413,16 @@ void LineList::loadFromFile(const std::string& fileName)
         std::memcpy(raw.get(), loaded.data_ + markLength, pending);
         for (;;) {
             const std::size_t units = pending / 2;
-            loaded.reserveBytes(loaded.used_ + units * Utf16Decoder::MaxBytesPerUnit +
-                                Utf16Decoder::MaxPendingBytes + Spare);
+            loaded.reserveBytes(loaded.used_ + units * Utf16Decoder::MaxBytesPerUnit + Utf16Decoder::MaxPendingBytes
+                                + Spare);
             char* const begin = loaded.data_ + loaded.used_;
             loaded.used_ += static_cast<std::size_t>(decoder.decode(raw.get(), units * 2, begin) - begin);
             scanner.scan(loaded.used_);
             if (pending % 2 != 0)
                 raw[0] = raw[pending - 1];
             pending %= 2;
-            const std::size_t n = readSome(fd, reinterpret_cast<char*>(raw.get()) + pending,
-                                           ReadChunk + 1 - pending, fileName);
+            const std::size_t n =
+                readSome(fd, reinterpret_cast<char*>(raw.get()) + pending, ReadChunk + 1 - pending, fileName);
             if (n == 0)
                 break;
             pending += n;
@@ -464,8 +460,7 @@ void LineList::saveToFile(const std::string& fileName) const
             case TextEncoding::Utf16BE:
                 out.write({reinterpret_cast<const char*>(Utf16BEMark), sizeof Utf16BEMark});
                 break;
-            case TextEncoding::Utf8:
-                break;
+            case TextEncoding::Utf8: break;
             }
         }
         const char* const end = data_ + used_;

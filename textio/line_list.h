@@ -1,14 +1,14 @@
 #pragma once
 
+#include "textio/line_breaks.h"
+#include "textio/windows1251.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "textio/line_breaks.h"
-#include "textio/windows1251.h"
 
 namespace korvala {
 
@@ -76,8 +76,7 @@ public:
 
     // Calls `visit(std::string_view line)` for every line in order; much
     // cheaper than line(i) for i = 0, 1, ...
-    template <class Visit>
-    void forEachLine(Visit&& visit) const
+    template <class Visit> void forEachLine(Visit&& visit) const
     {
         const char* p = data_;
         const char* const end = data_ + used_;

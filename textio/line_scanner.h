@@ -21,10 +21,7 @@ public:
 
     // Scans what arrived up to `end`, except its last block: a CR at the end
     // of a block needs the byte after it.
-    void scan(std::size_t end)
-    {
-        state_ = scanBlocks(state_, list_.data_, end, end, list_.starts_);
-    }
+    void scan(std::size_t end) { state_ = scanBlocks(state_, list_.data_, end, end, list_.starts_); }
 
     // Scans the rest, and gives an unterminated last line its CR LF.
     void finish()

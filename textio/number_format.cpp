@@ -1,6 +1,5 @@
-#include "textio/number_text.h"
-
 #include "textio/number_format_fast.h"
+#include "textio/number_text.h"
 #include "textio/number_text_detail.h"
 #include "textio/powers_of_ten.h"
 
@@ -144,11 +143,9 @@ bool seventeenDigitsFast(double a, Digits& g)
 void seventeenDigitsSlow(double a, Digits& g)
 {
     char text[40];
-    const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific,
-                                 SignificantDigits - 1);
+    const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, SignificantDigits - 1);
     int exponent = 0;
-    std::from_chars(text + SignificantDigits + 2 + (text[SignificantDigits + 2] == '+'), r.ptr,
-                    exponent);
+    std::from_chars(text + SignificantDigits + 2 + (text[SignificantDigits + 2] == '+'), r.ptr, exponent);
     g.d[0] = text[0];
     std::memcpy(g.d + 1, text + 2, SignificantDigits - 1);
     g.n = SignificantDigits;
@@ -158,16 +155,14 @@ void seventeenDigitsSlow(double a, Digits& g)
 
     // A double has at most 767 significant decimal digits.
     char exact[800];
-    const auto x = std::to_chars(exact, exact + sizeof exact, a, std::chars_format::scientific,
-                                 770);
+    const auto x = std::to_chars(exact, exact + sizeof exact, a, std::chars_format::scientific, 770);
     int exactExponent = 0;
     char* ePos = std::find(exact, x.ptr, 'e');
     std::from_chars(ePos + 1 + (ePos[1] == '+'), x.ptr, exactExponent);
     bool truncation = exactExponent == exponent && exact[0] == text[0]
                       && std::memcmp(exact + 2, text + 2, SignificantDigits - 1) == 0;
     if (truncation) {
-        const bool rest = std::any_of(exact + SignificantDigits + 1, ePos,
-                                      [](char c) { return c != '0'; });
+        const bool rest = std::any_of(exact + SignificantDigits + 1, ePos, [](char c) { return c != '0'; });
         if (rest)
             return;  // rounded down: every one of the 17 digits counts
     }
@@ -323,8 +318,8 @@ void appendNumberText(std::string& out, double value, int width, int decimals, b
         width = NumberTextRoom;
         out.append(pad, ' ');
     }
-    char* const end = shortcut ? putNumber(buffer, value, width, decimals)
-                               : putNumberByDigits(buffer, value, width, decimals);
+    char* const end =
+        shortcut ? putNumber(buffer, value, width, decimals) : putNumberByDigits(buffer, value, width, decimals);
     out.append(buffer, end);
 }
 

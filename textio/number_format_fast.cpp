@@ -4,8 +4,8 @@
 #include "textio/powers_of_ten.h"
 
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // The shortcut of the number writer for up to three decimals, the form of
@@ -41,7 +41,7 @@ bool scaledFast(double value, int d, std::uint64_t& result)
     if (field == 0 || field == 0x7ff || d < 0 || d > 3)
         return false;
     const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
-    const int q = field - 1075;  // |value| = m * 2^q
+    const int q = field - 1075;              // |value| = m * 2^q
     const u128 scaled = u128(m) * Scale[d];  // below 2^63
     u128 whole;
     bool up = false;
@@ -123,8 +123,7 @@ constexpr int BlanksSize = sizeof Blanks - 1;
 // Writes up to 32 bytes past the start of the blanks or the text, within
 // the room putNumber has. The text is built in registers and stored at
 // once: no byte is read back.
-template <int D>
-char* putScaled(char* out, std::uint64_t scaled, bool negative, int width)
+template <int D> char* putScaled(char* out, std::uint64_t scaled, bool negative, int width)
 {
     int count = std::max(decimalLength(scaled), D + 1);
     const int length = count + (D > 0 ? 1 : 0);
@@ -193,14 +192,10 @@ char* detail::putFixedFast(char* out, double value, int width, int d)
 char* putDecimal(char* out, std::uint64_t magnitude, bool negative, int decimals, int width)
 {
     switch (decimals) {
-    case 0:
-        return putScaled<0>(out, magnitude, negative, width);
-    case 1:
-        return putScaled<1>(out, magnitude, negative, width);
-    case 2:
-        return putScaled<2>(out, magnitude, negative, width);
-    default:
-        return putScaled<3>(out, magnitude, negative, width);
+    case 0: return putScaled<0>(out, magnitude, negative, width);
+    case 1: return putScaled<1>(out, magnitude, negative, width);
+    case 2: return putScaled<2>(out, magnitude, negative, width);
+    default: return putScaled<3>(out, magnitude, negative, width);
     }
 }
 

@@ -1,7 +1,6 @@
-#include "textio/number_text.h"
-
 #include "textio/errors.h"
 #include "textio/number_parse_fast.h"
+#include "textio/number_text.h"
 #include "textio/powers_of_ten.h"
 
 #include <algorithm>
@@ -18,13 +17,15 @@ using detail::ExactPow10;
 
 bool equalsIgnoringCase(std::string_view text, std::string_view lower)
 {
-    return text.size() == lower.size()
-           && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
-                  return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-              });
+    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+           });
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int digitValue(char c)
 {
@@ -56,8 +57,7 @@ bool tryParseNumber(std::string_view text, double& value)
     }
     const std::string_view body = text.substr(i);
     if (equalsIgnoringCase(body, "inf")) {
-        value = negative ? -std::numeric_limits<double>::infinity()
-                         : std::numeric_limits<double>::infinity();
+        value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         return true;
     }
     if (equalsIgnoringCase(body, "nan")) {
@@ -129,8 +129,7 @@ bool tryParseNumber(std::string_view text, double& value)
         for (std::size_t j = 0; j < count; ++j)
             integer = integer * 10 + static_cast<std::uint64_t>(digits[j] - '0');
         const double factor = ExactPow10[scale < 0 ? -scale : scale];
-        magnitude = scale < 0 ? static_cast<double>(integer) / factor
-                              : static_cast<double>(integer) * factor;
+        magnitude = scale < 0 ? static_cast<double>(integer) / factor : static_cast<double>(integer) * factor;
     } else if (count > 0) {
         if (point > 400) {
             magnitude = std::numeric_limits<double>::infinity();

@@ -19,7 +19,10 @@ namespace {
 using detail::ExactPow10;
 using detail::Pow10u64;
 
-constexpr std::uint64_t EveryByte(std::uint8_t b) { return 0x0101'0101'0101'0101ULL * b; }
+constexpr std::uint64_t EveryByte(std::uint8_t b)
+{
+    return 0x0101'0101'0101'0101ULL * b;
+}
 
 // The number of digits at the start of the eight characters in `word`, the
 // first in its lowest byte. A byte from 0xFA up may carry into the next one
@@ -110,8 +113,8 @@ std::size_t shortDecimalPrefix(std::string_view text, double* value, bool& fixed
         stop = p;
     }
     if (value) {
-        const double magnitude = static_cast<double>(static_cast<std::int64_t>(integer))
-                                 / ExactPow10[static_cast<std::size_t>(decimals)];
+        const double magnitude =
+            static_cast<double>(static_cast<std::int64_t>(integer)) / ExactPow10[static_cast<std::size_t>(decimals)];
         *value = negative ? -magnitude : magnitude;
     }
     fixedText3 = isFixedText3(*begin, whole, *wholeStart, decimals);

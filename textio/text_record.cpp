@@ -21,7 +21,10 @@ namespace {
 
 constexpr int MaxField = 255;
 
-[[noreturn]] void fail(int code) { throw EInOutError(code); }
+[[noreturn]] void fail(int code)
+{
+    throw EInOutError(code);
+}
 
 [[noreturn]] void failWithErrno(int err, const std::string& fileName)
 {
@@ -34,7 +37,10 @@ TextRecord::TextRecord() = default;
 
 TextRecord::TextRecord(std::string fileName) : fileName_(std::move(fileName)) {}
 
-TextRecord::~TextRecord() { closeQuietly(); }
+TextRecord::~TextRecord()
+{
+    closeQuietly();
+}
 
 void TextRecord::assign(std::string fileName)
 {

@@ -114,9 +114,9 @@ private:
     State state_ = State::Closed;
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0;  // reading: next byte; writing: bytes pending
-    std::size_t end_ = 0;  // reading: bytes in buffer
-    bool eofSeen_ = false; // reading: the file has no more bytes
+    std::size_t pos_ = 0;     // reading: next byte; writing: bytes pending
+    std::size_t end_ = 0;     // reading: bytes in buffer
+    bool eofSeen_ = false;    // reading: the file has no more bytes
     std::string numberText_;  // writeNumber's text, reused
 };
 

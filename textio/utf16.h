@@ -1,14 +1,20 @@
 #pragma once
 
-#include <cstddef>
-
 #include "textio/utf8.h"
+
+#include <cstddef>
 
 // UTF-16 files, either byte order, to and from the UTF-8 the program holds.
 namespace korvala {
 
-inline bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-inline bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+inline bool isHighSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+inline bool isLowSurrogate(char32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // UTF-16 units to UTF-8, across chunk boundaries.
 class Utf16Decoder {
@@ -23,8 +29,7 @@ public:
     char* decode(const unsigned char* in, std::size_t size, char* out)
     {
         for (const unsigned char* end = in + size; in != end; in += 2) {
-            const char32_t unit = bigEndian_ ? (char32_t{in[0]} << 8 | in[1])
-                                             : (char32_t{in[1]} << 8 | in[0]);
+            const char32_t unit = bigEndian_ ? (char32_t{in[0]} << 8 | in[1]) : (char32_t{in[1]} << 8 | in[0]);
             if (high_ != 0) {
                 if (isLowSurrogate(unit)) {
                     out = putUtf8(out, 0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00));

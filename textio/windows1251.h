@@ -1,10 +1,10 @@
 #pragma once
 
+#include "textio/utf8.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "textio/utf8.h"
 
 namespace korvala {
 

@@ -8,21 +8,20 @@
 #include "tests/app/message_boxes.h"
 #include "tests/app/window_test_support.h"
 
-#include <clocale>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <clocale>
 
 using korvala::FileNameEdit;
 using korvala::LogView;
 using korvala::MaskEdit;
 using korvala::TfMain;
-using korvala::testing::MessageBoxAnswers;
 using korvala::testing::entries;
+using korvala::testing::MessageBoxAnswers;
 using korvala::testing::readFile;
 using korvala::testing::SampleBytes;
 using korvala::testing::SampleWorkingBytes;
@@ -39,10 +38,12 @@ struct Window {
     MessageBoxAnswers boxes;
     int ended = 0;
 
-    Window() { window.setProcessEnder([this] { ++ended; }); }
+    Window()
+    {
+        window.setProcessEnder([this] { ++ended; });
+    }
 
-    template <typename T = QWidget>
-    T* child(const char* name)
+    template <typename T = QWidget> T* child(const char* name)
     {
         return window.findChild<T*>(QString::fromLatin1(name));
     }
@@ -125,10 +126,9 @@ private slots:
 
     void whole_chain_on_the_sample_writes_the_drawing_data()
     {
-        QTest::addColumn<QStringList>("typed");  // digits typed into MaskEdit1 to 3; empty: as they stand
+        QTest::addColumn<QStringList>("typed");          // digits typed into MaskEdit1 to 3; empty: as they stand
         QTest::addColumn<QList<QByteArray>>("heights");  // name, elevation, radius lines of the drawing
-        QTest::newRow("parameters as they stand")
-            << QStringList() << QList<QByteArray>{" 0.98", " 0.98", " 0.30"};
+        QTest::newRow("parameters as they stand") << QStringList() << QList<QByteArray>{" 0.98", " 0.98", " 0.30"};
         QTest::newRow("parameters typed")
             << QStringList{"1234", "0150", "0075"} << QList<QByteArray>{"12.34", " 1.50", " 0.75"};
     }
@@ -144,7 +144,8 @@ private slots:
         QVERIFY(w.showActive());
 
         w.click(4, 1);
-        QCOMPARE(w.shown(), QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt")});
+        QCOMPARE(w.shown(), QStringList{QStringLiteral(
+                                "Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt")});
         QCOMPARE(w.commandButtons(), QStringLiteral("000"));
         QCOMPARE(w.memo(), korvala::testing::qLinesOf(SampleBytes));
         QCOMPARE(entries(dir.path()), QStringList{"TEST_Varlex.txt"});
@@ -163,7 +164,8 @@ private slots:
         w.click(2);
         QCOMPARE(w.shown().size(), 1);
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));
-        QCOMPARE(w.memo(), (korvala::testing::qLinesOf(SampleWorkingBytes) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
+        QCOMPARE(w.memo(), (korvala::testing::qLinesOf(SampleWorkingBytes)
+                            + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
         QCOMPARE(readFile(sample), SampleWorkingBytes);
         QCOMPARE(readFile(sample + ".bak"), SampleBytes);
         QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), SampleWorkingBytes);
@@ -172,8 +174,10 @@ private slots:
         for (int n = 1; n <= typed.size(); ++n)
             w.typeParameter(n, typed[n - 1]);
         w.click(3, 1);
-        QCOMPARE(w.shown(), (QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"),
-                                       "См. в файле " + drawing}));
+        QCOMPARE(
+            w.shown(),
+            (QStringList{QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"),
+                         "См. в файле " + drawing}));
         QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.commandButtons(), QStringLiteral("000"));
         QVERIFY(w.button(4)->isEnabled());
@@ -187,8 +191,10 @@ private slots:
         // The golden drawing has the parameters as they stand; typed ones
         // change only the height and radius lines.
         QByteArray expected = readFile(QString::fromStdString(korvala::testing::SampleDrawingPath));
-        QCOMPARE(replaceAll(expected, "PointsName\r\n40\r\n 0.98\r\n", "PointsName\r\n40\r\n" + heights[0] + "\r\n"), 4);
-        QCOMPARE(replaceAll(expected, "PointsHeight\r\n40\r\n 0.98\r\n", "PointsHeight\r\n40\r\n" + heights[1] + "\r\n"), 4);
+        QCOMPARE(replaceAll(expected, "PointsName\r\n40\r\n 0.98\r\n", "PointsName\r\n40\r\n" + heights[0] + "\r\n"),
+                 4);
+        QCOMPARE(
+            replaceAll(expected, "PointsHeight\r\n40\r\n 0.98\r\n", "PointsHeight\r\n40\r\n" + heights[1] + "\r\n"), 4);
         QCOMPARE(replaceAll(expected, "30\r\n0.0\r\n40\r\n 0.30\r\n", "30\r\n0.0\r\n40\r\n" + heights[2] + "\r\n"), 1);
         const QByteArray written = readFile(drawing);
         QCOMPARE(written, expected);
@@ -212,7 +218,7 @@ private slots:
 
         w.click(2, 2);
         QCOMPARE(w.shown(), (QStringList{QStringLiteral("Необходимо выбрать файл с точками"),
-                                       QStringLiteral("Необходимо выбрать файл MCK742")}));
+                                         QStringLiteral("Необходимо выбрать файл MCK742")}));
         QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(w.sourceEdit()));
         QCOMPARE(w.commandButtons(), QStringLiteral("110"));
@@ -246,7 +252,8 @@ private slots:
         QCOMPARE(readFile(source + ".bak"), sourceBytes);
         QCOMPARE(entries(dir.path()), (QStringList{"Plinta_vsp_In.txt", "data"}));
         QCOMPARE(entries(dir.file("data")), (QStringList{"pts.txt", "pts.txt.bak"}));
-        QCOMPARE(w.memo(), (korvala::testing::qLinesOf(working) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
+        QCOMPARE(w.memo(),
+                 (korvala::testing::qLinesOf(working) + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));
         QVERIFY(w.button(5)->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -254,16 +261,30 @@ private slots:
 
     void a_working_file_chosen_by_any_path_is_refused_by_every_command_data()
     {
-        QTest::addColumn<QString>("name");     // the user's file in the current directory
+        QTest::addColumn<QString>("name");      // the user's file in the current directory
         QTest::addColumn<QString>("spelling");  // how the field names it: "name", "absolute", "link"
         QTest::addColumn<QString>("refused");   // the file the error names: "field" or a name
-        QTest::newRow("01.txt") << "01.txt" << "name" << "field";
-        QTest::newRow("00.txt by its absolute path") << "00.txt" << "absolute" << "field";
-        QTest::newRow("Plinta_vsp_In.txt through a link") << "Plinta_vsp_In.txt" << "link" << "field";
-        QTest::newRow("obv.txt") << "obv.txt" << "name" << "field";
-        QTest::newRow("ob.bak by its absolute path") << "ob.bak" << "absolute" << "field";
-        QTest::newRow("Plinta__vsp_Out.txt") << "Plinta__vsp_Out.txt" << "name" << "field";
-        QTest::newRow("ob, whose backup would be ob.bak") << "ob" << "name" << "ob.bak";
+        QTest::newRow("01.txt") << "01.txt"
+                                << "name"
+                                << "field";
+        QTest::newRow("00.txt by its absolute path") << "00.txt"
+                                                     << "absolute"
+                                                     << "field";
+        QTest::newRow("Plinta_vsp_In.txt through a link") << "Plinta_vsp_In.txt"
+                                                          << "link"
+                                                          << "field";
+        QTest::newRow("obv.txt") << "obv.txt"
+                                 << "name"
+                                 << "field";
+        QTest::newRow("ob.bak by its absolute path") << "ob.bak"
+                                                     << "absolute"
+                                                     << "field";
+        QTest::newRow("Plinta__vsp_Out.txt") << "Plinta__vsp_Out.txt"
+                                             << "name"
+                                             << "field";
+        QTest::newRow("ob, whose backup would be ob.bak") << "ob"
+                                                          << "name"
+                                                          << "ob.bak";
     }
 
     void a_working_file_chosen_by_any_path_is_refused_by_every_command()
@@ -287,13 +308,14 @@ private slots:
             chosen = dir.file(QStringLiteral("data/link.txt"));
             QVERIFY(QFile::link(dir.file(name), chosen));
         }
-        const QString message = "Unable to use file \"" + (refused == "field" ? chosen : refused) +
-                                "\": it is a working file of the program." + Tail;
+        const QString message = "Unable to use file \"" + (refused == "field" ? chosen : refused)
+                                + "\": it is a working file of the program." + Tail;
         const auto snapshot = [&] {
             QStringList all;
             for (const QString& folder : {QString(), QStringLiteral("data")})
                 for (const QString& entry : entries(dir.file(folder)))
-                    all.append(folder + "/" + entry + ": " + QString::fromLatin1(readFile(dir.file(folder + "/" + entry)).toHex()));
+                    all.append(folder + "/" + entry + ": "
+                               + QString::fromLatin1(readFile(dir.file(folder + "/" + entry)).toHex()));
             return all;
         };
         const QStringList before = snapshot();
@@ -315,15 +337,18 @@ private slots:
     void a_point_file_shows_in_the_log_area_as_its_whole_text_is_encoded_data()
     {
         QTest::addColumn<QByteArray>("source");
-        QTest::addColumn<QStringList>("names");    // as the user reads them in the file
-        QTest::addColumn<QStringList>("fields");   // the name fields of the working list
-        QTest::newRow("Windows-1251 Т№1 alone") << QByteArray("h\r\n\xD2\xB9" "1 1 2 3\r\n")
-                                               << QStringList{QStringLiteral("Т№1")}
-                                               << QStringList{QStringLiteral("     Т№1")};
+        QTest::addColumn<QStringList>("names");   // as the user reads them in the file
+        QTest::addColumn<QStringList>("fields");  // the name fields of the working list
+        QTest::newRow("Windows-1251 Т№1 alone")
+            << QByteArray("h\r\n\xD2\xB9"
+                          "1 1 2 3\r\n")
+            << QStringList{QStringLiteral("Т№1")} << QStringList{QStringLiteral("     Т№1")};
+        // clang-format off
         QTest::newRow("Windows-1251 Т№1, К№5, Пункт1")
             << QByteArray("h\r\n\xD2\xB9" "1 1 2 3\r\n\xCA\xB9" "5 1 2 3\r\n\xCF\xF3\xED\xEA\xF2" "1 1 2 3\r\n")
             << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1")}
             << QStringList{QStringLiteral("     Т№1"), QStringLiteral("     К№5"), QStringLiteral("  Пункт1")};
+        // clang-format on
         QTest::newRow("UTF-8 Т№1, К№5, Пункт1, Ω7")
             << QStringLiteral("h\r\nТ№1 1 2 3\r\nК№5 1 2 3\r\nПункт1 1 2 3\r\nΩ7 1 2 3\r\n").toUtf8()
             << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1"), QStringLiteral("Ω7")}

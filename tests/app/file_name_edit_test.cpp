@@ -1,5 +1,6 @@
 // The source file selector's browse button and its file dialog.
 #include "app/file_name_edit.h"
+
 #include "app/tf_main.h"
 #include "tests/app/modal_driver.h"
 
@@ -89,7 +90,8 @@ private slots:
         QTest::addColumn<QString>("nameField");
         QTest::addColumn<bool>("wholeName");
         QTest::newRow("folder exists") << QStringLiteral("<tmp>/pts.txt") << QStringLiteral("pts.txt") << true;
-        QTest::newRow("folder missing") << QStringLiteral("/no/such/folder/pts.txt") << QStringLiteral("pts.txt") << false;
+        QTest::newRow("folder missing") << QStringLiteral("/no/such/folder/pts.txt") << QStringLiteral("pts.txt")
+                                        << false;
         QTest::newRow("name alone") << QStringLiteral("pts.txt") << QStringLiteral("pts.txt") << false;
         QTest::newRow("empty") << QString() << QString() << false;
     }
@@ -188,9 +190,7 @@ private slots:
         auto* read = window.findChild<QPushButton*>(QStringLiteral("Button1"));
         auto* normalise = window.findChild<QPushButton*>(QStringLiteral("Button2"));
         ModalDriver driver;
-        driver.expect([&](QWidget* modal) {
-            chooseInDialog(modal, tmp.filePath(QStringLiteral("pts.txt")));
-        });
+        driver.expect([&](QWidget* modal) { chooseInDialog(modal, tmp.filePath(QStringLiteral("pts.txt"))); });
         field->browseButton()->click();
         QCOMPARE(driver.handled(), 1);
         QVERIFY(read->isEnabled());

@@ -1,8 +1,7 @@
 // Memo1's view over the line list: refresh, painting, selection and copy.
 #include "app/log_view.h"
-#include "textio/line_list.h"
 
-#include <string>
+#include "textio/line_list.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
+#include <string>
 
 using korvala::LineList;
 using korvala::LogView;
@@ -34,10 +34,7 @@ struct View {
             lines.append("line " + std::to_string(i));
         view.linesAppended();
     }
-    QPoint rowPoint(int visibleRow) const
-    {
-        return {10, visibleRow * view.rowHeight() + view.rowHeight() / 2};
-    }
+    QPoint rowPoint(int visibleRow) const { return {10, visibleRow * view.rowHeight() + view.rowHeight() / 2}; }
     int visibleRows() const { return view.viewport()->height() / view.rowHeight(); }
 };
 
@@ -139,8 +136,8 @@ private slots:
         View v(10);
         v.view.show();
         QTest::mousePress(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, v.rowPoint(5));
-        QMouseEvent move(QEvent::MouseMove, v.rowPoint(3), v.view.viewport()->mapToGlobal(v.rowPoint(3)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, v.rowPoint(3), v.view.viewport()->mapToGlobal(v.rowPoint(3)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(v.view.viewport(), &move);
         QTest::mouseRelease(v.view.viewport(), Qt::LeftButton, Qt::NoModifier, v.rowPoint(3));
         QCOMPARE(v.view.selectedText(), QStringLiteral("line 3\nline 4\nline 5"));

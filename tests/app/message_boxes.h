@@ -1,14 +1,13 @@
 #pragma once
 
-#include <deque>
-#include <optional>
-#include <utility>
-
 #include "app/dialogs.h"
 #include "tests/app/modal_driver.h"
 
 #include <QList>
 #include <QMessageBox>
+#include <deque>
+#include <optional>
+#include <utility>
 
 namespace korvala::testing {
 

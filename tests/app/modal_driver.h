@@ -1,9 +1,5 @@
 #pragma once
 
-#include <deque>
-#include <functional>
-#include <utility>
-
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -12,6 +8,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
+#include <functional>
+#include <utility>
 
 namespace korvala::testing {
 

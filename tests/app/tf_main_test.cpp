@@ -1,18 +1,15 @@
 // The main window under Qt Test on the offscreen platform: its layout, the
 // wiring of the controls, the dialogs and the shell commands run through it.
+#include "app/tf_main.h"
+
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
-#include "app/tf_main.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/modal_driver.h"
 #include "tests/app/window_test_support.h"
 #include "tests/support/child_process.h"
 #include "textio/errors.h"
-
-#include <cstring>
-#include <functional>
-#include <stdexcept>
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,10 +22,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
-
+#include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,10 +38,10 @@ using korvala::MaskEdit;
 using korvala::TfMain;
 using korvala::testing::MessageBoxAnswers;
 using korvala::testing::ModalDriver;
-using korvala::testing::SeenBox;
 using korvala::testing::readFile;
 using korvala::testing::SampleBytes;
 using korvala::testing::ScratchCurrentDirectory;
+using korvala::testing::SeenBox;
 using korvala::testing::Tail;
 using korvala::testing::writeFile;
 
@@ -57,8 +56,7 @@ struct Window {
     {
         window.setProcessEnder([this] { ++ended; });
     }
-    template <typename T = QWidget>
-    T* child(const char* name)
+    template <typename T = QWidget> T* child(const char* name)
     {
         return window.findChild<T*>(QString::fromLatin1(name));
     }
@@ -89,10 +87,7 @@ class TfMainTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        korvala::setUpApplication("/opt/korvala/bin/korvala");
-    }
+    void initTestCase() { korvala::setUpApplication("/opt/korvala/bin/korvala"); }
 
     void application_title_is_the_executable_name()
     {
@@ -151,7 +146,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         const QPoint centre = w.window.screen()->availableGeometry().center();
         QVERIFY2((w.window.frameGeometry().center() - centre).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("centre %1,%2").arg(w.window.frameGeometry().center().x())
+                 qPrintable(QStringLiteral("centre %1,%2")
+                                .arg(w.window.frameGeometry().center().x())
                                 .arg(w.window.frameGeometry().center().y())));
     }
 
@@ -253,7 +249,8 @@ private slots:
         const SeenBox seen = boxes.seen().first();
 
         QCOMPARE(readFile(dir.file(QStringLiteral("TEST_Varlex.txt"))), SampleBytes);
-        QCOMPARE(seen.text, QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"));
+        QCOMPARE(seen.text,
+                 QStringLiteral("Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt"));
         QCOMPARE(seen.title, QStringLiteral("korvala"));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QStringList{QStringLiteral("&OK")});
@@ -397,16 +394,11 @@ private slots:
         w.window.runGuarded([&] {
             busyInside = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             switch (kind) {
-            case 0:
-                throw korvala::EInOutError(korvala::io_code::AccessDenied);
-            case 1:
-                throw korvala::EConvertError("\"1 .50\" is an invalid float");
-            case 2:
-                throw korvala::EWriteError();
-            case 3:
-                throw std::runtime_error("bad thing");
-            default:
-                throw 42;
+            case 0: throw korvala::EInOutError(korvala::io_code::AccessDenied);
+            case 1: throw korvala::EConvertError("\"1 .50\" is an invalid float");
+            case 2: throw korvala::EWriteError();
+            case 3: throw std::runtime_error("bad thing");
+            default: throw 42;
             }
         });
         QVERIFY(busyInside);
@@ -449,7 +441,8 @@ private slots:
         QCOMPARE(boxes.seen().size(), 1);
         QCOMPARE(boxes.unexpected(), 0);
         const SeenBox seen = boxes.seen().first();
-        QVERIFY2(seen.text.startsWith(QStringLiteral("Unable to create file \"TEST_Varlex.txt\": ")), qPrintable(seen.text));
+        QVERIFY2(seen.text.startsWith(QStringLiteral("Unable to create file \"TEST_Varlex.txt\": ")),
+                 qPrintable(seen.text));
         QVERIFY(seen.text.endsWith(Tail));
         QCOMPARE(w.ended, ended);
         // The abandoned command leaves its lines.
@@ -462,8 +455,10 @@ private slots:
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("read");
-        QTest::newRow("digit cleared") << QStringLiteral("\b") << true << QStringLiteral("00.9_") << QStringLiteral("00.9 ");
-        QTest::newRow("digit retyped") << QStringLiteral("\b5") << false << QStringLiteral("00.95") << QStringLiteral("00.95");
+        QTest::newRow("digit cleared") << QStringLiteral("\b") << true << QStringLiteral("00.9_")
+                                       << QStringLiteral("00.9 ");
+        QTest::newRow("digit retyped") << QStringLiteral("\b5") << false << QStringLiteral("00.95")
+                                       << QStringLiteral("00.95");
         QTest::newRow("untouched") << QString() << false << QStringLiteral("00.98") << QStringLiteral("00.98");
     }
 
@@ -494,7 +489,8 @@ private slots:
         QCOMPARE(boxes.unexpected(), 0);
         QCOMPARE(boxes.seen().size(), error ? 1 : 0);
         if (error)
-            QCOMPARE(boxes.seen().first().text, QStringLiteral("The current text does not match the specified mask.") + Tail);
+            QCOMPARE(boxes.seen().first().text,
+                     QStringLiteral("The current text does not match the specified mask.") + Tail);
         QCOMPARE(field->displayText(), shown);
         QCOMPARE(QString::fromStdString(w.window.parameterText(korvala::ParameterField::MaskEdit1)), read);
 
@@ -513,17 +509,22 @@ private slots:
         QTest::newRow("Windows-1251") << QByteArrayList{"\xD2\xEE\xF7\xEA\xE8 \xB9 1"} << QByteArray()
                                       << QStringList{QStringLiteral("Точки № 1")};
         // D2 B9 is valid UTF-8 too (U+04B9), a letter no Russian text has.
-        QTest::newRow("Windows-1251 Т№1 alone") << QByteArrayList{"header", "\xD2\xB9" "1 1 2 3"} << QByteArray()
-                                               << QStringList{"header", QStringLiteral("Т№1 1 2 3")};
+        QTest::newRow("Windows-1251 Т№1 alone") << QByteArrayList{"header", "\xD2\xB9"
+                                                                            "1 1 2 3"}
+                                                << QByteArray() << QStringList{"header", QStringLiteral("Т№1 1 2 3")};
         // D0 B9 alone would be UTF-8 "й"; the line beside it says otherwise.
+        // clang-format off
         QTest::newRow("Windows-1251 Р№2 beside Пункт1")
             << QByteArrayList{"\xD0\xB9" "2", "\xCF\xF3\xED\xEA\xF2" "1"} << QByteArray()
             << QStringList{QStringLiteral("Р№2"), QStringLiteral("Пункт1")};
+        // clang-format on
         QTest::newRow("UTF-8") << QByteArrayList{"Т№1", "К№5", "Пункт1", "Ω7"} << QByteArray()
                                << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1"),
                                               QStringLiteral("Ω7")};
         QTest::newRow("own words after Windows-1251")
-            << QByteArrayList{"\xD2\xB9" "1"} << QByteArray("- Всего пунктов: 1")
+            << QByteArrayList{"\xD2\xB9"
+                              "1"}
+            << QByteArray("- Всего пунктов: 1")
             << QStringList{QStringLiteral("Т№1"), QStringLiteral("- Всего пунктов: 1")};
     }
 

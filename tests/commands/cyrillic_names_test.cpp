@@ -1,17 +1,14 @@
 // Cyrillic point names from the source point file to the drawing, in every
 // encoding a point file comes in: "Упорядочить", then "Сохранить в *.dxf".
 #include "commands/commands.h"
-
-#include <gtest/gtest.h>
-
-#include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/encodings.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,45 +18,47 @@ namespace {
 
 using korvala::testing::linesOf;
 using korvala::testing::readBytes;
-using korvala::testing::utf16File;
-using korvala::testing::Utf8Mark;
 using korvala::testing::RecordingWindow;
 using korvala::testing::ScratchFolder;
+using korvala::testing::utf16File;
+using korvala::testing::Utf8Mark;
 using korvala::testing::writeBytes;
 
 // The same text as UTF-8 ("" FOUR_POINTS) and as UTF-16 (u"" FOUR_POINTS),
 // both encoded by the compiler. A name with Ω, which Windows-1251 lacks.
-#define FOUR_POINTS                                  \
-    "4\r\n"                                          \
-    "  Пкт1 116392.604   -3861.314 218.761\r\n"      \
-    "Рп№5\t117656.262 -3933.068 217.119\r\n"         \
-    "ΩN 117954.046 -3081.364 217.107\r\n"            \
-    "\r\n"                                           \
+#define FOUR_POINTS                                \
+    "4\r\n"                                        \
+    "  Пкт1 116392.604   -3861.314 218.761\r\n" \
+    "Рп№5\t117656.262 -3933.068 217.119\r\n"   \
+    "ΩN 117954.046 -3081.364 217.107\r\n"         \
+    "\r\n"                                         \
     "   pp1111 117374.396   -3271.661 217.114\r\n"
 
-#define FOUR_POINTS_WORKING                          \
-    "     4\r\n"                                     \
-    " Пкт1 116392.604   -3861.314 218.761\r\n"       \
-    "Рп№5 117656.262   -3933.068 217.119\r\n"        \
-    "     ΩN 117954.046   -3081.364 217.107\r\n"     \
+#define FOUR_POINTS_WORKING                       \
+    "     4\r\n"                                  \
+    " Пкт1 116392.604   -3861.314 218.761\r\n" \
+    "Рп№5 117656.262   -3933.068 217.119\r\n" \
+    "     ΩN 117954.046   -3081.364 217.107\r\n" \
     "  pp1111 117374.396   -3271.661 217.114\r\n"
 
 // The Windows-1251 twin; a file in that code page can only name Ω by the
 // drawing's own escape.
-const std::string FourPoints1251 =
-    "4\r\n"
-    "  \xCF\xEA\xF2" "1 116392.604   -3861.314 218.761\r\n"
-    "\xD0\xEF\xB9" "5\t117656.262 -3933.068 217.119\r\n"
-    "\\U+03A9N 117954.046 -3081.364 217.107\r\n"
-    "\r\n"
-    "   pp1111 117374.396   -3271.661 217.114\r\n";
+const std::string FourPoints1251 = "4\r\n"
+                                   "  \xCF\xEA\xF2"
+                                   "1 116392.604   -3861.314 218.761\r\n"
+                                   "\xD0\xEF\xB9"
+                                   "5\t117656.262 -3933.068 217.119\r\n"
+                                   "\\U+03A9N 117954.046 -3081.364 217.107\r\n"
+                                   "\r\n"
+                                   "   pp1111 117374.396   -3271.661 217.114\r\n";
 
-const std::string FourPointsWorking1251 =
-    "     4\r\n"
-    "    \xCF\xEA\xF2" "1 116392.604   -3861.314 218.761\r\n"
-    "    \xD0\xEF\xB9" "5 117656.262   -3933.068 217.119\r\n"
-    "\\U+03A9N 117954.046   -3081.364 217.107\r\n"
-    "  pp1111 117374.396   -3271.661 217.114\r\n";
+const std::string FourPointsWorking1251 = "     4\r\n"
+                                          "    \xCF\xEA\xF2"
+                                          "1 116392.604   -3861.314 218.761\r\n"
+                                          "    \xD0\xEF\xB9"
+                                          "5 117656.262   -3933.068 217.119\r\n"
+                                          "\\U+03A9N 117954.046   -3081.364 217.107\r\n"
+                                          "  pp1111 117374.396   -3271.661 217.114\r\n";
 
 // The text value of the name text of point k of n (lines as in the layout:
 // preamble, n references, then the name texts).
@@ -102,7 +101,8 @@ TEST_F(CyrillicNamesTest, every_encoding_of_a_point_file_gives_the_same_drawing_
         {"Windows-1251", FourPoints1251, FourPointsWorking1251, FourPointsWorking1251},
         {"UTF-8", FOUR_POINTS, FOUR_POINTS_WORKING, FOUR_POINTS_WORKING},
         {"UTF-8 with mark", Utf8Mark + FOUR_POINTS, FOUR_POINTS_WORKING, Utf8Mark + FOUR_POINTS_WORKING},
-        {"UTF-16 LE", utf16File(u"" FOUR_POINTS, false), FOUR_POINTS_WORKING, utf16File(u"" FOUR_POINTS_WORKING, false)},
+        {"UTF-16 LE", utf16File(u"" FOUR_POINTS, false), FOUR_POINTS_WORKING,
+         utf16File(u"" FOUR_POINTS_WORKING, false)},
         {"UTF-16 BE", utf16File(u"" FOUR_POINTS, true), FOUR_POINTS_WORKING, utf16File(u"" FOUR_POINTS_WORKING, true)},
     };
     std::string firstDrawing;
@@ -116,8 +116,10 @@ TEST_F(CyrillicNamesTest, every_encoding_of_a_point_file_gives_the_same_drawing_
         EXPECT_EQ(readBytes(source()), c.savedSource);
         const std::vector<std::string> lines = linesOf(drawing);
         ASSERT_EQ(lines.size(), 154u + 46u * 4u);
-        EXPECT_EQ(nameText(lines, 0, 4), " \xCF\xEA\xF2" "1");
-        EXPECT_EQ(nameText(lines, 1, 4), " \xD0\xEF\xB9" "5");
+        EXPECT_EQ(nameText(lines, 0, 4), " \xCF\xEA\xF2"
+                                         "1");
+        EXPECT_EQ(nameText(lines, 1, 4), " \xD0\xEF\xB9"
+                                         "5");
         EXPECT_EQ(nameText(lines, 2, 4), " \\U+03A9N");
         EXPECT_EQ(nameText(lines, 3, 4), " pp1111");
         if (firstDrawing.empty())
@@ -135,6 +137,7 @@ TEST_F(CyrillicNamesTest, long_names_are_cut_to_eight_bytes_of_whole_letters_up_
         std::string drawingText;
     };
     const Case cases[] = {
+        // clang-format off
         {"Windows-1251 Пункт1", "1\r\n\xCF\xF3\xED\xEA\xF2" "1 1 2 3\r\n", "  \xCF\xF3\xED\xEA\xF2" "1",
          " \xCF\xF3\xED\xEA\xF2" "1"},
         {"Windows-1251 Репер№5", "1\r\n\xD0\xE5\xEF\xE5\xF0\xB9" "5 1 2 3\r\n", " \xD0\xE5\xEF\xE5\xF0\xB9" "5",
@@ -146,6 +149,7 @@ TEST_F(CyrillicNamesTest, long_names_are_cut_to_eight_bytes_of_whole_letters_up_
         {"UTF-8 mixed, cut inside a two-byte letter", "1\r\nab№Пункт 1 2 3\r\n", " ab№П", " ab\xB9\xCF"},
         {"UTF-8 mixed, cut inside a three-byte character", "1\r\nabcdef№ 1 2 3\r\n", "  abcdef", " abcdef"},
         {"UTF-16 ПунктА1 keeps Пунк", utf16File(u"1\r\nПунктА1 1 2 3\r\n", false), "Пунк", " \xCF\xF3\xED\xEA"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

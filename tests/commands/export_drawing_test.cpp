@@ -1,31 +1,29 @@
 #include "commands/commands.h"
 #include "commands/parameter_value.h"
+#include "points/file_names.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
+#include "textio/errors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "commands/commands.h"
-#include "points/file_names.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/sample_points.h"
-#include "tests/support/recording_window.h"
-#include "textio/errors.h"
-
 namespace korvala {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::StartsWith;
-using ::testing::StrEq;
-using ::testing::ThrowsMessage;
 using korvala::testing::fileExists;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
+using korvala::testing::SampleSource;
 using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
-using korvala::testing::SampleSource;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 std::string goldenSampleDrawing()
 {
@@ -35,8 +33,8 @@ std::string goldenSampleDrawing()
 TEST(parameter_value_test, reads_the_field_text_with_a_point_whatever_the_locale)
 {
     const std::pair<const char*, double> accepted[] = {
-        {"00.98", 0.98}, {"00.30", 0.3}, {"12.34", 12.34}, {" 1.5 ", 1.5}, {"  .5 ", 0.5}, {"99.99", 99.99},
-        {"  .  ", 0.0},  // every position unfilled: the point alone reads as zero
+        {"00.98", 0.98}, {"00.30", 0.3},   {"12.34", 12.34}, {" 1.5 ", 1.5},
+        {"  .5 ", 0.5},  {"99.99", 99.99}, {"  .  ", 0.0},  // every position unfilled: the point alone reads as zero
     };
     for (const auto& [text, value] : accepted) {
         SCOPED_TRACE(text);
@@ -112,7 +110,8 @@ TEST_F(ExportTest, a_missing_working_file_fails_to_load_and_writes_nothing)
 
 TEST_F(ExportTest, a_bad_number_in_the_working_file_leaves_the_intermediates_and_the_buttons)
 {
-    writeBytes(dir / file_names::WorkingPoints, "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.0x0       5.000   6.000\r\n");
+    writeBytes(dir / file_names::WorkingPoints,
+               "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.0x0       5.000   6.000\r\n");
     window.sourceName = sourcePath();
     window.enabled = {true, true, true, true, true};
     EXPECT_THAT([&] { Button3Click(window); }, ThrowsMessage<EInOutError>(StrEq("Invalid input")));

@@ -1,38 +1,34 @@
 // The export against folders the user may not write, run as nobody since
 // root ignores permission bits.
 #include "commands/commands.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
 
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
-#include <vector>
-
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvala {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using korvala::testing::ChildResult;
-using korvala::testing::ScratchFolder;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
 using korvala::testing::runAsNobody;
 using korvala::testing::SampleSource;
+using korvala::testing::ScratchFolder;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 using korvala::testing::SampleWorkingLines;
 
@@ -143,7 +139,8 @@ TEST_F(ExportPermissionsTest, a_working_file_that_may_not_be_erased_fails_after_
     EXPECT_EQ(result.message, "Access denied");
     EXPECT_EQ(dir.read("pts.txt.dxf"), goldenSampleDrawing());
     EXPECT_THAT(window.logText(), ElementsAreArray(SampleWorkingLines));
-    EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak", "pts.txt.dxf"));
+    EXPECT_THAT(listFolder(dir.path()),
+                ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak", "pts.txt.dxf"));
     EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
     EXPECT_TRUE(window.eventsStartingWith("message").empty());
 }

@@ -2,54 +2,50 @@
 // folder that is missing or read-only, a source file that goes away between
 // reading and normalising. Each test checks the error shown and, above all,
 // that the user's source file and its backup are what they were.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "commands/commands.h"
-#include "commands/commands.h"
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/encodings.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <string>
-#include <vector>
-
-#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvala {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using korvala::testing::ChildResult;
 using korvala::testing::ChildUser;
-using korvala::testing::runInChild;
-using korvala::testing::ScratchFolder;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
 using korvala::testing::restoreWindowSnapshot;
-using korvala::testing::windowSnapshot;
-using korvala::testing::writeBytes;
+using korvala::testing::runInChild;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
+using korvala::testing::ScratchFolder;
+using korvala::testing::windowSnapshot;
+using korvala::testing::writeBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 const std::string OldBackup = "old backup\r\n";
 const std::string OldDrawing = "0\r\nSECTION\r\n0\r\nEOF\r\n";
@@ -63,8 +59,6 @@ std::string describeThrown(const std::string& errorClass, const std::string& mes
     r.message = message;
     return r.describe();
 }
-
-
 
 // Lets the files of this process grow to `bytes` at most; a write beyond
 // fails with EFBIG instead of killing the process.
@@ -284,14 +278,13 @@ TEST_F(FailureTest, a_full_disk_during_the_drawing_save_leaves_source_backup_and
             continue;
         }
         // 4 points: the document of 154 + 46 x 4 lines is the only copy left.
-        EXPECT_EQ(result.output,
-                  "EWriteError \"Stream write error\"\n"
-                  "source: intact\n"
-                  "backup: intact\n"
-                  "earlier drawing: intact\n"
-                  "source folder: points.txt points.txt.bak points.txt.dxf\n"
-                  "current folder: Plinta_vsp_In.txt\n"
-                  "log: 338 lines\n");
+        EXPECT_EQ(result.output, "EWriteError \"Stream write error\"\n"
+                                 "source: intact\n"
+                                 "backup: intact\n"
+                                 "earlier drawing: intact\n"
+                                 "source folder: points.txt points.txt.bak points.txt.dxf\n"
+                                 "current folder: Plinta_vsp_In.txt\n"
+                                 "log: 338 lines\n");
     }
 }
 
@@ -305,7 +298,8 @@ TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_so
     ASSERT_EQ(::chmod(file("ro").c_str(), 0555), 0);
     window.sourceName = "ro/points.txt";
 
-    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, Button2Click);
+    const ChildResult result = runCommand(
+        window, dir, ChildUser::Nobody, [] {}, Button2Click);
     ::chmod(file("ro").c_str(), 0777);
 
     EXPECT_EQ(result.describe(),
@@ -319,7 +313,8 @@ TEST_F(FailureTest, a_source_in_a_missing_folder_fails_to_load_and_writes_nothin
 {
     window.sourceName = "nowhere/points.txt";
 
-    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, Button2Click);
+    const ChildResult result = runCommand(
+        window, dir, ChildUser::Nobody, [] {}, Button2Click);
 
     EXPECT_EQ(result.describe(),
               describeThrown("EFOpenError", "Unable to open file \"nowhere/points.txt\": No such file or directory"));
@@ -336,11 +331,13 @@ TEST_F(FailureTest, a_source_folder_gone_before_the_export_fails_the_drawing_sav
     dir.write("stick/points.txt", SampleSource);
     window.sourceName = "stick/points.txt";
 
-    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, [&](WindowModel& w) {
-        Button2Click(w);
-        fs::remove_all("stick");
-        Button3Click(w);
-    });
+    const ChildResult result = runCommand(
+        window, dir, ChildUser::Nobody, [] {},
+        [&](WindowModel& w) {
+            Button2Click(w);
+            fs::remove_all("stick");
+            Button3Click(w);
+        });
 
     EXPECT_EQ(result.describe(), describeThrown("EFCreateError", "Unable to create file "
                                                                  "\"stick/points.txt.dxf\": No such file or "
@@ -359,11 +356,13 @@ TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_k
 {
     dir.write("points.txt", SampleSource);
 
-    const ChildResult result = runCommand(window, dir, ChildUser::Nobody, [] {}, [&](WindowModel& w) {
-        Button1Click(w);
-        std::remove("points.txt");
-        Button2Click(w);
-    });
+    const ChildResult result = runCommand(
+        window, dir, ChildUser::Nobody, [] {},
+        [&](WindowModel& w) {
+            Button1Click(w);
+            std::remove("points.txt");
+            Button2Click(w);
+        });
 
     EXPECT_EQ(result.describe(),
               describeThrown("EFOpenError", "Unable to open file \"points.txt\": No such file or directory"));
@@ -387,7 +386,8 @@ TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_bac
     vanishing.sourceName = "points.txt";
     dir.write("points.txt", SampleSource);
 
-    const ChildResult result = runCommand(vanishing, dir, ChildUser::Nobody, [] {}, Button2Click);
+    const ChildResult result = runCommand(
+        vanishing, dir, ChildUser::Nobody, [] {}, Button2Click);
 
     EXPECT_EQ(result.describe(), describeThrown("EInOutError", "File not found", io_code::FileNotFound));
     EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));

@@ -3,8 +3,6 @@
 // directory, the drawing beside the source.
 //   normalise_and_export source
 #include "commands/commands.h"
-
-#include "commands/commands.h"
 #include "tests/support/recording_window.h"
 
 #include <cstdio>

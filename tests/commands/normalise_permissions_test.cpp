@@ -1,37 +1,34 @@
 // Read and normalise against files the user may not read or write, run as
 // nobody since root ignores permission bits.
 #include "commands/commands.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
-#include <vector>
-
 #include <sys/stat.h>
+#include <vector>
 
 namespace korvala {
 namespace {
 
-using ::testing::Contains;
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
-using ::testing::Not;
 using korvala::testing::ChildResult;
-using korvala::testing::ScratchFolder;
 using korvala::testing::listFolder;
 using korvala::testing::RecordingWindow;
 using korvala::testing::runAsNobody;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
+using korvala::testing::ScratchFolder;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::Not;
 
 using korvala::testing::SampleSourceLines;
 
@@ -69,8 +66,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_a
     EXPECT_EQ(dir.read(file_names::WorkingPoints), SampleWorking);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
     // The working list is shown; the steps after the failed save do not run.
-    EXPECT_THAT(window.logText(),
-                ::testing::ElementsAreArray(korvala::testing::SampleWorkingLines));
+    EXPECT_THAT(window.logText(), ::testing::ElementsAreArray(korvala::testing::SampleWorkingLines));
     EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
     EXPECT_EQ(window.events.back(), "save: " + dir.file("pts.txt"));
 }

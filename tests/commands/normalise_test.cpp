@@ -1,30 +1,28 @@
 #include "commands/commands.h"
+#include "points/file_names.h"
 #include "points/normalisation.h"
-
-#include <tuple>
+#include "tests/support/files.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
+#include "textio/errors.h"
+#include "textio/separators.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "points/file_names.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
-#include "tests/support/sample_points.h"
-#include "tests/support/recording_window.h"
-#include "textio/errors.h"
-#include "textio/separators.h"
+#include <tuple>
 
 namespace korvala {
 namespace {
 
-using ::testing::ElementsAre;
 using korvala::testing::fileExists;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
-using korvala::testing::ScratchFolder;
-using korvala::testing::writeBytes;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
+using korvala::testing::ScratchFolder;
+using korvala::testing::writeBytes;
+using ::testing::ElementsAre;
 
 class NormalisationTest : public ::testing::Test {
 protected:
@@ -80,7 +78,8 @@ TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
         {"no name", "1 2 3", "              1.000       2.000   3.000"},
         {"comma in the name", "pp1, 1 2 3", "    pp1,      1.000       2.000   3.000"},
         {"the last three words count", "pp1 1 2 3 7", "   pp1 1      2.000       3.000   7.000"},
-        {"quoted name loses its closing quote in the cut", "\"Point A\" 1 2 3", "\"Point A      1.000       2.000   3.000"},
+        {"quoted name loses its closing quote in the cut", "\"Point A\" 1 2 3",
+         "\"Point A      1.000       2.000   3.000"},
         {"rounding to three decimals", "r 0.0005 -0.0004 1.0005", "       r      0.001      -0.000   1.001"},
         {"a 7-digit grid coordinate keeps a blank before it", "g 1234567.891 7654321.123 1234.5",
          "       g 1234567.891 7654321.123 1234.500"},
@@ -106,7 +105,8 @@ TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
         window = fresh;
         const std::string sourceBytes = "header\r\n" + c.sourceLine + "\r\n";
         if (c.workingLine.empty()) {
-            EXPECT_THAT([&] { normalise(sourceBytes); }, ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
+            EXPECT_THAT([&] { normalise(sourceBytes); },
+                        ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
             EXPECT_EQ(source(), sourceBytes);
             EXPECT_EQ(working(), "     1\r\n");
         } else {
@@ -120,7 +120,8 @@ TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
 // through it when the line is reversed and again when it is turned back.
 TEST_F(NormalisationTest, names_with_quotes_keep_one_form_from_the_list_to_the_drawing)
 {
-    const std::string sourceBytes = "h\r\np\"q 1 2 3\r\n\"A \"\"B\"\"\" 1 2 3\r\n\"Point A\" 1 2 3\r\nx \"y z\" 1 2 3\r\n";
+    const std::string sourceBytes =
+        "h\r\np\"q 1 2 3\r\n\"A \"\"B\"\"\" 1 2 3\r\n\"Point A\" 1 2 3\r\nx \"y z\" 1 2 3\r\n";
     const std::vector<std::string> fields = {"  \"p\"\"q\"", "\"A \"\"B\"\"", "\"Point A", " x \"y z\""};
     normalise(sourceBytes);
     const std::vector<std::string> list = korvala::testing::linesOf(working());
@@ -140,10 +141,14 @@ TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)
         {"", "     0\r\n"},
         {"header only", "     0\r\n"},
         {"h\r\n\r\n  \t \r\n", "     0\r\n"},
-        {"h\n\na 1 2 3\n   \nb 4 5 6", "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n"},
-        {"h\ra 1 2 3\rb 4 5 6\r", "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n"},
+        {"h\n\na 1 2 3\n   \nb 4 5 6",
+         "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n"},
+        {"h\ra 1 2 3\rb 4 5 6\r",
+         "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n"},
         {"a 1 2 3\r\nb 4 5 6\r\n", "     1\r\n       b      4.000       5.000   6.000\r\n"},
-        {"h\r\nc 1 2 3\x1a" "d 4 5 6\r\n", "     1\r\n       c      1.000       2.000   3.000\r\n"},
+        {"h\r\nc 1 2 3\x1a"
+         "d 4 5 6\r\n",
+         "     1\r\n       c      1.000       2.000   3.000\r\n"},
     };
     for (const auto& [sourceBytes, expected] : cases) {
         SCOPED_TRACE(sourceBytes);
@@ -158,8 +163,10 @@ TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)
 TEST_F(NormalisationTest, a_bad_coordinate_on_the_third_point_keeps_the_first_two_and_the_source)
 {
     const std::string sourceBytes = "3\r\na 1 2 3\r\nb 4 5 6\r\nc 7 x 9\r\nd 1 1 1\r\n";
-    EXPECT_THAT([&] { normalise(sourceBytes); }, ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
-    EXPECT_EQ(working(), "     4\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n");
+    EXPECT_THAT([&] { normalise(sourceBytes); },
+                ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
+    EXPECT_EQ(working(),
+              "     4\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n");
     EXPECT_EQ(source(), sourceBytes);
     EXPECT_FALSE(fileExists(dir / file_names::LineCopy));
     EXPECT_FALSE(fileExists(dir / file_names::ReversedWords));
@@ -183,9 +190,10 @@ TEST_F(NormalisationTest, an_empty_name_shows_both_messages_in_order_and_touches
 TEST_F(NormalisationTest, a_missing_source_ends_with_the_load_error_before_any_file_is_written)
 {
     window.sourceName = (dir / "missing.txt").string();
-    EXPECT_THAT([&] { Button2Click(window); },
-                ::testing::Throws<EFOpenError>(::testing::Property(&EFOpenError::message,
-                    ::testing::StartsWith("Unable to open file \"" + window.sourceName + "\": "))));
+    EXPECT_THAT(
+        [&] { Button2Click(window); },
+        ::testing::Throws<EFOpenError>(::testing::Property(
+            &EFOpenError::message, ::testing::StartsWith("Unable to open file \"" + window.sourceName + "\": "))));
     EXPECT_TRUE(korvala::testing::listFolder(dir.path()).empty());
     EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
 }
@@ -208,7 +216,7 @@ TEST(cut_point_name_test, cuts_at_eight_bytes_on_a_character_boundary_of_a_utf8_
     const std::tuple<std::string, bool, std::string> cases[] = {
         {"  pp1  ", true, "pp1"},
         {"LongPointName", false, "LongPoin"},
-        {"ПунктА1", true, "Пунк"},                                     // 13 bytes of UTF-8
+        {"ПунктА1", true, "Пунк"},                                                   // 13 bytes of UTF-8
         {"ab\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", true, "ab\xd0\x9f\xd1\x83\xd0\xbd"},  // mixed, cut on a boundary
         {"a\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", true, "a\xd0\x9f\xd1\x83\xd0\xbd"},    // 7 bytes kept, not 8
         {"\xcf\xf3\xed\xea\xf2\xc0\x31\x32\x33", false, "\xcf\xf3\xed\xea\xf2\xc0\x31\x32"},  // Windows-1251: 8 letters

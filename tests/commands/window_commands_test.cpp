@@ -1,21 +1,19 @@
 #include "commands/commands.h"
-
 #include "commands/front_end_texts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 
 #include <filesystem>
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvala {
 namespace {
@@ -23,15 +21,16 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::RecordingWindow;
+using testing::ScratchFolder;
 using ::testing::StartsWith;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
-using testing::RecordingWindow;
-using testing::ScratchFolder;
 
 const std::string SampleBytes = testing::SampleSource;
 
-const std::string SampleMessage = "message: Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt";
+const std::string SampleMessage =
+    "message: Нажмите кнопку № 1, в рабочей папке найдите и откройте файл TEST_Varlex.txt";
 
 TEST(file_name_edit1_change_test, enables_read_and_normalise_and_nothing_else)
 {
@@ -56,8 +55,7 @@ TEST(sample_file_test, writes_five_lines_with_crlf_and_tells_how_to_open_them)
                 ElementsAre("clear", "append: 4", "append:     pp1111 116392.604   -3861.314 218.761",
                             "append:   vrt_1234 117656.262   -3933.068 217.119",
                             "append: ctpp_321 117954.046   -3081.364 217.107",
-                            "append:      123 117374.396   -3271.661 217.114", "save: TEST_Varlex.txt",
-                            SampleMessage));
+                            "append:      123 117374.396   -3271.661 217.114", "save: TEST_Varlex.txt", SampleMessage));
     EXPECT_EQ(window.logText().size(), 5u);
     // No state changes, and only the sample file is written.
     EXPECT_EQ(window.enabled, (std::array<bool, 5>{false, false, false, true, true}));

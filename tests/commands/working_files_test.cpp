@@ -1,32 +1,26 @@
 // Point files that carry the names of the commands' working files: the window
 // refuses them before touching any file; a working folder given through the
 // window model holds every working file.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "commands/commands.h"
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "points/working_folder.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
 
 #include <filesystem>
 #include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
-
 
 namespace korvala {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-using ::testing::StrEq;
-using ::testing::ThrowsMessage;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
@@ -35,6 +29,9 @@ using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
 using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
+using ::testing::ElementsAre;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 // Every entry under a folder with its bytes (a link with its target).
 std::map<std::string, std::string> folderContents(const fs::path& folder)
@@ -94,8 +91,8 @@ TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_
                 const auto before = folderContents(dir.path());
 
                 EXPECT_THAT([&] { command.run(window); },
-                            ThrowsMessage<EWorkingFileError>(StrEq("Unable to use file \"" + window.sourceName +
-                                                                   "\": it is a working file of the program")));
+                            ThrowsMessage<EWorkingFileError>(StrEq("Unable to use file \"" + window.sourceName
+                                                                   + "\": it is a working file of the program")));
                 EXPECT_EQ(folderContents(dir.path()), before);
                 EXPECT_THAT(window.eventsStartingWith("load"), ::testing::IsEmpty());
             }
@@ -138,9 +135,8 @@ TEST(working_files_test, a_working_folder_of_the_window_model_holds_every_workin
     EXPECT_THAT(listFolder(dir / "work"), ElementsAre(file_names::WorkingPoints));
     EXPECT_THAT(window.eventsStartingWith("load"), ElementsAre("load: pts.txt"));
     Button3Click(window);
-    EXPECT_THAT(window.eventsStartingWith("load"),
-                ElementsAre("load: pts.txt", "load: work/Plinta_vsp_In.txt", "load: work/01.txt",
-                            "load: work/Plinta_vsp_In.txt"));
+    EXPECT_THAT(window.eventsStartingWith("load"), ElementsAre("load: pts.txt", "load: work/Plinta_vsp_In.txt",
+                                                               "load: work/01.txt", "load: work/Plinta_vsp_In.txt"));
     EXPECT_THAT(listFolder(dir / "work"), ::testing::IsEmpty());
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf", "work"));
     EXPECT_EQ(readBytes(dir / "pts.txt.dxf"), readBytes(SampleDrawingPath));

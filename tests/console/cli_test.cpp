@@ -1,33 +1,31 @@
 #include "console/cli.h"
 
-#include <filesystem>
-#include <sstream>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "points/file_names.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvala {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using korvala::testing::listFolder;
-using korvala::testing::SampleDrawingPath;
-using korvala::testing::SampleWorking;
 using korvala::testing::readBytes;
+using korvala::testing::SampleDrawingPath;
+using korvala::testing::SampleSource;
+using korvala::testing::SampleWorking;
 using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
-using korvala::testing::SampleSource;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 struct CliRun {
     int status;
@@ -120,8 +118,9 @@ TEST(cli_test, shows_help_and_version)
 TEST(cli_test, field_texts_of_option_values)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"0.98", "00.98"}, {"1", "01.00"}, {".5", "00.50"}, {"99.99", "99.99"}, {"7.", "07.00"}, {"0", "00.00"},
-        {"100", ""}, {"1.234", ""}, {"", ""}, {".", ""}, {"+1", ""}, {"1e1", ""}, {"1.2.3", ""},
+        {"0.98", "00.98"}, {"1", "01.00"}, {".5", "00.50"}, {"99.99", "99.99"}, {"7.", "07.00"},
+        {"0", "00.00"},    {"100", ""},    {"1.234", ""},   {"", ""},           {".", ""},
+        {"+1", ""},        {"1e1", ""},    {"1.2.3", ""},
     };
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(value);
@@ -142,8 +141,7 @@ TEST(cli_test, the_console_converts_a_point_file_named_like_any_working_file)
         EXPECT_EQ(readBytes(dir / (std::string(name) + ".bak")), SampleSource);
         EXPECT_EQ(readBytes(dir / (std::string(name) + ".dxf")), readBytes(SampleDrawingPath));
         // The private working folder is gone with everything in it.
-        EXPECT_THAT(listFolder(dir.path()),
-                    ElementsAre(name, std::string(name) + ".bak", std::string(name) + ".dxf"));
+        EXPECT_THAT(listFolder(dir.path()), ElementsAre(name, std::string(name) + ".bak", std::string(name) + ".dxf"));
     }
 }
 
@@ -167,8 +165,8 @@ std::string pointFile(int count, int seed)
 {
     std::string text = "points " + std::to_string(seed) + "\r\n";
     for (int i = 0; i < count; ++i)
-        text += "p" + std::to_string(i) + " " + std::to_string(seed * 1000 + i) + ".125 " +
-                std::to_string(i % 977) + ".5 " + std::to_string(100 + i % 13) + ".25\r\n";
+        text += "p" + std::to_string(i) + " " + std::to_string(seed * 1000 + i) + ".125 " + std::to_string(i % 977)
+                + ".5 " + std::to_string(100 + i % 13) + ".25\r\n";
     return text;
 }
 
@@ -219,7 +217,7 @@ TEST(cli_test, console_runs_side_by_side_in_one_folder_give_the_drawings_of_sing
 TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"X", "B2 - 200 3"}, {"X", "B2 + 200 3"}, {"Y", "B2 100 - 3"},
+        {"X", "B2 - 200 3"}, {"X", "B2 + 200 3"},   {"Y", "B2 100 - 3"},
         {"Y", "B2 100 + 3"}, {"Z", "B2 100 200 -"}, {"Z", "B2 100 200 +"},
     };
     for (const auto& [which, line] : cases) {

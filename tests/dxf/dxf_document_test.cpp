@@ -1,23 +1,22 @@
 #include "dxf/dxf_document.h"
-#include "tests/support/matchers.h"
 
+#include "tests/support/matchers.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace korvala {
 namespace {
@@ -35,35 +34,81 @@ using korvala::testing::ioError;
 std::vector<std::string> expectedPreamble()
 {
     std::vector<std::string> lines = {
-        "0", "SECTION", "2", "HEADER",
-        "9", "$ACADVER", "1", "AC1009",
-        "9", "$DWGCODEPAGE", "3", "ANSI_1251",
-        "0", "ENDSEC",
-        "0", "SECTION", "2", "TABLES",
-        "  0", "TABLE", "  2", "VIEW", "  70", "0", "  0", "ENDTAB",
-        "  0", "TABLE", "  2", "UCS", "  70", "0", "  0", "ENDTAB",
-        "  0", "TABLE", "  2", "APPID", "  70", "11",
-        "  0", "APPID", "  2", "ACAD", "  70", "0",
-        "  0", "APPID", "  2", "ACAD_MLEADERVER", "  70", "0",
-        "  0", "APPID", "  2", "ACAD_EXEMPT_FROM_CAD_STANDARDS", "  70", "0",
-        "  0", "APPID", "  2", "ACAD_PSEXT", "  70", "0",
-        "  0", "APPID", "  2", "AcAecLayerStandard", "  70", "0",
-        "  0", "APPID", "  2", "ACAD_DSTYLE_DIMJOGGED_JOGA", "  70", "0",
-        "  0", "APPID", "  2", "DCO15", "  70", "0",
-        "  0", "APPID", "  2", "ACAUTHENVIRON", "  70", "0",
-        "  0", "APPID", "  2", "AcDbDynamicBlockTrueName", "  70", "0",
-        "  0", "APPID", "  2", "AcDbDynamicBlockGUID", "  70", "0",
-        "  0", "APPID", "  2", "CONTENTBLOCKICON", "  70", "0",
-        "0", "ENDTAB",
-        "0", "ENDSEC",
-        "0", "SECTION", "2", "BLOCKS",
-        "0", "BLOCK", "8", "Block_layer", "2", "b503", "70", "0",
-        "10", "0.0", "20", "0.0", "30", "0.0", "3", "b503",
-        "0", "CIRCLE", "8", "Block_layer", "10", "0", "20", "0", "30", "0.0",
-        "40", " 0.30",
-        "0", "ENDBLK",
-        "0", "ENDSEC",
-        "0", "SECTION", "2", "ENTITIES",
+        "0",    "SECTION",
+        "2",    "HEADER",
+        "9",    "$ACADVER",
+        "1",    "AC1009",
+        "9",    "$DWGCODEPAGE",
+        "3",    "ANSI_1251",
+        "0",    "ENDSEC",
+        "0",    "SECTION",
+        "2",    "TABLES",
+        "  0",  "TABLE",
+        "  2",  "VIEW",
+        "  70", "0",
+        "  0",  "ENDTAB",
+        "  0",  "TABLE",
+        "  2",  "UCS",
+        "  70", "0",
+        "  0",  "ENDTAB",
+        "  0",  "TABLE",
+        "  2",  "APPID",
+        "  70", "11",
+        "  0",  "APPID",
+        "  2",  "ACAD",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "ACAD_MLEADERVER",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "ACAD_EXEMPT_FROM_CAD_STANDARDS",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "ACAD_PSEXT",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "AcAecLayerStandard",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "ACAD_DSTYLE_DIMJOGGED_JOGA",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "DCO15",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "ACAUTHENVIRON",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "AcDbDynamicBlockTrueName",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "AcDbDynamicBlockGUID",
+        "  70", "0",
+        "  0",  "APPID",
+        "  2",  "CONTENTBLOCKICON",
+        "  70", "0",
+        "0",    "ENDTAB",
+        "0",    "ENDSEC",
+        "0",    "SECTION",
+        "2",    "BLOCKS",
+        "0",    "BLOCK",
+        "8",    "Block_layer",
+        "2",    "b503",
+        "70",   "0",
+        "10",   "0.0",
+        "20",   "0.0",
+        "30",   "0.0",
+        "3",    "b503",
+        "0",    "CIRCLE",
+        "8",    "Block_layer",
+        "10",   "0",
+        "20",   "0",
+        "30",   "0.0",
+        "40",   " 0.30",
+        "0",    "ENDBLK",
+        "0",    "ENDSEC",
+        "0",    "SECTION",
+        "2",    "ENTITIES",
         "  0",
     };
     return lines;
@@ -75,21 +120,17 @@ class dxf_document_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("korvala_dxf_document_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("korvala_dxf_document_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         input_ = (dir_ / "00.txt").string();
         output_ = (dir_ / "01.txt").string();
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    void putInput(const std::string& bytes) const
-    {
-        std::ofstream(input_, std::ios::binary) << bytes;
-    }
+    void putInput(const std::string& bytes) const { std::ofstream(input_, std::ios::binary) << bytes; }
 
-    std::vector<std::string> write(const std::string& input, double nameHeight = 0.98,
-                                   double elevationHeight = 0.98, double markerRadius = 0.3)
+    std::vector<std::string> write(const std::string& input, double nameHeight = 0.98, double elevationHeight = 0.98,
+                                   double markerRadius = 0.3)
     {
         putInput(input);
         WriteDxfDocument(input_, output_, nameHeight, elevationHeight, markerRadius);
@@ -129,21 +170,59 @@ protected:
 
 TEST_F(dxf_document_test, writes_a_one_point_drawing_line_by_line)
 {
-    const std::vector<std::string> lines =
-        write("     1\r\n     A12     512.250     -37.500   7.100\r\n");
+    const std::vector<std::string> lines = write("     1\r\n     A12     512.250     -37.500   7.100\r\n");
 
     std::vector<std::string> expected = expectedPreamble();
     const std::vector<std::string> entities = {
         // block reference
-        "INSERT", "  8", "Points", "  2", "b503",
-        "  10", "     -37.500", "  20", "    512.250", "  30", "0",
-        "  50", "7.02216063075412E-15", "  0",
+        "INSERT",
+        "  8",
+        "Points",
+        "  2",
+        "b503",
+        "  10",
+        "     -37.500",
+        "  20",
+        "    512.250",
+        "  30",
+        "0",
+        "  50",
+        "7.02216063075412E-15",
+        "  0",
         // name text
-        "TEXT", "  8", "PointsName", "40", " 0.98", "50", "0",
-        "10", "     -37.500", "20", "    513.050", "  30", "0.0", "1", " A12", "  0",
+        "TEXT",
+        "  8",
+        "PointsName",
+        "40",
+        " 0.98",
+        "50",
+        "0",
+        "10",
+        "     -37.500",
+        "20",
+        "    513.050",
+        "  30",
+        "0.0",
+        "1",
+        " A12",
+        "  0",
         // elevation text
-        "TEXT", "  8", "PointsHeight", "40", " 0.98", "50", "0",
-        "10", "     -37.500", "20", "    511.950", "  30", "0.0", "1", "  7.10", "  0",
+        "TEXT",
+        "  8",
+        "PointsHeight",
+        "40",
+        " 0.98",
+        "50",
+        "0",
+        "10",
+        "     -37.500",
+        "20",
+        "    511.950",
+        "  30",
+        "0.0",
+        "1",
+        "  7.10",
+        "  0",
     };
     expected.insert(expected.end(), entities.begin(), entities.end());
     expected.insert(expected.end(), Closing.begin(), Closing.end());
@@ -159,10 +238,30 @@ TEST_F(dxf_document_test, writes_a_one_point_drawing_line_by_line)
 // doubles give, read by the field and number readers.
 TEST_F(dxf_document_test, writes_the_texts_of_the_numbers_as_read_whatever_their_form)
 {
-    const std::vector<std::string> odd = {"-0.800", "0.300", "-0.8005", "0.2995", "999999999999.999",
-                                          "-999999999999.999", "1234567.891", "+5.000", "005.000", "-0.000",
-                                          "0.000", "1e3", ".250", "7.", "-12.34", "116392.6045", "1.0005",
-                                          "-0.004", "-0.005", "0.005", "2.675", "-1.005", "999.995", "999.996"};
+    const std::vector<std::string> odd = {"-0.800",
+                                          "0.300",
+                                          "-0.8005",
+                                          "0.2995",
+                                          "999999999999.999",
+                                          "-999999999999.999",
+                                          "1234567.891",
+                                          "+5.000",
+                                          "005.000",
+                                          "-0.000",
+                                          "0.000",
+                                          "1e3",
+                                          ".250",
+                                          "7.",
+                                          "-12.34",
+                                          "116392.6045",
+                                          "1.0005",
+                                          "-0.004",
+                                          "-0.005",
+                                          "0.005",
+                                          "2.675",
+                                          "-1.005",
+                                          "999.995",
+                                          "999.996"};
     std::mt19937_64 random(8);
     const auto number = [&] {
         if (random() % 4 == 0)
@@ -239,10 +338,9 @@ TEST_F(dxf_document_test, writes_46_lines_per_point_whatever_the_count_says)
 
 TEST_F(dxf_document_test, writes_all_references_then_all_names_then_all_elevations_in_point_order)
 {
-    const std::vector<std::string> lines =
-        write("     2\r\n"
-              "   first     100.000     200.000  10.000\r\n"
-              "  second     300.000     400.000  20.000\r\n");
+    const std::vector<std::string> lines = write("     2\r\n"
+                                                 "   first     100.000     200.000  10.000\r\n"
+                                                 "  second     300.000     400.000  20.000\r\n");
     ASSERT_EQ(lines.size(), 154u + 2u * 46u);
     // Starts of the six entities and the value lines that tell them apart.
     const std::size_t insert1 = 151, insert2 = insert1 + 14;
@@ -277,6 +375,7 @@ TEST_F(dxf_document_test, writes_the_name_stripped_of_control_bytes_and_the_elev
         {"\tAB\x01\x1f", 1000.0, " AB", " 1000.00"},
         {"ABCDEFGH", 0.125, " ABCDEFGH", "  0.13"},
         // Each row is a file of its own, and its one name decides its text.
+        // clang-format off
         // Windows-1251, and anything else that is no valid UTF-8, passes unchanged.
         {"  \xcf\xf3\xed\xea\xf2", -12.5, " \xcf\xf3\xed\xea\xf2", " -12.50"},
         {"\xd0\x9f\xd0\xbd\xd0\xba\xd1", 3.0, " \xd0\x9f\xd0\xbd\xd0\xba\xd1", "  3.00"},
@@ -285,6 +384,7 @@ TEST_F(dxf_document_test, writes_the_name_stripped_of_control_bytes_and_the_elev
         {" \xe2\x84\x96\xd0\x81\xd1\x91", 3.0, " \xb9\xa8\xb8", "  3.00"},  // №Ёё
         {"  \xce\xa9\xd0\x96", 3.0, " \\U+03A9\xc6", "  3.00"},           // ΩЖ
         {"\xf0\x9f\x98\x80\xd0\xaf" "1", 3.0, " \\U+1F600\xdf" "1", "  3.00"},  // emoji Я1
+        // clang-format on
         // Valid UTF-8 without a letter Windows-1251 holds is Windows-1251:
         // "Т№1" (U+04B9 in UTF-8), and so "ΩN" too.
         {"     \xd2\xb9\x31", 3.0, " \xd2\xb9\x31", "  3.00"},
@@ -310,8 +410,7 @@ TEST_F(dxf_document_test, writes_the_name_stripped_of_control_bytes_and_the_elev
 TEST_F(dxf_document_test, writes_heights_and_radius_with_two_decimals_in_five_columns)
 {
     const std::vector<std::string> lines =
-        write("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"), 2.5, 12.345,
-              0.125);
+        write("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"), 2.5, 12.345, 0.125);
     ASSERT_EQ(lines.size(), 200u);
     EXPECT_EQ(lines[141], " 0.13");  // radius
     EXPECT_EQ(lines[151 + 14 + 4], " 2.50");
@@ -320,10 +419,9 @@ TEST_F(dxf_document_test, writes_heights_and_radius_with_two_decimals_in_five_co
 
 TEST_F(dxf_document_test, fails_inside_the_first_pass_on_an_empty_line_after_the_last_point)
 {
-    putInput("     2\r\n" + pointLine("      p1", "      1.000       2.000   3.000") +
-             pointLine("      p2", "      4.000       5.000   6.000") + "\r\n");
-    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); },
-                ioError(106, "Invalid input"));
+    putInput("     2\r\n" + pointLine("      p1", "      1.000       2.000   3.000")
+             + pointLine("      p2", "      4.000       5.000   6.000") + "\r\n");
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); }, ioError(106, "Invalid input"));
     // What was written before the failure stays: the preamble and two block
     // references, ending with the code line of the third.
     const std::vector<std::string> lines = outputLines();
@@ -343,23 +441,20 @@ TEST_F(dxf_document_test, fails_on_a_number_that_is_not_one)
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
         putInput(input);
-        EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); },
-                    ioError(106, "Invalid input"));
+        EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); }, ioError(106, "Invalid input"));
     }
 }
 
 TEST_F(dxf_document_test, fails_on_a_missing_input_without_creating_the_output)
 {
-    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); },
-                ioError(2, "File not found"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3); }, ioError(2, "File not found"));
     EXPECT_FALSE(std::filesystem::exists(output_));
 }
 
 TEST_F(dxf_document_test, fails_when_the_output_cannot_be_written)
 {
     putInput("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"));
-    EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", 0.98, 0.98, 0.3); },
-                ioError(101, "Disk Full"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", 0.98, 0.98, 0.3); }, ioError(101, "Disk Full"));
     EXPECT_THAT([&] { WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), 0.98, 0.98, 0.3); },
                 ioError(3, "Invalid filename"));
 }

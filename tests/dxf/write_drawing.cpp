@@ -1,7 +1,6 @@
 // Writes one drawing for the read-back check:
 //   write_drawing input output nameHeight elevationHeight markerRadius
 #include "dxf/dxf_document.h"
-
 #include "textio/errors.h"
 #include "textio/number_text.h"
 
@@ -15,8 +14,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        korvala::WriteDxfDocument(argv[1], argv[2], korvala::parseNumber(argv[3]),
-                                  korvala::parseNumber(argv[4]), korvala::parseNumber(argv[5]));
+        korvala::WriteDxfDocument(argv[1], argv[2], korvala::parseNumber(argv[3]), korvala::parseNumber(argv[4]),
+                                  korvala::parseNumber(argv[5]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "write_drawing: %s\n", e.what());
         return 1;

@@ -1,11 +1,10 @@
 #include "points/reverse_words.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace korvala {
 namespace {
@@ -20,10 +19,14 @@ struct ReverseCase {
 TEST(reverse_words_test, splits_reverses_and_joins_as_the_table_says)
 {
     const ReverseCase cases[] = {
-        {"plain point line", "pp1111 116392.604 -3861.314 218.761",
-         {"pp1111", "116392.604", "-3861.314", "218.761"}, "218.761 -3861.314 116392.604 pp1111"},
-        {"runs of blanks and a tab", "   pp1111   116392.604\t-3861.314 218.761  ",
-         {"pp1111", "116392.604", "-3861.314", "218.761"}, "218.761 -3861.314 116392.604 pp1111"},
+        {"plain point line",
+         "pp1111 116392.604 -3861.314 218.761",
+         {"pp1111", "116392.604", "-3861.314", "218.761"},
+         "218.761 -3861.314 116392.604 pp1111"},
+        {"runs of blanks and a tab",
+         "   pp1111   116392.604\t-3861.314 218.761  ",
+         {"pp1111", "116392.604", "-3861.314", "218.761"},
+         "218.761 -3861.314 116392.604 pp1111"},
         {"name of two words", "Point A 10 20 30", {"Point", "A", "10", "20", "30"}, "30 20 10 A Point"},
         {"quoted name with a blank", "\"Point A\" 1 2 3", {"Point A", "1", "2", "3"}, "3 2 1 \"Point A\""},
         {"quote inside a plain word", "ab\"c 1", {"ab\"c", "1"}, "1 \"ab\"\"c\""},
@@ -35,7 +38,9 @@ TEST(reverse_words_test, splits_reverses_and_joins_as_the_table_says)
         {"one word", "pp1", {"pp1"}, "pp1"},
         {"separators only", "   ", {}, ""},
         {"doubled quotes inside a quoted word", "\"a\"\"b\" x", {"a\"b", "x"}, "x \"a\"\"b\""},
+        // clang-format off
         {"control bytes separate", "a\x01\x1f" "b", {"a", "b"}, "b a"},
+        // clang-format on
         {"bytes above 127 are word bytes", "\xd0\x9f\xd1\x83 1", {"\xd0\x9f\xd1\x83", "1"}, "1 \xd0\x9f\xd1\x83"},
     };
     for (const auto& c : cases) {

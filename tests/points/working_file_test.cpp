@@ -1,22 +1,21 @@
 #include "points/working_file.h"
-#include "tests/support/matchers.h"
 
+#include "tests/support/matchers.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
 #include "textio/text_record.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace korvala {
 namespace {
@@ -33,8 +32,7 @@ class working_file_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("korvala_working_file_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("korvala_working_file_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         path_ = (dir_ / "points.txt").string();
     }
@@ -45,10 +43,7 @@ protected:
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    void putBytes(const std::string& bytes) const
-    {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
+    void putBytes(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
     std::string pointLine(std::string_view name, double x, double y, double z) const
     {
         TextRecord out(path_);
@@ -108,8 +103,7 @@ TEST_F(working_file_test, separates_a_number_that_fills_its_field_by_one_blank)
         {"ABCDEFGH", 1163920.604, 1.0, 1.0, "ABCDEFGH 1163920.604       1.000   1.000\r\n"},
         {"", 1.0, 1.0, 1.0, "              1.000       1.000   1.000\r\n"},
         // Everything too long at once.
-        {"ABCDEFGH", 7163920.5, 16392000.25, 1234.5,
-         "ABCDEFGH 7163920.500 16392000.250 1234.500\r\n"},
+        {"ABCDEFGH", 7163920.5, 16392000.25, 1234.5, "ABCDEFGH 7163920.500 16392000.250 1234.500\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -223,9 +217,21 @@ ReadByFields readByFields(TextRecord& in)
 // short of a number, a byte 26.
 std::string randomPointFile(std::mt19937_64& random, int lines)
 {
-    const std::vector<std::string> odd = {"+1.5", "1e3", "-1.25E-2", ".5", "5.", "007.500", "0.000", "-0.000",
-                                          "123456789012345678", "1234567890123.456", "99999999.999",
-                                          "-0.800", "0.300", "1.0000", "inf"};
+    const std::vector<std::string> odd = {"+1.5",
+                                          "1e3",
+                                          "-1.25E-2",
+                                          ".5",
+                                          "5.",
+                                          "007.500",
+                                          "0.000",
+                                          "-0.000",
+                                          "123456789012345678",
+                                          "1234567890123.456",
+                                          "99999999.999",
+                                          "-0.800",
+                                          "0.300",
+                                          "1.0000",
+                                          "inf"};
     const std::vector<std::string> bad = {"12,5", "1.2.3", "--1", "1e"};
     // Rare enough that about every other file has one.
     const auto rare = [&] { return random() % (lines * 8) == 0; };
@@ -292,8 +298,8 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
     for (int file = 0; file < 40; ++file) {
         putBytes(randomPointFile(random, 3000));
         for (const PointLineNeeds& needs : passes) {
-            SCOPED_TRACE(::testing::Message() << "file " << file << " needs " << needs.name << int(needs.x)
-                                            << int(needs.y) << int(needs.z));
+            SCOPED_TRACE(::testing::Message()
+                         << "file " << file << " needs " << needs.name << int(needs.x) << int(needs.y) << int(needs.z));
             TextRecord byFields(path_);
             TextRecord in(path_);
             byFields.openForReading();

@@ -33,8 +33,7 @@ void writeAll(int fd, const std::string& bytes)
 }
 
 // Report: class, NUL, code, NUL, message, NUL, output.
-std::string report(const std::string& errorClass, int code, const std::string& message,
-                   const std::string& output)
+std::string report(const std::string& errorClass, int code, const std::string& message, const std::string& output)
 {
     std::string r = errorClass;
     r += '\0';
@@ -133,8 +132,7 @@ ChildResult runInChild(const std::function<std::string()>& body, ChildUser user)
         at = nul + 1;
     }
     if (found < 3 || !WIFEXITED(status)) {
-        result.message = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                             : "no report";
+        result.message = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "no report";
         return result;
     }
     result.finished = true;

@@ -30,8 +30,8 @@ enum class ChildUser { Same, Nobody };
 ChildResult runInChild(const std::function<std::string()>& body, ChildUser user = ChildUser::Nobody);
 
 template <typename Body>
-    requires std::same_as<std::invoke_result_t<Body>, void>
-ChildResult runInChild(Body body, ChildUser user = ChildUser::Nobody)
+requires std::same_as < std::invoke_result_t<Body>,
+void > ChildResult runInChild(Body body, ChildUser user = ChildUser::Nobody)
 {
     return runInChild(std::function<std::string()>([&body] {
                           body();

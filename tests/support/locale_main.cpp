@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale>
-
 #include <gtest/gtest.h>
+#include <locale>
 
 int main(int argc, char** argv)
 {

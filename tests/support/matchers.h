@@ -1,8 +1,8 @@
 #pragma once
 
-#include <gmock/gmock.h>
-
 #include "textio/errors.h"
+
+#include <gmock/gmock.h>
 
 namespace korvala::testing {
 

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "commands/window_model.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
-#include "tests/support/scratch_folder.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/scratch_folder.h"
 
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace korvala::testing {
 

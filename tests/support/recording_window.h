@@ -1,15 +1,15 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <utility>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "commands/commands.h"
 #include "commands/window_model.h"
 #include "textio/line_list.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvala::testing {
 
@@ -37,10 +37,7 @@ public:
         drawingName = fileName;
         events.push_back("drawing: " + fileName);
     }
-    std::string parameterText(ParameterField field) const override
-    {
-        return parameters[static_cast<int>(field)];
-    }
+    std::string parameterText(ParameterField field) const override { return parameters[static_cast<int>(field)]; }
     void clearLog() override
     {
         lines.clear();

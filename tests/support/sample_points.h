@@ -6,20 +6,18 @@
 namespace korvala::testing {
 
 // The "TEST" sample point file as the sample button writes it.
-inline const std::string SampleSource =
-    "4\r\n"
-    "    pp1111 116392.604   -3861.314 218.761\r\n"
-    "  vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+inline const std::string SampleSource = "4\r\n"
+                                        "    pp1111 116392.604   -3861.314 218.761\r\n"
+                                        "  vrt_1234 117656.262   -3933.068 217.119\r\n"
+                                        "ctpp_321 117954.046   -3081.364 217.107\r\n"
+                                        "     123 117374.396   -3271.661 217.114\r\n";
 
 // Its working point file after "Упорядочить".
-inline const std::string SampleWorking =
-    "     4\r\n"
-    "  pp1111 116392.604   -3861.314 218.761\r\n"
-    "vrt_1234 117656.262   -3933.068 217.119\r\n"
-    "ctpp_321 117954.046   -3081.364 217.107\r\n"
-    "     123 117374.396   -3271.661 217.114\r\n";
+inline const std::string SampleWorking = "     4\r\n"
+                                         "  pp1111 116392.604   -3861.314 218.761\r\n"
+                                         "vrt_1234 117656.262   -3933.068 217.119\r\n"
+                                         "ctpp_321 117954.046   -3081.364 217.107\r\n"
+                                         "     123 117374.396   -3271.661 217.114\r\n";
 
 // Path of the sample's drawing, written out line by line apart from the writer.
 inline const std::string SampleDrawingPath = std::string(KORVALA_SOURCE_DIR) + "/tests/dxf/data/sample_drawing.dxf";

@@ -3,10 +3,9 @@
 #include "tests/support/files.h"
 
 #include <stdexcept>
-#include <system_error>
-
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace korvala::testing {
 

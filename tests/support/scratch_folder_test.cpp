@@ -1,11 +1,9 @@
 #include "tests/support/scratch_folder.h"
 
-#include <gtest/gtest.h>
-
 #include "tests/support/files.h"
 
 #include <filesystem>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace korvala::testing {

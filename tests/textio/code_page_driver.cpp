@@ -1,10 +1,10 @@
 // Prints, for every byte 0x80 to 0xFF, the byte and its text as the program
 // reads it from a Windows-1251 file, in hex; for a check against the
 // published code page.
+#include "textio/windows1251.h"
+
 #include <cstdio>
 #include <string>
-
-#include "textio/windows1251.h"
 
 int main()
 {

@@ -4,10 +4,9 @@
 #include "tests/support/scratch_folder.h"
 
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace korvala {
 namespace {
@@ -58,12 +57,26 @@ struct ErrnoCase {
 TEST(errors_test, maps_system_errors_to_codes)
 {
     const std::vector<ErrnoCase> cases = {
-        {ENOTDIR, 3},   {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},    {EACCES, 5},
-        {EPERM, 5},     {EROFS, 5},        {EISDIR, 5},  {ETXTBSY, 5},   {EBADF, 6},
-        {ENOSPC, 101},  {EDQUOT, 101},     {EFBIG, 101}, {EINVAL, 22},   {EEXIST, 17},
+        {ENOTDIR, 3},
+        {ENAMETOOLONG, 3},
+        {EMFILE, 4},
+        {ENFILE, 4},
+        {EACCES, 5},
+        {EPERM, 5},
+        {EROFS, 5},
+        {EISDIR, 5},
+        {ETXTBSY, 5},
+        {EBADF, 6},
+        {ENOSPC, 101},
+        {EDQUOT, 101},
+        {EFBIG, 101},
+        {EINVAL, 22},
+        {EEXIST, 17},
         // errno values that equal codes of the table must not take their
         // messages: EIO is 5, ENXIO 6, ENOTBLK 15.
-        {EIO, 1005},    {ENXIO, 1006},     {ENOTBLK, 1015},
+        {EIO, 1005},
+        {ENXIO, 1006},
+        {ENOTBLK, 1015},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);

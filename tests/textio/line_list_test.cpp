@@ -10,36 +10,35 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvala {
 namespace {
 
 namespace fs = std::filesystem;
+using korvala::testing::ChildUser;
+using korvala::testing::listFolder;
+using korvala::testing::readBytes;
+using korvala::testing::runInChild;
+using korvala::testing::ScratchFolder;
+using korvala::testing::writeBytes;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
-using korvala::testing::listFolder;
-using korvala::testing::readBytes;
-using korvala::testing::ScratchFolder;
-using korvala::testing::writeBytes;
-using korvala::testing::ChildUser;
-using korvala::testing::runInChild;
 
 constexpr uid_t Nobody = 65534;
 
@@ -83,8 +82,7 @@ std::vector<std::string> leftovers(const fs::path& folder)
 }
 
 // The whole literal, NUL bytes included.
-template <std::size_t N>
-std::string withNul(const char (&bytes)[N])
+template <std::size_t N> std::string withNul(const char (&bytes)[N])
 {
     return std::string(bytes, N - 1);
 }
@@ -328,17 +326,33 @@ TEST(line_list_test, recognises_marks_and_writes_them_back)
         std::string saved;
     };
     const Case cases[] = {
-        {"utf-8 with mark", Utf8Mark + "A\r\n\xD0\x91", TextEncoding::Utf8WithMark, true,
-         {"A", "\xD0\x91"}, Utf8Mark + "A\r\n\xD0\x91\r\n"},
-        {"utf-16 le", Utf16LEMark + utf16(u"A\r\nБ\n\rC", false), TextEncoding::Utf16LE, true,
-         {"A", "\xD0\x91", "", "C"}, Utf16LEMark + utf16(u"A\r\nБ\r\n\r\nC\r\n", false)},
-        {"utf-16 be", Utf16BEMark + utf16(u"A\r\nБ\r\n", true), TextEncoding::Utf16BE, true,
-         {"A", "\xD0\x91"}, Utf16BEMark + utf16(u"A\r\nБ\r\n", true)},
+        {"utf-8 with mark",
+         Utf8Mark + "A\r\n\xD0\x91",
+         TextEncoding::Utf8WithMark,
+         true,
+         {"A", "\xD0\x91"},
+         Utf8Mark + "A\r\n\xD0\x91\r\n"},
+        {"utf-16 le",
+         Utf16LEMark + utf16(u"A\r\nБ\n\rC", false),
+         TextEncoding::Utf16LE,
+         true,
+         {"A", "\xD0\x91", "", "C"},
+         Utf16LEMark + utf16(u"A\r\nБ\r\n\r\nC\r\n", false)},
+        {"utf-16 be",
+         Utf16BEMark + utf16(u"A\r\nБ\r\n", true),
+         TextEncoding::Utf16BE,
+         true,
+         {"A", "\xD0\x91"},
+         Utf16BEMark + utf16(u"A\r\nБ\r\n", true)},
         {"utf-16 le, mark alone", Utf16LEMark, TextEncoding::Utf16LE, true, {}, Utf16LEMark},
         {"utf-8 mark alone", Utf8Mark, TextEncoding::Utf8WithMark, true, {}, Utf8Mark},
         {"half a utf-8 mark", "\xEF\xBB\r\n", TextEncoding::Utf8, false, {"\xEF\xBB"}, "\xEF\xBB\r\n"},
         {"one byte of a utf-16 mark", "\xFE", TextEncoding::Utf8, false, {"\xFE"}, "\xFE\r\n"},
-        {"utf-16 le, one unit", withNul("\xFF\xFE\x41\x00"), TextEncoding::Utf16LE, true, {"A"},
+        {"utf-16 le, one unit",
+         withNul("\xFF\xFE\x41\x00"),
+         TextEncoding::Utf16LE,
+         true,
+         {"A"},
          Utf16LEMark + utf16(u"A\r\n", false)},
     };
     ScratchFolder dir{ScratchFolder::Current};
@@ -411,10 +425,17 @@ TEST(line_list_test, keeps_unpaired_surrogates_and_nul_of_utf16_files)
         std::u16string saved;
     };
     const Case cases[] = {
-        {"pair, lone high, lone low", u"\xD83D\xDE00|\xD800" u"A\xDC00\r\n", {"\xF0\x9F\x98\x80|\xED\xA0\x80" "A\xED\xB0\x80"},
-         u"\xD83D\xDE00|\xD800" u"A\xDC00\r\n"},
+        {"pair, lone high, lone low",
+         u"\xD83D\xDE00|\xD800"
+         u"A\xDC00\r\n",
+         {"\xF0\x9F\x98\x80|\xED\xA0\x80"
+          "A\xED\xB0\x80"},
+         u"\xD83D\xDE00|\xD800"
+         u"A\xDC00\r\n"},
         {"high surrogate at the very end", u"A\xDBFF", {"A\xED\xAF\xBF"}, u"A\xDBFF\r\n"},
-        {"high surrogate before a line end", u"\xD800\n\xDC00", {"\xED\xA0\x80", "\xED\xB0\x80"},
+        {"high surrogate before a line end",
+         u"\xD800\n\xDC00",
+         {"\xED\xA0\x80", "\xED\xB0\x80"},
          u"\xD800\r\n\xDC00\r\n"},
         {"nul units", std::u16string(u"A\0B\r\n", 5), {std::string("A\0B", 3)}, std::u16string(u"A\0B\r\n", 5)},
     };
@@ -450,7 +471,9 @@ TEST(line_list_test, writes_bytes_that_are_no_utf8_as_replacement_characters_in_
     writeBytes(dir / "in.txt", Utf16LEMark);
     LineList list;
     list.loadFromFile("in.txt");
+    // clang-format off
     list.append("\xC0\xAF" "x\xE2\x82" "y\xF4\x90\x80\x80" "z\xED\xA0\x80");
+    // clang-format on
     list.saveToFile("out.txt");
     EXPECT_EQ(readBytes(dir / "out.txt"),
               Utf16LEMark + utf16(u"\xFFFD\xFFFDx\xFFFD\xFFFDy\xFFFD\xFFFD\xFFFD\xFFFDz\xD800\r\n", false));
@@ -465,8 +488,8 @@ TEST(line_list_test, round_trips_long_utf16_files_whose_units_straddle_reads)
     for (int i = 0; units.size() < 3 * 1024 * 1024; ++i) {
         const std::u16string number = std::u16string(u"Точка ") + char16_t(u'0' + i % 10);
         units += number + u"\xD83D\xDCCD" + std::u16string(i % 7, u'ё') + u"\r\n";
-        expected.push_back("\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB0 " + std::string(1, char('0' + i % 10)) +
-                           "\xF0\x9F\x93\x8D");
+        expected.push_back("\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB0 " + std::string(1, char('0' + i % 10))
+                           + "\xF0\x9F\x93\x8D");
         for (int k = 0; k < i % 7; ++k)
             expected.back() += "\xD1\x91";
     }
@@ -518,18 +541,14 @@ TEST(line_list_test, fails_to_load_a_missing_file_and_keeps_what_it_had)
         int err;
     };
     const Case cases[] = {
-        {"missing.txt", ENOENT},
-        {"no-such-folder/missing.txt", ENOENT},
-        {"", ENOENT},
-        {"folder", EISDIR},
+        {"missing.txt", ENOENT}, {"no-such-folder/missing.txt", ENOENT}, {"", ENOENT}, {"folder", EISDIR},
         {"wide.txt/x", ENOTDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LineList list;
         list.loadFromFile("wide.txt");
-        EXPECT_THAT([&] { list.loadFromFile(c.name); },
-                    ThrowsMessage<EFOpenError>(StrEq(openMessage(c.name, c.err))));
+        EXPECT_THAT([&] { list.loadFromFile(c.name); }, ThrowsMessage<EFOpenError>(StrEq(openMessage(c.name, c.err))));
         EXPECT_THAT(linesOf(list), ElementsAre("A", "B"));
         EXPECT_EQ(list.encoding(), TextEncoding::Utf16LE);
         EXPECT_TRUE(list.hasMark());
@@ -597,8 +616,8 @@ TEST(line_list_test, fails_to_save_where_it_may_not_write_and_leaves_all_alone)
         const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
         const auto everyone = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
         fs::permissions(old, c.readOnlyFile ? readable : everyone);
-        fs::permissions(dir / "locked", c.readOnlyFolder ? readable | fs::perms::owner_all | fs::perms::group_exec |
-                                                               fs::perms::others_exec
+        fs::permissions(dir / "locked", c.readOnlyFolder ? readable | fs::perms::owner_all | fs::perms::group_exec
+                                                               | fs::perms::others_exec
                                                          : everyone);
         const std::string name = (dir / "locked" / c.file).string();
         const auto result = runInChild([&] {
@@ -834,7 +853,7 @@ TEST(line_list_test, refills_a_cleared_list_of_any_size_with_exactly_the_new_lin
             bytes += line + "\r\n";
         writeBytes(name, bytes);
     };
-    const std::vector<std::string> big = numbered("big line of a drawing ", 300000);     // ~9 MB
+    const std::vector<std::string> big = numbered("big line of a drawing ", 300000);  // ~9 MB
     const std::vector<std::string> small = numbered("small ", 1000);
     const std::vector<std::string> bigger = numbered("a bigger line of a drawing ", 600000);  // ~20 MB
     write("big.txt", big);

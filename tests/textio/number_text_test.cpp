@@ -1,22 +1,20 @@
 #include "textio/number_text.h"
 
-#include "textio/fixed_text.h"
-#include "textio/number_text_detail.h"
-
 #include "tests/support/matchers.h"
 #include "textio/errors.h"
+#include "textio/fixed_text.h"
+#include "textio/number_text_detail.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace korvala {
 namespace {
@@ -26,7 +24,10 @@ using ::testing::Property;
 using ::testing::StrEq;
 using ::testing::Throws;
 
-constexpr std::uint64_t Pow10(int n) { return n == 0 ? 1 : 10 * Pow10(n - 1); }
+constexpr std::uint64_t Pow10(int n)
+{
+    return n == 0 ? 1 : 10 * Pow10(n - 1);
+}
 
 constexpr double Nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
@@ -41,8 +42,7 @@ struct FormatCase {
 void expectFormats(const std::vector<FormatCase>& cases)
 {
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hexfloat << c.value << " w " << c.width << " d "
-                                        << c.decimals);
+        SCOPED_TRACE(::testing::Message() << std::hexfloat << c.value << " w " << c.width << " d " << c.decimals);
         EXPECT_EQ(formatNumber(c.value, c.width, c.decimals), c.text);
     }
 }
@@ -136,8 +136,7 @@ TEST(number_text_test, switches_to_scientific_form_beyond_255_bytes)
 {
     // 2^833 has 251 digits: with ".000" exactly 255 bytes, still fixed; the
     // sign makes it one too many.
-    EXPECT_EQ(formatNumber(std::ldexp(1.0, 833), 0, 3),
-              "57277807836949922" + std::string(234, '0') + ".000");
+    EXPECT_EQ(formatNumber(std::ldexp(1.0, 833), 0, 3), "57277807836949922" + std::string(234, '0') + ".000");
     expectFormats({
         {-std::ldexp(1.0, 833), 0, 3, "-5.7E+250"},
         {std::ldexp(1.0, 834), 0, 3, " 1.1E+251"},
@@ -149,8 +148,7 @@ TEST(number_text_test, switches_to_scientific_form_beyond_255_bytes)
         {Inf, 12, 3, "        +Inf"},
         {-1.7976931348623157e308, 0, 0, "-1.8E+308"},
         // 216 decimals leave room for 38 digits before the point.
-        {1125899906842624e22, 0, 216,
-         "1125899906842624" + std::string(22, '0') + "." + std::string(216, '0')},
+        {1125899906842624e22, 0, 216, "1125899906842624" + std::string(22, '0') + "." + std::string(216, '0')},
         {18014398509481984e22, 0, 216, " 1.8E+038"},
     });
 }
@@ -170,8 +168,7 @@ TEST(number_text_test, seventeen_digit_text_reads_back_as_the_same_double)
     std::mt19937_64 random(20240611);
     for (int i = 0; i < 20000; ++i) {
         double value = std::bit_cast<double>(random());
-        if (!std::isfinite(value) || value == 0 || std::fabs(value) < 1e-199
-            || std::fabs(value) >= 1e37)
+        if (!std::isfinite(value) || value == 0 || std::fabs(value) < 1e-199 || std::fabs(value) >= 1e37)
             continue;
         const std::string text = formatNumber(value, 0, 216);
         SCOPED_TRACE(text);
@@ -241,12 +238,11 @@ TEST(number_text_test, short_fixed_texts_match_the_two_step_rounding_exactly)
         check(ulps(static_cast<double>(1'000'000'000'000'000 + random() % 8'000'000'000'000'000)
                    / std::pow(10.0, decimals(random))));
         // Halves and their neighbours at each number of decimals.
-        check(ulps((static_cast<double>(integer(random) % 100'000'000) + 0.5)
-                   / std::pow(10.0, decimals(random))));
+        check(ulps((static_cast<double>(integer(random) % 100'000'000) + 0.5) / std::pow(10.0, decimals(random))));
         // A 4 followed by nines and an 8 or 9 at the end, at varying lengths.
         const std::string tail = "4" + std::string(1 + random() % 12, '9') + (random() % 2 ? "8" : "9");
-        const std::string text = std::to_string(integer(random) % 1'000'000) + "."
-                                 + tail.substr(0, 1 + random() % tail.size());
+        const std::string text =
+            std::to_string(integer(random) % 1'000'000) + "." + tail.substr(0, 1 + random() % tail.size());
         check(ulps(parseNumber(text) / std::pow(10.0, decimals(random))));
         // Any bits, most of them in the shortcut's range and just beyond.
         const auto bits = random();
@@ -259,8 +255,8 @@ TEST(number_text_test, short_fixed_texts_match_the_two_step_rounding_exactly)
         for (int k = 0; k < 2000; ++k, value = std::nextafter(value, 0.0))
             check(ulps(value));
     }
-    for (const double value : {0.0, -0.0, 5e-324, -5e-324, 0.0005, 0.00049999999999999999, 1.0005, 0.9995,
-                               -0.0004, 999.9995, 1e15 + 0.5})
+    for (const double value :
+         {0.0, -0.0, 5e-324, -5e-324, 0.0005, 0.00049999999999999999, 1.0005, 0.9995, -0.0004, 999.9995, 1e15 + 0.5})
         check(value);
 }
 
@@ -270,8 +266,8 @@ TEST(number_text_test, puts_the_formatted_text_into_a_buffer_within_its_room)
 {
     std::mt19937_64 random(31);
     std::uniform_int_distribution<std::int64_t> millimetres(-9'999'999'999, 9'999'999'999);
-    const double values[] = {0.0, -0.0, 0.0005, -0.0004, 1.005, 116392.604, -37.5, 1e15 + 0.5,
-                             9007199254740993.0, 1e300, -1e-300, Nan, Inf, -Inf};
+    const double values[] = {0.0,   -0.0,    0.0005, -0.0004, 1.005, 116392.604, -37.5, 1e15 + 0.5, 9007199254740993.0,
+                             1e300, -1e-300, Nan,    Inf,     -Inf};
     const int widths[] = {-3, 0, 1, 5, 11, 12, 31, 32, 33, 40, 255, 256, 300};
     const auto check = [](double value, int width, int decimals) {
         const std::size_t room = static_cast<std::size_t>(std::max(width, 0) + NumberTextRoom);
@@ -298,16 +294,38 @@ TEST(number_text_test, puts_the_formatted_text_into_a_buffer_within_its_room)
 // below.
 std::vector<std::string> fixedTexts(int count)
 {
-    std::vector<std::string> texts = {"0.000", "-0.000", "0.001", "-0.001", "-0.800", "0.800", "0.300", "-0.300", "-0.799",
-                                      "-0.801", "0.299", "0.301", "999999999999.999", "-999999999999.999",
-                                      "116392.604", "-6861.314", "-0.004", "-0.005", "0.005", "0.995",
-                                      "-0.995", "2.675", "1.005", "-1.005", "0.125", "999.994", "999.996"};
+    std::vector<std::string> texts = {"0.000",
+                                      "-0.000",
+                                      "0.001",
+                                      "-0.001",
+                                      "-0.800",
+                                      "0.800",
+                                      "0.300",
+                                      "-0.300",
+                                      "-0.799",
+                                      "-0.801",
+                                      "0.299",
+                                      "0.301",
+                                      "999999999999.999",
+                                      "-999999999999.999",
+                                      "116392.604",
+                                      "-6861.314",
+                                      "-0.004",
+                                      "-0.005",
+                                      "0.005",
+                                      "0.995",
+                                      "-0.995",
+                                      "2.675",
+                                      "1.005",
+                                      "-1.005",
+                                      "0.125",
+                                      "999.994",
+                                      "999.996"};
     std::mt19937_64 random(53);
     std::uniform_int_distribution<int> wholeDigits(1, 12);
     for (int i = 0; i < count; ++i) {
         const std::uint64_t digits = random() % Pow10(wholeDigits(random) + 3);
-        const std::string text =
-            std::to_string(digits / 1000) + "." + std::to_string(1000 + digits % 1000).substr(1);
+        const std::string text = std::to_string(digits / 1000) + "." + std::to_string(1000 + digits % 1000).substr(1);
         texts.push_back(random() % 2 ? "-" + text : text);
     }
     return texts;
@@ -401,8 +419,7 @@ TEST(number_text_test, reads_every_form_of_the_number_syntax)
         double value = -1;
         EXPECT_TRUE(tryParseNumber(c.text, value));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(parseNumber(c.text)),
-                  std::bit_cast<std::uint64_t>(c.value));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(parseNumber(c.text)), std::bit_cast<std::uint64_t>(c.value));
     }
     for (const char* text : {"nan", "NaN", "-nAN"}) {
         SCOPED_TRACE(text);
@@ -412,9 +429,9 @@ TEST(number_text_test, reads_every_form_of_the_number_syntax)
 
 TEST(number_text_test, refuses_texts_outside_the_number_syntax)
 {
-    for (const char* text : {"-", "+", "1e", "E", "1e+5x", "Infinity", "infinity", "nan1", "12,5", "1.5abc",
-                             "1.2.3", "..", " 1", "1 ", "--1", "+-1", "1e5.5", "1e--5", "0x10",
-                             "$10", "1d5", "1,0e3"}) {
+    for (const char* text :
+         {"-",  "+",  "1e", "E",   "1e+5x", "Infinity", "infinity", "nan1", "12,5", "1.5abc", "1.2.3",
+          "..", " 1", "1 ", "--1", "+-1",   "1e5.5",    "1e--5",    "0x10", "$10",  "1d5",    "1,0e3"}) {
         SCOPED_TRACE(text);
         double value = 42;
         EXPECT_FALSE(tryParseNumber(text, value));
@@ -569,10 +586,30 @@ TEST(number_text_test, reads_every_form_of_the_integer_syntax)
 
 TEST(number_text_test, refuses_texts_outside_the_integer_syntax)
 {
-    for (const char* text : {"", "+", "-", "1.0", "1.", "5a", "1e3", "$", "0x", "x", "%", "&", "%102",
-                             "&8", "$g", "9223372036854775808", "-9223372036854775809",
-                             "$8000000000000000", "99999999999999999999", "1 ", " 1", "--1",
-                             "12,5", "inf"}) {
+    for (const char* text : {"",
+                             "+",
+                             "-",
+                             "1.0",
+                             "1.",
+                             "5a",
+                             "1e3",
+                             "$",
+                             "0x",
+                             "x",
+                             "%",
+                             "&",
+                             "%102",
+                             "&8",
+                             "$g",
+                             "9223372036854775808",
+                             "-9223372036854775809",
+                             "$8000000000000000",
+                             "99999999999999999999",
+                             "1 ",
+                             " 1",
+                             "--1",
+                             "12,5",
+                             "inf"}) {
         SCOPED_TRACE(text);
         std::int64_t value = 42;
         EXPECT_FALSE(tryParseInteger(text, value));

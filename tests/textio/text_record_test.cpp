@@ -1,7 +1,7 @@
 #include "textio/text_record.h"
-#include "tests/support/matchers.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/matchers.h"
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
@@ -13,15 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace korvala {
 namespace {
@@ -129,7 +128,8 @@ TEST_F(text_record_test, reads_lines_in_one_step_as_the_three_calls_do)
 
 TEST_F(text_record_test, ends_the_input_at_byte_26)
 {
-    reading("ab\x1a" "cd\r\nef");
+    reading("ab\x1a"
+            "cd\r\nef");
     EXPECT_FALSE(record.atEnd());
     EXPECT_EQ(record.readRestOfLine(), "ab");
     EXPECT_TRUE(record.atEnd());
@@ -152,7 +152,8 @@ TEST_F(text_record_test, ends_the_input_at_byte_26_anywhere_in_a_line)
         for (std::size_t i = 0; i < at; ++i)
             bytes += static_cast<char>('a' + i % 26);
         const std::string before = bytes;
-        bytes += "\x1a" "cd\r\nef\r\n";
+        bytes += "\x1a"
+                 "cd\r\nef\r\n";
         reading(bytes);
         std::string line;
         ASSERT_TRUE(record.readLine(line) || at == 0);
@@ -219,7 +220,9 @@ TEST_F(text_record_test, reads_zero_or_fails_at_the_end_of_the_input)
         {"", true},
         {"  \r\n\t\r\n ", false},
         {" \x1a", true},
-        {"\x1a" "5", true},
+        {"\x1a"
+         "5",
+         true},
         {"\r\n\x1a 5", true},
     };
     for (const auto& c : cases) {
@@ -301,7 +304,10 @@ TEST_F(text_record_test, reads_across_the_end_of_its_buffer)
     }
     {
         SCOPED_TRACE("byte 26 right behind the refill");
-        EXPECT_EQ(lines(std::string(edge, 'z') + "\x1a" "more"), (Lines{std::string(edge, 'z')}));
+        EXPECT_EQ(lines(std::string(edge, 'z')
+                        + "\x1a"
+                          "more"),
+                  (Lines{std::string(edge, 'z')}));
     }
 }
 
@@ -602,8 +608,7 @@ TEST_F(text_record_test, denies_access_by_permissions)
     EXPECT_EQ(testing::runInChild([&] { TextRecord(readOnly).createForWriting(); }).describe(), denied);
     EXPECT_EQ(testing::runInChild([&] { TextRecord(secret).openForReading(); }).describe(), denied);
     EXPECT_EQ(testing::runInChild([&] { TextRecord(inLocked).erase(); }).describe(), denied);
-    EXPECT_EQ(testing::runInChild([&] { TextRecord(dir.file("locked/new.txt")).createForWriting(); })
-                  .describe(),
+    EXPECT_EQ(testing::runInChild([&] { TextRecord(dir.file("locked/new.txt")).createForWriting(); }).describe(),
               denied);
     // The same child may read what it may read.
     EXPECT_EQ(testing::runInChild([&] {

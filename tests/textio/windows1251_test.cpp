@@ -1,7 +1,6 @@
 #include "textio/windows1251.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace korvala {
@@ -12,15 +11,18 @@ TEST(windows1251_test, converts_valid_utf8_into_the_code_page_and_escapes_what_i
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"pp1111 A-b_c", "pp1111 A-b_c"},
-        {"Пункт1", "\xCF\xF3\xED\xEA\xF2" "1"},
-        {"Репер№5", "\xD0\xE5\xEF\xE5\xF0\xB9" "5"},
+        {"Пункт1", "\xCF\xF3\xED\xEA\xF2"
+                   "1"},
+        {"Репер№5", "\xD0\xE5\xEF\xE5\xF0\xB9"
+                    "5"},
         {"ЁёЯяАа", "\xA8\xB8\xDF\xFF\xC0\xE0"},
         {"€‰—«»", "\x88\x89\x97\xAB\xBB"},
         {"Ω", "\\U+03A9"},
         {"ΩN", "\\U+03A9N"},
         {"Ä", "\\U+00C4"},             // Latin-1, but not in this code page
         {"\xEF\xBF\xBD", "\\U+FFFD"},  // the one byte left unassigned (0x98) takes no character
-        {"😀1", "\\U+1F600" "1"},
+        {"😀1", "\\U+1F600"
+               "1"},
         {"\xF4\x8F\xBF\xBF", "\\U+10FFFF"},
     };
     for (const auto& [utf8, expected] : cases) {
@@ -34,7 +36,8 @@ TEST(windows1251_test, takes_only_strict_utf8_as_valid)
 {
     const std::pair<const char*, std::string> invalid[] = {
         {"Windows-1251 Пункт", "\xCF\xF3\xED\xEA\xF2"},
-        {"Windows-1251 Рп№5", "\xD0\xEF\xB9" "5"},
+        {"Windows-1251 Рп№5", "\xD0\xEF\xB9"
+                              "5"},
         {"lone continuation", "a\x80"},
         {"cut 2-byte sequence", "\xD0"},
         {"cut 3-byte sequence", "\xE2\x84"},
