@@ -24,41 +24,41 @@ using korvala::testing::utf16File;
 using korvala::testing::Utf8Mark;
 using korvala::testing::writeBytes;
 
+// clang-format off
 // The same text as UTF-8 ("" FOUR_POINTS) and as UTF-16 (u"" FOUR_POINTS),
 // both encoded by the compiler. A name with Ω, which Windows-1251 lacks.
-#define FOUR_POINTS                                \
-    "4\r\n"                                        \
-    "  Пкт1 116392.604   -3861.314 218.761\r\n" \
-    "Рп№5\t117656.262 -3933.068 217.119\r\n"   \
-    "ΩN 117954.046 -3081.364 217.107\r\n"         \
-    "\r\n"                                         \
+#define FOUR_POINTS                                  \
+    "4\r\n"                                          \
+    "  Пкт1 116392.604   -3861.314 218.761\r\n"      \
+    "Рп№5\t117656.262 -3933.068 217.119\r\n"         \
+    "ΩN 117954.046 -3081.364 217.107\r\n"            \
+    "\r\n"                                           \
     "   pp1111 117374.396   -3271.661 217.114\r\n"
 
-#define FOUR_POINTS_WORKING                       \
-    "     4\r\n"                                  \
-    " Пкт1 116392.604   -3861.314 218.761\r\n" \
-    "Рп№5 117656.262   -3933.068 217.119\r\n" \
-    "     ΩN 117954.046   -3081.364 217.107\r\n" \
+#define FOUR_POINTS_WORKING                          \
+    "     4\r\n"                                     \
+    " Пкт1 116392.604   -3861.314 218.761\r\n"       \
+    "Рп№5 117656.262   -3933.068 217.119\r\n"        \
+    "     ΩN 117954.046   -3081.364 217.107\r\n"     \
     "  pp1111 117374.396   -3271.661 217.114\r\n"
 
 // The Windows-1251 twin; a file in that code page can only name Ω by the
 // drawing's own escape.
-const std::string FourPoints1251 = "4\r\n"
-                                   "  \xCF\xEA\xF2"
-                                   "1 116392.604   -3861.314 218.761\r\n"
-                                   "\xD0\xEF\xB9"
-                                   "5\t117656.262 -3933.068 217.119\r\n"
-                                   "\\U+03A9N 117954.046 -3081.364 217.107\r\n"
-                                   "\r\n"
-                                   "   pp1111 117374.396   -3271.661 217.114\r\n";
+const std::string FourPoints1251 =
+    "4\r\n"
+    "  \xCF\xEA\xF2" "1 116392.604   -3861.314 218.761\r\n"
+    "\xD0\xEF\xB9" "5\t117656.262 -3933.068 217.119\r\n"
+    "\\U+03A9N 117954.046 -3081.364 217.107\r\n"
+    "\r\n"
+    "   pp1111 117374.396   -3271.661 217.114\r\n";
 
-const std::string FourPointsWorking1251 = "     4\r\n"
-                                          "    \xCF\xEA\xF2"
-                                          "1 116392.604   -3861.314 218.761\r\n"
-                                          "    \xD0\xEF\xB9"
-                                          "5 117656.262   -3933.068 217.119\r\n"
-                                          "\\U+03A9N 117954.046   -3081.364 217.107\r\n"
-                                          "  pp1111 117374.396   -3271.661 217.114\r\n";
+const std::string FourPointsWorking1251 =
+    "     4\r\n"
+    "    \xCF\xEA\xF2" "1 116392.604   -3861.314 218.761\r\n"
+    "    \xD0\xEF\xB9" "5 117656.262   -3933.068 217.119\r\n"
+    "\\U+03A9N 117954.046   -3081.364 217.107\r\n"
+    "  pp1111 117374.396   -3271.661 217.114\r\n";
+// clang-format on
 
 // The text value of the name text of point k of n (lines as in the layout:
 // preamble, n references, then the name texts).
