@@ -1,6 +1,8 @@
 #include "dxf/dxf_document.h"
 
+#include "tests/support/files.h"
 #include "tests/support/matchers.h"
+#include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
 #include "textio/separators.h"
@@ -118,16 +120,7 @@ const std::vector<std::string> Closing = {"ENDSEC", "0", "EOF"};
 
 class dxf_document_test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() / ("korvala_dxf_document_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        input_ = (dir_ / "00.txt").string();
-        output_ = (dir_ / "01.txt").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    void putInput(const std::string& bytes) const { std::ofstream(input_, std::ios::binary) << bytes; }
+    void putInput(const std::string& bytes) const { korvala::testing::writeBytes(input_, bytes); }
 
     std::vector<std::string> write(const std::string& input, double nameHeight = 0.98, double elevationHeight = 0.98,
                                    double markerRadius = 0.3)
@@ -163,9 +156,9 @@ protected:
         return nameField + numbers + "\r\n";
     }
 
-    std::filesystem::path dir_;
-    std::string input_;
-    std::string output_;
+    korvala::testing::ScratchFolder dir_;
+    std::string input_ = dir_.file("00.txt");
+    std::string output_ = dir_.file("01.txt");
 };
 
 TEST_F(dxf_document_test, writes_a_one_point_drawing_line_by_line)

@@ -1,6 +1,8 @@
 #include "points/working_file.h"
 
+#include "tests/support/files.h"
 #include "tests/support/matchers.h"
+#include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 #include "textio/number_text.h"
 #include "textio/text_record.h"
@@ -30,20 +32,8 @@ using korvala::testing::ioError;
 
 class working_file_test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() / ("korvala_working_file_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "points.txt").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string fileBytes() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void putBytes(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
+    std::string fileBytes() const { return korvala::testing::readBytes(path_); }
+    void putBytes(const std::string& bytes) const { korvala::testing::writeBytes(path_, bytes); }
     std::string pointLine(std::string_view name, double x, double y, double z) const
     {
         TextRecord out(path_);
@@ -53,8 +43,8 @@ protected:
         return fileBytes();
     }
 
-    std::filesystem::path dir_;
-    std::string path_;
+    korvala::testing::ScratchFolder dir_;
+    std::string path_ = dir_.file("points.txt");
 };
 
 TEST_F(working_file_test, writes_the_count_line_as_five_blanks_and_the_bare_count)
