@@ -207,21 +207,11 @@ ReadByFields readByFields(TextRecord& in)
 // short of a number, a byte 26.
 std::string randomPointFile(std::mt19937_64& random, int lines)
 {
-    const std::vector<std::string> odd = {"+1.5",
-                                          "1e3",
-                                          "-1.25E-2",
-                                          ".5",
-                                          "5.",
-                                          "007.500",
-                                          "0.000",
-                                          "-0.000",
-                                          "123456789012345678",
-                                          "1234567890123.456",
-                                          "99999999.999",
-                                          "-0.800",
-                                          "0.300",
-                                          "1.0000",
-                                          "inf"};
+    // clang-format off
+    const std::vector<std::string> odd = {"+1.5", "1e3", "-1.25E-2", ".5", "5.", "007.500", "0.000", "-0.000",
+                                          "123456789012345678", "1234567890123.456", "99999999.999",
+                                          "-0.800", "0.300", "1.0000", "inf"};
+    // clang-format on
     const std::vector<std::string> bad = {"12,5", "1.2.3", "--1", "1e"};
     // Rare enough that about every other file has one.
     const auto rare = [&] { return random() % (lines * 8) == 0; };
