@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvala::testing::ChildResult;
 using korvala::testing::ChildUser;
+using korvala::testing::describeThrown;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
@@ -49,16 +50,6 @@ using ::testing::IsEmpty;
 
 const std::string OldBackup = "old backup\r\n";
 const std::string OldDrawing = "0\r\nSECTION\r\n0\r\nEOF\r\n";
-
-std::string describeThrown(const std::string& errorClass, const std::string& message, int code = 0)
-{
-    ChildResult r;
-    r.finished = true;
-    r.errorClass = errorClass;
-    r.code = code;
-    r.message = message;
-    return r.describe();
-}
 
 // Lets the files of this process grow to `bytes` at most; a write beyond
 // fails with EFBIG instead of killing the process.

@@ -143,4 +143,14 @@ ChildResult runInChild(const std::function<std::string()>& body, ChildUser user)
     return result;
 }
 
+std::string describeThrown(const std::string& errorClass, const std::string& message, int code)
+{
+    ChildResult r;
+    r.finished = true;
+    r.errorClass = errorClass;
+    r.code = code;
+    r.message = message;
+    return r.describe();
+}
+
 }  // namespace korvala::testing

@@ -20,6 +20,9 @@ struct ChildResult {
 
 std::ostream& operator<<(std::ostream& out, const ChildResult& result);
 
+// What ChildResult::describe() says of a body that threw this.
+std::string describeThrown(const std::string& errorClass, const std::string& message, int code = 0);
+
 enum class ChildUser { Same, Nobody };
 
 // Runs `body` in a forked child, by default as uid and gid 65534 with no

@@ -34,7 +34,7 @@ using korvala::testing::ioError;
 
 std::string ioErrorText(int code, const char* message)
 {
-    return "EInOutError " + std::to_string(code) + " \"" + message + "\"";
+    return testing::describeThrown("EInOutError", message, code);
 }
 
 class text_record_test : public ::testing::Test {
