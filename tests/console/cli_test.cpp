@@ -70,6 +70,30 @@ TEST(cli_test, goes_on_after_a_bad_file_and_names_its_line)
                                                     "c.txt.bak", "c.txt.dxf"));
 }
 
+TEST(cli_test, shows_the_stages_and_progress_of_a_large_file_on_a_terminal)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    std::string text = "header\r\n";
+    for (int i = 0; i < 150000; ++i)
+        text += "point" + std::to_string(i) + " " + std::to_string(1000 + i) + ".125 " + std::to_string(i % 977)
+                + ".5 10.25\r\n";
+    writeBytes(dir / "big.txt", text);
+    std::ostringstream out, err;
+    ASSERT_EQ(runCli({"big.txt"}, out, err, true), 0);
+    EXPECT_EQ(out.str(), "big.txt: 150000 points -> big.txt.dxf\n");
+    const std::string shown = err.str();
+    for (const char* stage : {"big.txt: reading...", "big.txt: normalising...", "big.txt: normalising 43%...",
+                              "big.txt: writing the drawing...", "big.txt: writing the drawing 81%..."})
+        EXPECT_THAT(shown, HasSubstr(stage));
+    // The progress line is taken away at the end.
+    EXPECT_TRUE(shown.ends_with("\r\x1b[K"));
+    // A small file shows nothing.
+    writeBytes(dir / "small.txt", SampleSource);
+    std::ostringstream smallOut, smallErr;
+    ASSERT_EQ(runCli({"small.txt"}, smallOut, smallErr, true), 0);
+    EXPECT_EQ(smallErr.str(), "");
+}
+
 TEST(cli_test, takes_the_parameters_as_the_fields_do)
 {
     ScratchFolder dir{ScratchFolder::Current};
