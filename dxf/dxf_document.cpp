@@ -463,17 +463,17 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     // says; the first pass reads them for that, before any is written.
     PointTextEncoding names;
     const std::int64_t points =
-        forEachPoint(in, line, {true, Text, Text, NumberNeed::Check}, passes, [&](const PointLine& l) {
+        forEachPoint(in, line, {NameNeed::NonAscii, Text, Text, NumberNeed::Check}, passes, [&](const PointLine& l) {
             names.add(l.point.name);
             writeInsert(dxf, layout, l);
         });
     const bool utf8Names = names.isUtf8();
     passes.total = 3 * points;
     restart(in);
-    forEachPoint(in, line, {true, Text, Text, NumberNeed::Check}, passes,
+    forEachPoint(in, line, {NameNeed::Always, Text, Text, NumberNeed::Check}, passes,
                  [&](const PointLine& l) { writeNameText(dxf, layout, utf8Names, l); });
     restart(in);
-    forEachPoint(in, line, {false, Text, Text, Text}, passes,
+    forEachPoint(in, line, {NameNeed::None, Text, Text, Text}, passes,
                  [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
     writeClosing(dxf, layout);
     if (beforeClosing)

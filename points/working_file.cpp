@@ -4,6 +4,7 @@
 #include "textio/number_text.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
+#include "textio/utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -222,8 +223,16 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
                                     fixed);
         }
     }
-    if (needs.name)
+    if (needs.name == NameNeed::Always)
         point.name.assign(begin, static_cast<std::size_t>(nameLength));
+    else if (needs.name == NameNeed::NonAscii) {
+        const auto high =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin))));
+        if ((high & static_cast<unsigned>(below(nameLength))) != 0)
+            point.name.assign(begin, static_cast<std::size_t>(nameLength));
+        else
+            point.name.clear();
+    }
     // CR LF, the usual line end, is taken here; any other by skipLine.
     if (begin[lineEnd] == '\r' && begin[lineEnd + 1] == '\n') {
         in.consume(static_cast<std::size_t>(lineEnd + 2));
@@ -235,6 +244,14 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
 }
 
 #endif
+
+void takeName(std::string& name, std::string_view field, NameNeed need)
+{
+    if (need == NameNeed::Always || (need == NameNeed::NonAscii && !isAscii(field)))
+        name.assign(field);
+    else if (need == NameNeed::NonAscii)
+        name.clear();
+}
 
 // A point line that lies whole in the buffer, read from there as the field
 // and number readers would read it. False, with nothing consumed, for
@@ -265,8 +282,7 @@ bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText,
         ++p;
     if (p == end)
         return false;
-    if (needs.name)
-        point.name.assign(name, nameLength);
+    takeName(point.name, {name, nameLength}, needs.name);
     // CR LF, the usual line end, is taken here; any other by skipLine.
     if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
         in.consume(static_cast<std::size_t>(p + 2 - begin));
@@ -281,7 +297,7 @@ bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText,
 
 void readPointLine(TextRecord& in, PointRecord& point)
 {
-    constexpr PointLineNeeds All{true, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value};
+    constexpr PointLineNeeds All{NameNeed::Always, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value};
     if (readBufferedPointLine(in, point, nullptr, nullptr, nullptr, All))
         return;
     point.name = in.readField(working_file::NameWidth);
@@ -299,6 +315,8 @@ void readPointLine(TextRecord& in, PointLine& line, PointLineNeeds needs)
     line.yText.size = 0;
     line.zText.size = 0;
     readPointLine(in, line.point);
+    if (needs.name == NameNeed::NonAscii && isAscii(line.point.name))
+        line.point.name.clear();
 }
 
 }  // namespace korvala

@@ -59,8 +59,13 @@ void readPointLine(TextRecord& in, PointRecord& point);
 // number.
 enum class NumberNeed { Value, TextOrValue, Check };
 
+// What a reader of point lines needs of the name: nothing; the name only when
+// it holds a byte above 127 (else an empty name), for telling the text's
+// encoding at little cost; or the name.
+enum class NameNeed { None, NonAscii, Always };
+
 struct PointLineNeeds {
-    bool name;
+    NameNeed name;
     NumberNeed x;
     NumberNeed y;
     NumberNeed z;

@@ -7,6 +7,7 @@
 #include "textio/number_text.h"
 #include "textio/text_record.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -249,6 +250,8 @@ std::string randomPointFile(std::mt19937_64& random, int lines)
             name += static_cast<char>(random() % 5 == 0 ? ' ' : 'a' + random() % 26);
         if (rare())
             name[random() % 8] = '\x1a';
+        if (random() % 7 == 0)
+            name[random() % 8] = static_cast<char>(0x80 + random() % 128);
         file += name + separators() + number() + separators() + number();
         if (!rare())
             file += separators() + number();
@@ -267,19 +270,20 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
     constexpr auto Text = NumberNeed::TextOrValue;
     constexpr auto Check = NumberNeed::Check;
     const PointLineNeeds passes[] = {
-        {true, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value},
-        {false, Text, Text, Check},
-        {true, Text, Text, Check},
-        {false, Text, Text, NumberNeed::Value},
-        {false, Text, Text, Text},
+        {NameNeed::Always, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value},
+        {NameNeed::None, Text, Text, Check},
+        {NameNeed::NonAscii, Text, Text, Check},
+        {NameNeed::Always, Text, Text, Check},
+        {NameNeed::None, Text, Text, NumberNeed::Value},
+        {NameNeed::None, Text, Text, Text},
     };
     std::mt19937_64 random(99);
     int failures = 0;
     for (int file = 0; file < 40; ++file) {
         putBytes(randomPointFile(random, 3000));
         for (const PointLineNeeds& needs : passes) {
-            SCOPED_TRACE(::testing::Message()
-                         << "file " << file << " needs " << needs.name << int(needs.x) << int(needs.y) << int(needs.z));
+            SCOPED_TRACE(::testing::Message() << "file " << file << " needs " << int(needs.name) << int(needs.x)
+                                              << int(needs.y) << int(needs.z));
             TextRecord byFields(path_);
             TextRecord in(path_);
             byFields.openForReading();
@@ -300,8 +304,12 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
                     break;
                 }
                 readPointLine(in, read, needs);
-                if (needs.name) {
+                if (needs.name == NameNeed::Always) {
                     ASSERT_EQ(read.point.name, expected.name);
+                } else if (needs.name == NameNeed::NonAscii) {
+                    const bool high = std::any_of(expected.name.begin(), expected.name.end(),
+                                                  [](char c) { return static_cast<unsigned char>(c) > 127; });
+                    ASSERT_EQ(read.point.name, high ? expected.name : std::string());
                 }
                 const auto expectNumber = [](NumberNeed need, double value, const FixedText* text, double wanted) {
                     if (need == NumberNeed::Check)
