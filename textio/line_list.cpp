@@ -115,7 +115,8 @@ LineList::LineList(const LineList& other)
       mark_(other.mark_),
       text_(other.text_),
       textJudged_(other.textJudged_),
-      ownLines_(other.ownLines_)
+      ownLines_(other.ownLines_),
+      ownBytes_(other.ownBytes_)
 {
     if (other.used_ != 0) {
         reserveBytes(other.used_);
@@ -166,6 +167,7 @@ void LineList::swap(LineList& other) noexcept
     std::swap(text_, other.text_);
     std::swap(textJudged_, other.textJudged_);
     ownLines_.swap(other.ownLines_);
+    ownBytes_.swap(other.ownBytes_);
 }
 
 void LineList::reserveBytes(std::size_t total)
@@ -199,8 +201,9 @@ void LineList::clear()
     cursorIndex_ = 0;
     cursorOffset_ = 0;
     text_ = PointTextEncoding();
-    textJudged_ = true;
+    textJudged_ = false;
     ownLines_.clear();
+    ownBytes_.clear();
 }
 
 void LineList::append(std::string_view line)
@@ -212,12 +215,12 @@ void LineList::append(std::string_view line)
 
 void LineList::appendOwnText(std::string_view line)
 {
-    // The text before it is judged now, without it.
-    (void)textIsWindows1251();
     const std::size_t first = count_;
+    const std::size_t start = used_;
     appendLines(line);
     for (std::size_t i = first; i < count_; ++i)
         ownLines_.push_back(i);
+    ownBytes_.emplace_back(start, used_);
 }
 
 bool LineList::textIsWindows1251() const noexcept
@@ -225,7 +228,13 @@ bool LineList::textIsWindows1251() const noexcept
     if (encoding_ != TextEncoding::Utf8)
         return false;
     if (!textJudged_) {
-        text_.add({data_, used_});
+        // All the bytes but those of the program's own lines, in one go.
+        std::size_t from = 0;
+        for (const auto& [start, end] : ownBytes_) {
+            text_.add({data_ + from, start - from});
+            from = end;
+        }
+        text_.add({data_ + from, used_ - from});
         textJudged_ = true;
     }
     return !text_.isUtf8();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvala {
@@ -122,12 +123,15 @@ private:
     mutable std::size_t cursorOffset_ = 0;
     TextEncoding encoding_ = TextEncoding::Utf8;
     bool mark_ = false;
-    // What the text seen so far says; complete when textJudged_, else the
-    // buffer still has to be read for it.
+    // What the text says; complete when textJudged_, else the buffer still
+    // has to be read for it (lines appended after a judgement are added as
+    // they come).
     mutable PointTextEncoding text_;
-    mutable bool textJudged_ = true;
-    // Indexes of lines of appendOwnText, ascending.
+    mutable bool textJudged_ = false;
+    // Indexes of lines of appendOwnText, ascending, and where their bytes
+    // lie in the buffer.
     std::vector<std::size_t> ownLines_;
+    std::vector<std::pair<std::size_t, std::size_t>> ownBytes_;
 };
 
 }  // namespace korvala

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvala {
 namespace {
 
@@ -51,7 +55,16 @@ void PointTextEncoding::add(std::string_view bytes) noexcept
     const std::size_t size = bytes.size();
     std::size_t i = 0;
     while (valid_ && i < size) {
-        // Mostly ASCII: eight bytes a step.
+        // Mostly ASCII: many bytes a step.
+#if defined(__SSE2__)
+        if (size - i >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            if (_mm_movemask_epi8(block) == 0) {
+                i += 16;
+                continue;
+            }
+        }
+#endif
         if (size - i >= 8) {
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
