@@ -8,6 +8,7 @@
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvala {
@@ -19,8 +20,8 @@ constexpr std::int64_t ProgressStep = 1 << 16;
 
 double takeCoordinate(std::string_view line, std::size_t& pos)
 {
-    while (pos < line.size() && isSeparatorByte(line[pos]))
-        ++pos;
+    const char* const end = line.data() + line.size();
+    pos = static_cast<std::size_t>(skipSeparators(line.data() + pos, end) - line.data());
     const std::size_t start = pos;
     double value = 0;
     // Mostly a short decimal, read with its end found in one go; it counts
@@ -30,8 +31,8 @@ double takeCoordinate(std::string_view line, std::size_t& pos)
         pos = start + read;
         return value;
     }
-    while (pos < line.size() && !isSeparatorByte(line[pos]) && pos - start < MaxNumberText)
-        ++pos;
+    const char* const limit = line.data() + std::min(line.size(), start + MaxNumberText);
+    pos = static_cast<std::size_t>(findSeparator(line.data() + start, limit) - line.data());
     // A line that ends before its third number would otherwise borrow the
     // next point's coordinates; inf and nan would reach the drawing.
     if (pos == start || !tryParseNumber(line.substr(start, pos - start), value) || !std::isfinite(value))

@@ -21,9 +21,9 @@ std::vector<std::string> SplitWords(std::string_view line)
     std::vector<std::string> words;
     std::size_t i = 0;
     const std::size_t n = line.size();
+    const char* const begin = line.data();
     while (true) {
-        while (i < n && isSeparatorByte(line[i]))
-            ++i;
+        i = static_cast<std::size_t>(skipSeparators(begin + i, begin + n) - begin);
         if (i == n)
             break;
         std::string word;
@@ -45,8 +45,7 @@ std::vector<std::string> SplitWords(std::string_view line)
             }
         } else {
             const std::size_t start = i;
-            while (i < n && !isSeparatorByte(line[i]))
-                ++i;
+            i = static_cast<std::size_t>(findSeparator(begin + i, begin + n) - begin);
             word.assign(line.substr(start, i - start));
         }
         words.push_back(std::move(word));

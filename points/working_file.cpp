@@ -113,8 +113,7 @@ const char* takeNumber(const char* p, const char* end, NumberNeed need, double& 
     }
     if (text)
         text->size = 0;
-    while (p != end && !isSeparatorByte(*p))
-        ++p;
+    p = findSeparator(p, end);
     const auto length = static_cast<std::size_t>(p - begin);
     if (p == end || length == 0 || length >= TextRecord::MaxNumberText)
         return nullptr;

@@ -20,6 +20,23 @@ inline bool endsLine(char c)
     return c == '\r' || c == '\n' || c == EndOfInput;
 }
 
+// The first byte from `p` on that is no separator, or `end`.
+inline const char* skipSeparators(const char* p, const char* end)
+{
+    while (p != end && isSeparatorByte(*p))
+        ++p;
+    return p;
+}
+
+// The first separator byte from `p` on, or `end`: the end of a word or a
+// number text.
+inline const char* findSeparator(const char* p, const char* end)
+{
+    while (p != end && !isSeparatorByte(*p))
+        ++p;
+    return p;
+}
+
 // `text` without the separator bytes at both ends.
 inline std::string_view stripSeparators(std::string_view text)
 {

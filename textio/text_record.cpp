@@ -239,7 +239,7 @@ std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
     // Usually the whole text lies in the buffer and is parsed in place.
     char* begin = buffer_.get() + pos_;
     const std::size_t reach = std::min(MaxNumberText, end_ - pos_);
-    const char* const stop = std::find_if(begin, begin + reach, [](char c) { return isSeparatorByte(c); });
+    const char* const stop = findSeparator(begin, begin + reach);
     const auto taken = static_cast<std::size_t>(stop - begin);
     pos_ += taken;
     if (taken < reach || taken == MaxNumberText)
