@@ -41,7 +41,6 @@ using ::testing::IsEmpty;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
-
 std::vector<std::string> linesOf(const LineList& list)
 {
     std::vector<std::string> lines;
