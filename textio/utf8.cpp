@@ -1,5 +1,12 @@
 #include "textio/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvala {
 
 char* putUtf8(char* out, char32_t cp)
@@ -60,28 +67,37 @@ std::size_t decodeUtf8(std::string_view bytes, char32_t& cp, bool surrogates)
     return len;
 }
 
+std::size_t asciiPrefixLength(std::string_view bytes) noexcept
+{
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; size - i >= 16; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(block) != 0)
+            break;
+    }
+#endif
+    for (; size - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if ((word & 0x8080'8080'8080'8080ULL) != 0)
+            break;
+    }
+    while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 bool isValidUtf8(std::string_view bytes)
 {
-    char32_t cp;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t len = decodeUtf8(bytes.substr(i), cp);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
+    return forEachNonAsciiCharacter(bytes, [](char32_t) {});
 }
 
 bool isAscii(std::string_view bytes)
 {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    return asciiPrefixLength(bytes) == bytes.size();
 }
 
 std::size_t utf8PrefixLength(std::string_view utf8, std::size_t maxBytes)

@@ -21,6 +21,25 @@ void appendUtf8(std::string& out, char32_t cp);
 // beyond U+10FFFF, or a surrogate unless `surrogates`.
 std::size_t decodeUtf8(std::string_view bytes, char32_t& cp, bool surrogates = false);
 
+// How many bytes at the start of `bytes` are ASCII; many bytes a step, as
+// most of every file the program reads is.
+std::size_t asciiPrefixLength(std::string_view bytes) noexcept;
+
+// Calls `visit(cp)` for each non-ASCII character of strict UTF-8 in `bytes`;
+// false, at once, for a byte that starts no valid sequence.
+template <class Visit> bool forEachNonAsciiCharacter(std::string_view bytes, Visit&& visit)
+{
+    for (std::size_t i = asciiPrefixLength(bytes); i < bytes.size(); i += asciiPrefixLength(bytes.substr(i))) {
+        char32_t cp;
+        const std::size_t length = decodeUtf8(bytes.substr(i), cp);
+        if (length == 0)
+            return false;
+        visit(cp);
+        i += length;
+    }
+    return true;
+}
+
 // Strict UTF-8 (no surrogates).
 bool isValidUtf8(std::string_view bytes);
 bool isAscii(std::string_view bytes);

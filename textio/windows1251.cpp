@@ -4,11 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace korvala {
 namespace {
@@ -51,41 +46,8 @@ int windows1251Byte(char32_t cp)
 
 void PointTextEncoding::add(std::string_view bytes) noexcept
 {
-    const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    while (valid_ && i < size) {
-        // Mostly ASCII: many bytes a step.
-#if defined(__SSE2__)
-        if (size - i >= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            if (_mm_movemask_epi8(block) == 0) {
-                i += 16;
-                continue;
-            }
-        }
-#endif
-        if (size - i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + i, 8);
-            if ((word & 0x8080'8080'8080'8080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(data[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t cp;
-        const std::size_t len = decodeUtf8(bytes.substr(i), cp);
-        if (len == 0) {
-            valid_ = false;
-            return;
-        }
-        held_ = held_ || windows1251Byte(cp) >= 0;
-        i += len;
-    }
+    valid_ =
+        valid_ && forEachNonAsciiCharacter(bytes, [this](char32_t cp) { held_ = held_ || windows1251Byte(cp) >= 0; });
 }
 
 std::string windows1251ToUtf8(std::string_view bytes)
