@@ -115,7 +115,6 @@ LineList::LineList(const LineList& other)
       mark_(other.mark_),
       text_(other.text_),
       textJudged_(other.textJudged_),
-      ownLines_(other.ownLines_),
       ownBytes_(other.ownBytes_)
 {
     if (other.used_ != 0) {
@@ -166,7 +165,6 @@ void LineList::swap(LineList& other) noexcept
     std::swap(mark_, other.mark_);
     std::swap(text_, other.text_);
     std::swap(textJudged_, other.textJudged_);
-    ownLines_.swap(other.ownLines_);
     ownBytes_.swap(other.ownBytes_);
 }
 
@@ -202,7 +200,6 @@ void LineList::clear()
     cursorOffset_ = 0;
     text_ = PointTextEncoding();
     textJudged_ = false;
-    ownLines_.clear();
     ownBytes_.clear();
 }
 
@@ -215,11 +212,8 @@ void LineList::append(std::string_view line)
 
 void LineList::appendOwnText(std::string_view line)
 {
-    const std::size_t first = count_;
     const std::size_t start = used_;
     appendLines(line);
-    for (std::size_t i = first; i < count_; ++i)
-        ownLines_.push_back(i);
     ownBytes_.emplace_back(start, used_);
 }
 
@@ -242,7 +236,13 @@ bool LineList::textIsWindows1251() const noexcept
 
 bool LineList::isOwnLine(std::size_t index) const noexcept
 {
-    return std::binary_search(ownLines_.begin(), ownLines_.end(), index);
+    if (ownBytes_.empty() || index >= count_)
+        return false;
+    const auto offset = static_cast<std::size_t>(line(index).data() - data_);
+    // The last range that starts at or before the line.
+    const auto after = std::upper_bound(ownBytes_.begin(), ownBytes_.end(), offset,
+                                        [](std::size_t at, const auto& range) { return at < range.first; });
+    return after != ownBytes_.begin() && offset < std::prev(after)->second;
 }
 
 void LineList::appendLines(std::string_view line)

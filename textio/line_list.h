@@ -128,9 +128,7 @@ private:
     // they come).
     mutable PointTextEncoding text_;
     mutable bool textJudged_ = false;
-    // Indexes of lines of appendOwnText, ascending, and where their bytes
-    // lie in the buffer.
-    std::vector<std::size_t> ownLines_;
+    // Where the lines of appendOwnText lie in the buffer, ascending.
     std::vector<std::pair<std::size_t, std::size_t>> ownBytes_;
 };
 
