@@ -99,12 +99,10 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
 {
     bool progressShown = false;
     ConsoleWindow::ProgressListener onProgress;
-    if (showProgress) {
+    // Worth a line only for large files; the source's size tells before its
+    // lines are counted.
+    if (showProgress && isLargeFile(file)) {
         onProgress = [&](Stage stage, std::int64_t done, std::int64_t total) {
-            // Worth a line only for large files; the source's size tells
-            // before its lines are counted.
-            if (!progressShown && !isLargeFile(file))
-                return;
             progressShown = true;
             err << "\r\x1b[K" << file << ": " << stageName(stage);
             if (total > 0)
@@ -119,8 +117,9 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
     try {
         // Working files of their own for every file: a point file named like
         // one of them converts like any other, and runs side by side in one
-        // folder never meet. Beside the point file, so that its drawing is
-        // renamed into place on the same file system.
+        // folder never meet. Beside the point file, where its backup and
+        // drawing go anyway: a folder that takes those takes the working
+        // files too.
         const PrivateFolder folder(folderOfPath(file));
         ConsoleWindow window(file, folder.path(), fields, onProgress);
         FileNameEdit1Change(window);

@@ -399,10 +399,6 @@ void writeClosing(DxfWriter& dxf, const Layout& layout)
 // Each pass reads every number (a bad one fails in the first pass) but
 // computes only the values it writes; the coordinates' texts are copied
 // where they are what writing the values would give.
-// Progress is told every so many points: often enough for a person, rarely
-// enough to cost nothing.
-constexpr std::int64_t ProgressStep = 1 << 16;
-
 struct PassProgress {
     const DrawingProgress& report;
     std::int64_t total;  // entities of all three passes
@@ -418,7 +414,7 @@ std::int64_t forEachPoint(TextRecord& in, PointLine& line, PointLineNeeds needs,
     while (!in.atEnd()) {
         readPointLine(in, line, needs);
         writeEntity(line);
-        if (++points % ProgressStep == 0 && progress.report)
+        if (++points % working_file::ProgressStep == 0 && progress.report)
             progress.report(progress.done + points, progress.total);
     }
     progress.done += points;

@@ -15,8 +15,6 @@ namespace korvala {
 namespace {
 
 constexpr std::size_t MaxNumberText = 255;
-// Progress is told every so many points.
-constexpr std::int64_t ProgressStep = 1 << 16;
 
 double takeCoordinate(std::string_view line, std::size_t& pos)
 {
@@ -123,7 +121,7 @@ NormalisationResult NormalisePointFile(const NormalisationFiles& files, bool utf
                 throw EPointInputError(pointNumber);
             }
             writePointLine(working, point.name, point.x, point.y, point.z);
-            if (pointNumber % ProgressStep == 0 && progress)
+            if (pointNumber % working_file::ProgressStep == 0 && progress)
                 progress(pointNumber, result.count);
         }
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ struct PointLine {
 };
 
 namespace working_file {
+// Readers of a working list tell their progress every so many points: often
+// enough for a person, rarely enough to cost nothing.
+inline constexpr std::int64_t ProgressStep = 1 << 16;
 inline constexpr int NameWidth = 8;
 inline constexpr int XWidth = 11;
 inline constexpr int YWidth = 12;
