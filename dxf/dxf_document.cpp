@@ -396,16 +396,17 @@ void writeClosing(DxfWriter& dxf, const Layout& layout)
     dxf.end();
 }
 
-// Each pass reads every number (a bad one fails in the first pass) but
-// computes only the values it writes; the coordinates' texts are copied
-// where they are what writing the values would give.
+// Progress over the three passes.
 struct PassProgress {
     const DrawingProgress& report;
     std::int64_t total;  // entities of all three passes
     std::int64_t done = 0;
 };
 
-// Returns the number of points of the pass.
+// Each pass reads every number (a bad one fails in the first pass) but
+// computes only the values it writes; the coordinates' texts are copied
+// where they are what writing the values would give. Returns the number of
+// points of the pass.
 template <typename WriteEntity>
 std::int64_t forEachPoint(TextRecord& in, PointLine& line, PointLineNeeds needs, PassProgress& progress,
                           WriteEntity writeEntity)
