@@ -17,8 +17,6 @@ namespace korvala::testing {
 
 namespace {
 
-constexpr uid_t NobodyId = 65534;
-
 void writeAll(int fd, const std::string& bytes)
 {
     std::size_t done = 0;

@@ -25,6 +25,9 @@ std::string describeThrown(const std::string& errorClass, const std::string& mes
 
 enum class ChildUser { Same, Nobody };
 
+// The user and group id of nobody, as a child runs.
+inline constexpr unsigned NobodyId = 65534;
+
 // Runs `body` in a forked child, by default as uid and gid 65534 with no
 // supplementary groups, since root ignores permission bits. The child
 // reports the escaping exception (class, code, message) or the returned text

@@ -36,8 +36,6 @@ using ::testing::IsEmpty;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
-constexpr uid_t Nobody = 65534;
-
 void save(const std::string& fileName, const std::string& bytes)
 {
     replaceFileContents(fileName, [&](OutputBuffer& out) { out.write(bytes); });
@@ -165,12 +163,12 @@ TEST(file_replace_test, keeps_permission_bits_and_owner_of_a_replaced_file)
         EXPECT_EQ(fs::status(dir / "old.txt").permissions(), mode);
     }
     if (::geteuid() == 0) {
-        ASSERT_EQ(::chown((dir / "old.txt").c_str(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown((dir / "old.txt").c_str(), korvala::testing::NobodyId, korvala::testing::NobodyId), 0);
         save("old.txt", "new\r\n");
         struct stat st;
         ASSERT_EQ(::stat((dir / "old.txt").c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, Nobody);
-        EXPECT_EQ(st.st_gid, Nobody);
+        EXPECT_EQ(st.st_uid, korvala::testing::NobodyId);
+        EXPECT_EQ(st.st_gid, korvala::testing::NobodyId);
     }
 }
 
