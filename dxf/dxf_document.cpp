@@ -461,7 +461,8 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     PointTextEncoding names;
     const std::int64_t points =
         forEachPoint(in, line, {NameNeed::NonAscii, Text, Text, NumberNeed::Check}, passes, [&](const PointLine& l) {
-            names.add(l.point.name);
+            if (!l.point.name.empty())  // only names with a byte above 127
+                names.add(l.point.name);
             writeInsert(dxf, layout, l);
         });
     const bool utf8Names = names.isUtf8();
