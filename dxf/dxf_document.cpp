@@ -7,6 +7,7 @@
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -445,9 +446,11 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     TextRecord out(outputFileName);
     in.openForReading();
     out.createForWriting();
-    // Only for the progress: the count line may say anything.
+    // Only for the progress: the count line may say anything, up to the
+    // largest count, so three passes of it must not overflow.
     const long long counted = readCountLine(in);
-    PassProgress passes{progress, counted > 0 ? 3 * static_cast<std::int64_t>(counted) : 0};
+    const std::int64_t perPass = std::clamp<std::int64_t>(counted, 0, INT64_MAX / 3);
+    PassProgress passes{progress, 3 * perPass};
 
     DxfWriter dxf(out);
     writePreamble(dxf, layout, markerRadius);

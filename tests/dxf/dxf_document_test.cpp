@@ -217,7 +217,8 @@ TEST_F(dxf_document_test, writes_46_lines_per_point_whatever_the_count_says)
         const char* countLine;
         int points;
     };
-    const Case cases[] = {{"     1", 1}, {"     3", 3}, {"     0", 2}, {"     99", 5}};
+    const Case cases[] = {{"     1", 1}, {"     3", 3}, {"     0", 2}, {"     99", 5}, {"6666666666666666666", 2},
+                          {"    -4", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.countLine) + " / " + std::to_string(c.points));
         std::string input = std::string(c.countLine) + "\r\n";
