@@ -1,12 +1,11 @@
 #include "console/cli.h"
+#include "platform/console.h"
 
 #include <iostream>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return korvala::runCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    korvala::platform::useUtf8Console();
+    return korvala::runCli(korvala::platform::commandLineArguments(argc, argv), std::cout, std::cerr,
+                           korvala::platform::standardErrorIsTerminal());
 }

@@ -1,8 +1,6 @@
 #include "textio/errors.h"
 
-#include <cerrno>
 #include <charconv>
-#include <sys/stat.h>
 
 namespace korvala {
 
@@ -23,16 +21,6 @@ std::string unknownMessage(int code)
         message.append(3 - text.size(), '0');
     message += text;
     return message;
-}
-
-bool folderOfExists(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return true;  // the current directory
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    struct stat info;
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -59,33 +47,9 @@ std::string EInOutError::messageFor(int code)
     }
 }
 
-int ioCodeFromErrno(int err, const std::string& path)
+void throwInOutError(platform::SystemError error, const std::string& path)
 {
-    switch (err) {
-    case ENOENT: return folderOfExists(path) ? io_code::FileNotFound : io_code::InvalidFilename;
-    case ENOTDIR:
-    case ENAMETOOLONG: return io_code::InvalidFilename;
-    case EMFILE:
-    case ENFILE: return io_code::TooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return io_code::AccessDenied;
-    case EBADF: return io_code::InvalidFileHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return io_code::DiskFull;
-    default: break;
-    }
-    // Other errno values pass through as "Unknown Run-Time error", but a few
-    // of them coincide with codes of the table (EIO is 5, ENXIO 6, ...) and
-    // would then show a wrong message such as "Access denied"; move those
-    // out of the way.
-    const bool tableCode = (err >= io_code::FileNotFound && err <= io_code::InvalidFileHandle)
-                           || err == io_code::InvalidDrive
-                           || (err >= io_code::ReadPastEnd && err <= io_code::InvalidInput);
-    return tableCode ? 1000 + err : err;
+    throw EInOutError(platform::runTimeErrorCode(error, path));
 }
 
 }  // namespace korvala

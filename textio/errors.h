@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/errors.h"
+#include "platform/io_codes.h"
+
 #include <exception>
 #include <string>
 
@@ -31,27 +34,9 @@ private:
     int code_;
 };
 
-// Codes of EInOutError.
-namespace io_code {
-inline constexpr int FileNotFound = 2;
-inline constexpr int InvalidFilename = 3;
-inline constexpr int TooManyOpenFiles = 4;
-inline constexpr int AccessDenied = 5;
-inline constexpr int InvalidFileHandle = 6;
-inline constexpr int InvalidDrive = 15;
-inline constexpr int ReadPastEnd = 100;
-inline constexpr int DiskFull = 101;
-inline constexpr int FileNotAssigned = 102;
-inline constexpr int FileNotOpen = 103;
-inline constexpr int FileNotOpenForInput = 104;
-inline constexpr int FileNotOpenForOutput = 105;
-inline constexpr int InvalidInput = 106;
-}  // namespace io_code
-
-// Maps an errno value of a failed open, create, erase or transfer to an
-// EInOutError code. `path` is the name the operation used; it tells a
-// missing file (2) from a missing folder (3).
-int ioCodeFromErrno(int err, const std::string& path);
+// Throws the EInOutError of a failed open, create, erase or transfer of
+// `path`, which tells a missing file (2) from a missing folder (3).
+[[noreturn]] void throwInOutError(platform::SystemError error, const std::string& path);
 
 // Errors of loading and saving the log lines.
 class EFOpenError : public Exception {

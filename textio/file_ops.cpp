@@ -1,127 +1,78 @@
 #include "textio/file_ops.h"
 
+#include "platform/files.h"
 #include "textio/errors.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace korvala {
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-[[noreturn]] void fail(int err, const std::string& name)
-{
-    throw EInOutError(ioCodeFromErrno(err, name));
-}
-
-}  // namespace
 
 bool isExistingFile(const std::string& name)
 {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    platform::FileStatus status;
+    return platform::statusOf(name, status) == 0 && !status.isFolder;
 }
 
 std::string folderOfPath(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
+    return platform::folderOf(path);
 }
 
 std::int64_t fileSizeOf(const std::string& name)
 {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+    platform::FileStatus status;
+    return platform::statusOf(name, status) == 0 ? status.size : -1;
 }
 
 bool isSameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
-           && sa.st_ino == sb.st_ino;
+    return platform::isSameFile(a, b);
 }
 
 std::string makePrivateFolder(const std::string& parent, const std::string& prefix)
 {
-    std::string path = (parent.empty() ? std::string() : parent + "/") + prefix + "XXXXXX";
-    if (::mkdtemp(path.data()) == nullptr)
-        fail(errno, path);
+    std::string path;
+    if (const platform::SystemError error = platform::makeUniqueFolder(parent, prefix, path))
+        throwInOutError(error, path);
     return path;
 }
 
 void removeFolderTree(const std::string& folder) noexcept
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    platform::removeFolderTree(folder);
 }
 
 void copyFileBytes(const std::string& from, const std::string& to)
 {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        fail(errno, from);
-    struct stat st {};
-    if (::fstat(in.get(), &st) == 0 && S_ISDIR(st.st_mode))
+    platform::File in;
+    if (const platform::SystemError error = in.open(from, platform::Access::ReadSequentially))
+        throwInOutError(error, from);
+    platform::FileStatus status;
+    if (in.status(status) == 0 && status.isFolder)
         throw EInOutError(io_code::AccessDenied);
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (out.get() < 0)
-        fail(errno, to);
+    platform::File out;
+    if (const platform::SystemError error = out.open(to, platform::Access::Create))
+        throwInOutError(error, to);
 
     constexpr std::size_t Chunk = 1 << 20;
     const auto buffer = std::make_unique<char[]>(Chunk);
-    while (true) {
-        const ssize_t got = ::read(in.get(), buffer.get(), Chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno, from);
-        }
+    for (;;) {
+        std::size_t got = 0;
+        if (const platform::SystemError error = in.read(buffer.get(), Chunk, got))
+            throwInOutError(error, from);
         if (got == 0)
             break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out.get(), buffer.get() + done, static_cast<std::size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(errno, to);
-            }
+        for (std::size_t done = 0; done < got;) {
+            std::size_t put = 0;
+            if (const platform::SystemError error = out.write(buffer.get() + done, got - done, put))
+                throwInOutError(error, to);
             if (put == 0)
                 throw EInOutError(io_code::DiskFull);
             done += put;
         }
     }
-    if (::close(out.release()) != 0)
-        fail(errno, to);
+    if (const platform::SystemError error = out.close())
+        throwInOutError(error, to);
 }
 
 }  // namespace korvala

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -9,13 +11,13 @@
 namespace korvala {
 
 // Bytes on their way to a file, gathered in a large buffer so that a file
-// costs one write() call per MiB. A failed write throws
+// costs one system call per MiB. A failed write throws
 // EWriteError.
 class OutputBuffer {
 public:
     static constexpr std::size_t DefaultCapacity = 1024 * 1024;
 
-    explicit OutputBuffer(int fd, std::size_t capacity = DefaultCapacity);
+    explicit OutputBuffer(platform::File& file, std::size_t capacity = DefaultCapacity);
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
     ~OutputBuffer();
@@ -38,7 +40,7 @@ public:
     void flush();
 
 private:
-    int fd_;
+    platform::File& file_;
     char* data_;
     std::size_t used_ = 0;
     std::size_t capacity_;
@@ -58,8 +60,5 @@ private:
 // target is then untouched too and the temporary file removed. An exception
 // from `writeContents` passes through after the same cleanup.
 void replaceFileContents(const std::string& fileName, const std::function<void(OutputBuffer&)>& writeContents);
-
-// The text the system gives for `err` ("No such file or directory", ...).
-std::string describeErrno(int err);
 
 }  // namespace korvala

@@ -1,6 +1,7 @@
 #include "textio/line_list.h"
 
-#include "textio/byte_buffer.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 #include "textio/errors.h"
 #include "textio/file_replace.h"
 #include "textio/line_scanner.h"
@@ -9,15 +10,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace korvala {
@@ -36,26 +33,18 @@ constexpr unsigned char Utf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char Utf16LEMark[] = {0xFF, 0xFE};
 constexpr unsigned char Utf16BEMark[] = {0xFE, 0xFF};
 
-[[noreturn]] void throwOpenError(const std::string& fileName, int err)
+[[noreturn]] void throwOpenError(const std::string& fileName, platform::SystemError error)
 {
-    throw EFOpenError("Unable to open file \"" + fileName + "\": " + describeErrno(err));
+    throw EFOpenError("Unable to open file \"" + fileName + "\": " + platform::describeError(error));
 }
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() { ::close(fd); }
-};
-
 // Reads up to `size` bytes; fewer only at the end of the file.
-std::size_t readSome(int fd, char* buffer, std::size_t size, const std::string& fileName)
+std::size_t readSome(platform::File& file, char* buffer, std::size_t size, const std::string& fileName)
 {
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, size);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            throwOpenError(fileName, errno);
-    }
+    std::size_t got = 0;
+    if (const platform::SystemError error = file.read(buffer, size, got))
+        throwOpenError(fileName, error);
+    return got;
 }
 
 // Lines whose breaks are not all CR LF: each line, then CR LF.
@@ -173,13 +162,13 @@ void LineList::reserveBytes(std::size_t total)
     if (total <= capacity_)
         return;
     std::size_t grown = std::max(total, capacity_ + capacity_ / 2);
-    data_ = resizeBytes(data_, capacity_, grown);
+    data_ = platform::resizeBytes(data_, capacity_, grown);
     capacity_ = grown;
 }
 
 void LineList::releaseBytes() noexcept
 {
-    freeBytes(data_, capacity_);
+    platform::freeBytes(data_, capacity_);
     data_ = nullptr;
     used_ = 0;
     capacity_ = 0;
@@ -333,18 +322,16 @@ std::string_view LineList::line(std::size_t index) const
 
 void LineList::loadFromFile(const std::string& fileName)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throwOpenError(fileName, errno);
-    const FileCloser closer{fd};
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        throwOpenError(fileName, errno);
-    if (S_ISDIR(st.st_mode))
-        throwOpenError(fileName, EISDIR);
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    platform::File file;
+    if (const platform::SystemError error = file.open(fileName, platform::Access::ReadSequentially))
+        throwOpenError(fileName, error);
+    platform::FileStatus status;
+    if (const platform::SystemError error = file.status(status))
+        throwOpenError(fileName, error);
+    if (status.isFolder)
+        throwOpenError(fileName, platform::FolderError);
 
-    const std::size_t fileSize = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t fileSize = status.isRegular ? static_cast<std::size_t>(status.size) : 0;
     LineList loaded;
     // An empty list lends its buffer: should the load fail, it stays empty.
     if (count_ == 0) {
@@ -368,9 +355,9 @@ void LineList::loadFromFile(const std::string& fileName)
     const auto readInto = [&](std::size_t at, std::size_t limit) -> std::size_t {
         const std::size_t room = loaded.capacity_ - Spare - at;
         if (room != 0)
-            return readSome(fd, loaded.data_ + at, std::min(room, limit), fileName);
+            return readSome(file, loaded.data_ + at, std::min(room, limit), fileName);
         char probe[4096];
-        const std::size_t n = readSome(fd, probe, std::min(sizeof probe, limit), fileName);
+        const std::size_t n = readSome(file, probe, std::min(sizeof probe, limit), fileName);
         if (n != 0) {
             loaded.reserveBytes(loaded.capacity_ + std::max(loaded.capacity_ / 2, ReadChunk));
             std::memcpy(loaded.data_ + at, probe, n);
@@ -431,7 +418,7 @@ void LineList::loadFromFile(const std::string& fileName)
                 raw[0] = raw[pending - 1];
             pending %= 2;
             const std::size_t n =
-                readSome(fd, reinterpret_cast<char*>(raw.get()) + pending, ReadChunk + 1 - pending, fileName);
+                readSome(file, reinterpret_cast<char*>(raw.get()) + pending, ReadChunk + 1 - pending, fileName);
             if (n == 0)
                 break;
             pending += n;
@@ -449,7 +436,7 @@ void LineList::loadFromFile(const std::string& fileName)
         loaded.releaseBytes();
     } else if (loaded.capacity_ - loaded.used_ > loaded.capacity_ / 64) {
         std::size_t capacity = loaded.used_;
-        loaded.data_ = resizeBytes(loaded.data_, loaded.capacity_, capacity);
+        loaded.data_ = platform::resizeBytes(loaded.data_, loaded.capacity_, capacity);
         loaded.capacity_ = capacity;
     }
     swap(loaded);

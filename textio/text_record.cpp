@@ -7,13 +7,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvala {
 
@@ -24,11 +20,6 @@ constexpr int MaxField = 255;
 [[noreturn]] void fail(int code)
 {
     throw EInOutError(code);
-}
-
-[[noreturn]] void failWithErrno(int err, const std::string& fileName)
-{
-    throw EInOutError(ioCodeFromErrno(err, fileName));
 }
 
 }  // namespace
@@ -55,18 +46,16 @@ void TextRecord::openForReading()
 {
     if (state_ != State::Closed)
         close();
-    const int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        failWithErrno(errno, fileName_);
+    if (const platform::SystemError error = file_.open(fileName_, platform::Access::Read))
+        throwInOutError(error, fileName_);
     // Linux opens a directory for reading; a text record may not.
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
+    platform::FileStatus status;
+    if (file_.status(status) == 0 && status.isFolder) {
+        (void)file_.close();
         fail(io_code::AccessDenied);
     }
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
-    fd_ = fd;
     pos_ = 0;
     end_ = 0;
     eofSeen_ = false;
@@ -77,12 +66,10 @@ void TextRecord::createForWriting()
 {
     if (state_ != State::Closed)
         close();
-    const int fd = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        failWithErrno(errno, fileName_);
+    if (const platform::SystemError error = file_.open(fileName_, platform::Access::Create))
+        throwInOutError(error, fileName_);
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
-    fd_ = fd;
     pos_ = 0;
     end_ = 0;
     state_ = State::Writing;
@@ -93,12 +80,9 @@ void TextRecord::close()
     if (state_ == State::Closed)
         fail(io_code::FileNotOpen);
     int code = state_ == State::Writing ? handOver() : 0;
-    const int fd = fd_;
     release();
-    // Linux releases the descriptor even when close reports an error, and
-    // EINTR loses nothing.
-    if (::close(fd) != 0 && code == 0 && errno != EINTR)
-        code = ioCodeFromErrno(errno, fileName_);
+    if (const platform::SystemError error = file_.close(); error != 0 && code == 0)
+        code = platform::runTimeErrorCode(error, fileName_);
     if (code != 0)
         fail(code);
 }
@@ -107,13 +91,13 @@ void TextRecord::erase()
 {
     if (state_ != State::Closed)
         fail(io_code::FileNotAssigned);
-    if (::unlink(fileName_.c_str()) == 0)
+    const platform::SystemError error = platform::eraseFile(fileName_);
+    if (error == 0)
         return;
-    const int err = errno;
-    struct stat info;
-    if (::stat(fileName_.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    platform::FileStatus status;
+    if (platform::statusOf(fileName_, status) == 0 && status.isFolder)
         fail(io_code::FileNotFound);
-    failWithErrno(err, fileName_);
+    throwInOutError(error, fileName_);
 }
 
 bool TextRecord::atEnd()
@@ -326,22 +310,13 @@ bool TextRecord::fill()
         return true;
     if (eofSeen_)
         return false;
-    for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.get(), BufferSize);
-        if (n > 0) {
-            pos_ = 0;
-            end_ = static_cast<std::size_t>(n);
-            return true;
-        }
-        if (n == 0) {
-            eofSeen_ = true;
-            pos_ = 0;
-            end_ = 0;
-            return false;
-        }
-        if (errno != EINTR)
-            failWithErrno(errno, fileName_);
-    }
+    std::size_t got = 0;
+    if (const platform::SystemError error = file_.read(buffer_.get(), BufferSize, got))
+        throwInOutError(error, fileName_);
+    pos_ = 0;
+    end_ = got;
+    eofSeen_ = got == 0;
+    return got != 0;
 }
 
 // Bytes are handed over as soon as the buffer is full, so a full disk shows
@@ -383,15 +358,12 @@ int TextRecord::handOver() noexcept
     pos_ = 0;
     if (wanted == 0)
         return 0;
-    ssize_t n;
-    do
-        n = ::write(fd_, buffer_.get(), wanted);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return ioCodeFromErrno(errno, fileName_);
+    std::size_t put = 0;
+    if (const platform::SystemError error = file_.write(buffer_.get(), wanted, put))
+        return platform::runTimeErrorCode(error, fileName_);
     // The file took fewer bytes than given: the disk is full or the file may
     // grow no further.
-    if (static_cast<std::size_t>(n) < wanted)
+    if (put < wanted)
         return io_code::DiskFull;
     return 0;
 }
@@ -412,7 +384,6 @@ void TextRecord::requireWriting()
 
 void TextRecord::release() noexcept
 {
-    fd_ = -1;
     state_ = State::Closed;
     pos_ = 0;
     end_ = 0;
@@ -425,9 +396,8 @@ void TextRecord::closeQuietly() noexcept
         return;
     if (state_ == State::Writing)
         handOver();
-    const int fd = fd_;
     release();
-    ::close(fd);
+    (void)file_.close();
 }
 
 }  // namespace korvala

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -112,7 +114,7 @@ private:
 
     std::string fileName_;
     State state_ = State::Closed;
-    int fd_ = -1;
+    platform::File file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;     // reading: next byte; writing: bytes pending
     std::size_t end_ = 0;     // reading: bytes in buffer

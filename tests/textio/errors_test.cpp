@@ -4,6 +4,9 @@
 #include "tests/support/scratch_folder.h"
 
 #include <cerrno>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -49,14 +52,15 @@ TEST(errors_test, carries_the_fixed_message_of_each_code)
     }
 }
 
-struct ErrnoCase {
-    int err;
+struct SystemErrorCase {
+    platform::SystemError error;
     int code;
 };
 
+#ifndef _WIN32
 TEST(errors_test, maps_system_errors_to_codes)
 {
-    const std::vector<ErrnoCase> cases = {
+    const std::vector<SystemErrorCase> cases = {
         {ENOTDIR, 3},
         {ENAMETOOLONG, 3},
         {EMFILE, 4},
@@ -79,23 +83,53 @@ TEST(errors_test, maps_system_errors_to_codes)
         {ENOTBLK, 1015},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.err);
-        EXPECT_EQ(ioCodeFromErrno(c.err, "name.txt"), c.code);
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(platform::runTimeErrorCode(c.error, "name.txt"), c.code);
     }
-    EXPECT_EQ(EInOutError(ioCodeFromErrno(EIO, "name.txt")).message(), "Unknown Run-Time error : 1005");
+    EXPECT_EQ(EInOutError(platform::runTimeErrorCode(EIO, "name.txt")).message(), "Unknown Run-Time error : 1005");
 }
 
 TEST(errors_test, tells_a_missing_file_from_a_missing_folder)
 {
     testing::ScratchFolder dir;
-    EXPECT_EQ(ioCodeFromErrno(ENOENT, "missing.txt"), 2);
-    EXPECT_EQ(ioCodeFromErrno(ENOENT, dir.file("missing.txt")), 2);
-    EXPECT_EQ(ioCodeFromErrno(ENOENT, "/missing.txt"), 2);
-    EXPECT_EQ(ioCodeFromErrno(ENOENT, dir.file("no-folder/missing.txt")), 3);
+    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, "missing.txt"), 2);
+    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, dir.file("missing.txt")), 2);
+    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, "/missing.txt"), 2);
+    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, dir.file("no-folder/missing.txt")), 3);
     // A file where a folder should be is no folder.
     const std::string file = dir.write("plain", "x");
-    EXPECT_EQ(ioCodeFromErrno(ENOENT, file + "/missing.txt"), 3);
+    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, file + "/missing.txt"), 3);
 }
+#else
+TEST(errors_test, maps_system_errors_to_codes)
+{
+    // Windows' own numbers are the codes, but for a few the run-time
+    // library has always shown otherwise.
+    const std::vector<SystemErrorCase> cases = {
+        {ERROR_FILE_NOT_FOUND, 2},       {ERROR_PATH_NOT_FOUND, 3}, {ERROR_TOO_MANY_OPEN_FILES, 4},
+        {ERROR_ACCESS_DENIED, 5},        {ERROR_INVALID_HANDLE, 6}, {ERROR_INVALID_DRIVE, 15},
+        {ERROR_SHARING_VIOLATION, 5},    {ERROR_ALREADY_EXISTS, 5}, {ERROR_DIR_NOT_EMPTY, 5},
+        {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_DISK_FULL, 101},    {ERROR_HANDLE_DISK_FULL, 101},
+        {ERROR_WRITE_PROTECT, 150},      {ERROR_NOT_READY, 152},    {ERROR_GEN_FAILURE, 162},
+        {ERROR_INVALID_PARAMETER, 87},   {ERROR_INVALID_NAME, 123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(platform::runTimeErrorCode(c.error, "name.txt"), c.code);
+    }
+    EXPECT_EQ(EInOutError(platform::runTimeErrorCode(ERROR_INVALID_PARAMETER, "name.txt")).message(),
+              "Unknown Run-Time error : 087");
+}
+
+TEST(errors_test, tells_a_missing_folder_from_a_missing_drive)
+{
+    testing::ScratchFolder dir;
+    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, dir.file("no-folder/missing.txt")), 3);
+    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, "C:\\no-folder\\missing.txt"), 3);
+    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, "Q:\\Съёмка\\Пункты.txt"), 15);
+    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, "q:/points.txt"), 15);
+}
+#endif
 
 }  // namespace
 }  // namespace korvala

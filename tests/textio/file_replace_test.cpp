@@ -43,7 +43,7 @@ void save(const std::string& fileName, const std::string& bytes)
 
 std::string createMessage(const std::string& name, int err)
 {
-    return "Unable to create file \"" + name + "\": " + describeErrno(err);
+    return "Unable to create file \"" + name + "\": " + platform::describeError(err);
 }
 
 // Temporary files a save may have left beside its target.

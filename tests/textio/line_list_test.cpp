@@ -51,7 +51,7 @@ std::vector<std::string> linesOf(const LineList& list)
 
 std::string openMessage(const std::string& name, int err)
 {
-    return "Unable to open file \"" + name + "\": " + describeErrno(err);
+    return "Unable to open file \"" + name + "\": " + platform::describeError(err);
 }
 
 void openToEveryone(const fs::path& path)

@@ -1,4 +1,4 @@
-#include "textio/byte_buffer.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <new>
 #include <sys/mman.h>
 
-namespace korvala {
+namespace korvala::platform {
 
 namespace {
 
@@ -110,4 +110,4 @@ char* resizeBytes(char* data, std::size_t oldCapacity, std::size_t& capacity)
     return p;
 }
 
-}  // namespace korvala
+}  // namespace korvala::platform

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace korvala {
+namespace korvala::platform {
 
 // The growable byte buffer behind the line list. Small buffers come from
 // malloc; big ones are mappings of their own that grow and shrink without
@@ -16,4 +16,4 @@ char* resizeBytes(char* data, std::size_t oldCapacity, std::size_t& capacity);
 
 void freeBytes(char* data, std::size_t capacity) noexcept;
 
-}  // namespace korvala
+}  // namespace korvala::platform
