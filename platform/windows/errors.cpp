@@ -29,8 +29,11 @@ const SystemError FolderError = ERROR_ACCESS_DENIED;
 // shown them, with its few exceptions.
 int runTimeErrorCode(SystemError error, const std::string& path)
 {
+    // Windows says "path not found" for a drive that is not there, Wine "file
+    // not found"; the code tells the user which.
+    if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && onMissingDrive(path))
+        return io_code::InvalidDrive;
     switch (error) {
-    case ERROR_PATH_NOT_FOUND: return onMissingDrive(path) ? io_code::InvalidDrive : io_code::InvalidFilename;
     case ERROR_FILENAME_EXCED_RANGE: return io_code::InvalidFilename;
     case ERROR_SHARING_VIOLATION:
     case ERROR_ALREADY_EXISTS:
@@ -52,9 +55,9 @@ bool isDiskFull(SystemError error) noexcept
 std::string describeError(SystemError error)
 {
     wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length != 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
     if (text != nullptr)
         ::LocalFree(text);

@@ -11,8 +11,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace korvala {
@@ -124,6 +128,7 @@ TEST(exit_command_test, removes_the_working_files_that_exist_and_ends)
     }
 }
 
+#ifndef _WIN32
 TEST(exit_command_test, leaves_folders_and_dangling_links_alone)
 {
     ScratchFolder dir{ScratchFolder::Current};
@@ -179,6 +184,8 @@ TEST(exit_command_test, file_that_may_not_be_erased_stops_it_with_access_denied)
     EXPECT_TRUE(testing::fileExists(dir.path() / "Plinta_vsp_In.txt"));
     EXPECT_TRUE(testing::fileExists(dir.path() / "Plinta__vsp_Out.txt"));
 }
+
+#endif
 
 TEST(error_dialog_text_test, adds_a_final_point_and_the_two_lines)
 {

@@ -71,11 +71,16 @@ TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_
         {"dot slash", [](const fs::path&, const std::string& name) { return "./" + name; }},
         {"absolute", [](const fs::path& dir, const std::string& name) { return (dir / name).string(); }},
         {"through a subfolder", [](const fs::path&, const std::string& name) { return "sub/../" + name; }},
+#ifdef _WIN32
+        {"backslashes", [](const fs::path&, const std::string& name) { return ".\\sub\\..\\" + name; }},
+        {"other case", [](const fs::path&, const std::string& name) { return "SUB/../" + name; }},
+#else  // Wine makes no links
         {"through a link elsewhere",
          [](const fs::path& dir, const std::string& name) {
              fs::create_symlink(dir / name, dir / "sub" / "link.txt");
              return (dir / "sub" / "link.txt").string();
          }},
+#endif
     };
     for (const char* name : file_names::WorkingFiles) {
         for (const Spelling& spelling : spellings) {

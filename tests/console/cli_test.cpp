@@ -5,13 +5,15 @@
 #include "tests/support/sample_points.h"
 #include "tests/support/scratch_folder.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace korvala {
 namespace {
@@ -51,6 +53,23 @@ TEST(cli_test, converts_the_sample_to_the_same_drawing_as_the_window)
     EXPECT_EQ(readBytes(dir / "pts.txt.dxf"), readBytes(korvala::testing::SampleDrawingPath));
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), SampleSource);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
+}
+
+TEST(cli_test, converts_a_point_file_in_a_cyrillic_folder_by_any_spelling_of_its_name)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    fs::create_directory(dir / "Съёмка");
+    const std::string relative = "Съёмка/Пункты.txt";
+    const std::string names[] = {relative, dir.file(relative)};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        writeBytes(dir / relative, SampleSource);
+        const CliRun r = run({name});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, name + ": 4 points -> " + name + ".dxf\n");
+        EXPECT_EQ(readBytes(dir / (relative + ".dxf")), readBytes(korvala::testing::SampleDrawingPath));
+        EXPECT_THAT(listFolder(dir / "Съёмка"), ElementsAre("Пункты.txt", "Пункты.txt.bak", "Пункты.txt.dxf"));
+    }
 }
 
 TEST(cli_test, goes_on_after_a_bad_file_and_names_its_line)
@@ -184,6 +203,7 @@ TEST(cli_test, the_console_leaves_no_working_folder_after_a_failure)
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("data"));
 }
 
+#ifndef _WIN32
 // A point file of `count` points whose coordinates depend on `seed`.
 std::string pointFile(int count, int seed)
 {
@@ -237,6 +257,8 @@ TEST(cli_test, console_runs_side_by_side_in_one_folder_give_the_drawings_of_sing
         EXPECT_EQ(listFolder(dir.path()).size(), 3 * names.size());
     }
 }
+
+#endif
 
 TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
 {

@@ -20,9 +20,9 @@ public:
     ~ScratchFolder();
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-    // The full name of `name` inside the folder, as a string.
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::filesystem::path operator/(std::string_view name) const;
+    // The full name of `name` inside the folder, UTF-8.
+    std::string file(const std::string& name) const;
     // Writes `bytes` to `name` (mode 0666, for any user) and returns the full name.
     std::string write(const std::string& name, std::string_view bytes) const;
     std::string read(const std::string& name) const;

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace korvala {
 namespace {
@@ -28,7 +30,9 @@ using korvala::testing::ChildUser;
 using korvala::testing::describeThrown;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
+#ifndef _WIN32
 using korvala::testing::runInChild;
+#endif
 using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 using ::testing::ElementsAre;
@@ -36,6 +40,7 @@ using ::testing::IsEmpty;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
+#ifndef _WIN32
 void save(const std::string& fileName, const std::string& bytes)
 {
     replaceFileContents(fileName, [&](OutputBuffer& out) { out.write(bytes); });
@@ -204,6 +209,8 @@ TEST(file_replace_test, replaces_the_file_a_symbolic_link_points_to)
     EXPECT_THAT(listFolder(dir / "real"), ElementsAre("new.txt", "pts.txt"));
     EXPECT_THAT(listFolder(dir / "links"), ElementsAre("chain.txt", "dangling.txt", "pts.txt"));
 }
+
+#endif
 
 TEST(file_replace_test, leaves_the_target_alone_when_the_writer_fails)
 {

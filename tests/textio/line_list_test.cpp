@@ -18,11 +18,15 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace korvala {
 namespace {
@@ -32,7 +36,9 @@ using korvala::testing::ChildUser;
 using korvala::testing::describeThrown;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
+#ifndef _WIN32
 using korvala::testing::runInChild;
+#endif
 using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 using ::testing::ElementsAre;
@@ -54,10 +60,12 @@ std::string openMessage(const std::string& name, int err)
     return "Unable to open file \"" + name + "\": " + platform::describeError(err);
 }
 
+#ifndef _WIN32
 void openToEveryone(const fs::path& path)
 {
     fs::permissions(path, fs::perms::all);
 }
+#endif
 
 // The whole literal, NUL bytes included.
 template <std::size_t N> std::string withNul(const char (&bytes)[N])
@@ -260,6 +268,7 @@ TEST(line_list_test, appends_after_loaded_lines_of_every_kind_of_ending)
     }
 }
 
+#ifndef _WIN32
 TEST(line_list_test, reads_a_pipe_whose_size_it_cannot_know_beforehand)
 {
     // The buffer starts from the size the file claims (0 here) and must grow
@@ -292,6 +301,8 @@ TEST(line_list_test, reads_a_pipe_whose_size_it_cannot_know_beforehand)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(linesOf(list), expected);
 }
+
+#endif
 
 TEST(line_list_test, recognises_marks_and_writes_them_back)
 {
@@ -518,10 +529,20 @@ TEST(line_list_test, fails_to_load_a_missing_file_and_keeps_what_it_had)
         std::string name;
         int err;
     };
+#ifndef _WIN32
     const Case cases[] = {
         {"missing.txt", ENOENT}, {"no-such-folder/missing.txt", ENOENT}, {"", ENOENT}, {"folder", EISDIR},
         {"wide.txt/x", ENOTDIR},
     };
+#else
+    const Case cases[] = {
+        {"missing.txt", ERROR_FILE_NOT_FOUND},
+        {"no-such-folder/missing.txt", ERROR_PATH_NOT_FOUND},
+        {"", ERROR_PATH_NOT_FOUND},
+        {"folder", ERROR_ACCESS_DENIED},
+        {"wide.txt/x", ERROR_PATH_NOT_FOUND},
+    };
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LineList list;
@@ -533,6 +554,7 @@ TEST(line_list_test, fails_to_load_a_missing_file_and_keeps_what_it_had)
     }
 }
 
+#ifndef _WIN32
 TEST(line_list_test, fails_to_load_a_file_it_may_not_read)
 {
     ScratchFolder dir{ScratchFolder::Current};
@@ -546,6 +568,8 @@ TEST(line_list_test, fails_to_load_a_file_it_may_not_read)
     });
     EXPECT_EQ(result.describe(), describeThrown("EFOpenError", openMessage(name, EACCES)));
 }
+
+#endif
 
 TEST(line_list_test, finds_every_line_by_index)
 {

@@ -1,6 +1,8 @@
 #include "textio/text_record.h"
 
+#ifndef _WIN32
 #include "tests/support/child_process.h"
+#endif
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
@@ -18,8 +20,12 @@
 #include <iterator>
 #include <random>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <vector>
 
 namespace korvala {
@@ -32,16 +38,21 @@ using ::testing::Throws;
 
 using korvala::testing::ioError;
 
+#ifndef _WIN32
 std::string ioErrorText(int code, const char* message)
 {
     return testing::describeThrown("EInOutError", message, code);
 }
+#endif
 
 class text_record_test : public ::testing::Test {
 protected:
     // Opens a record for reading on a file holding `bytes`.
     TextRecord& reading(std::string_view bytes)
     {
+        // Closed first: while it reads, Windows lets nobody write the file.
+        if (record.state() != TextRecord::State::Closed)
+            record.close();
         record.assign(dir.write("in.txt", bytes));
         record.openForReading();
         return record;
@@ -581,11 +592,19 @@ TEST_F(text_record_test, maps_file_system_failures_to_codes)
         {"open in a missing folder", [&] { TextRecord(missingFolder).openForReading(); }, 3, "Invalid filename"},
         {"create in a missing folder", [&] { TextRecord(missingFolder).createForWriting(); }, 3, "Invalid filename"},
         {"erase in a missing folder", [&] { TextRecord(missingFolder).erase(); }, 3, "Invalid filename"},
+#ifndef _WIN32  // Wine and Windows disagree on a name too long
         {"open a too long name", [&] { TextRecord(tooLong).openForReading(); }, 3, "Invalid filename"},
         {"create a too long name", [&] { TextRecord(tooLong).createForWriting(); }, 3, "Invalid filename"},
+#endif
         {"open a directory", [&] { TextRecord(folder).openForReading(); }, 5, "Access denied"},
         {"create a directory", [&] { TextRecord(folder).createForWriting(); }, 5, "Access denied"},
         {"erase a directory", [&] { TextRecord(folder).erase(); }, 2, "File not found"},
+#ifdef _WIN32
+        {"open on a missing drive", [&] { TextRecord("Q:\\Съёмка\\Пункты.txt").openForReading(); }, 15,
+         "Invalid drive specified"},
+        {"create on a missing drive", [&] { TextRecord("q:/x.txt").createForWriting(); }, 15,
+         "Invalid drive specified"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -594,6 +613,7 @@ TEST_F(text_record_test, maps_file_system_failures_to_codes)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+#ifndef _WIN32
 TEST_F(text_record_test, denies_access_by_permissions)
 {
     const std::string readOnly = dir.write("read-only.txt", "x");
@@ -700,6 +720,8 @@ TEST_F(text_record_test, reports_a_full_disk)
     EXPECT_THAT([&] { full.createForWriting(); }, ioError(101, "Disk Full"));
     EXPECT_EQ(full.state(), TextRecord::State::Closed);
 }
+
+#endif
 
 }  // namespace
 }  // namespace korvala
