@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Checks the Windows package under Wine and a virtual X display: the window
+# comes up with its caption, "TEST" writes the sample, the sample's chain
+# through the window gives the very drawing the Linux build gives, and
+# korvala-cli.exe converts a point file in a folder with a Cyrillic name.
+#   windows/check-package.sh build-windows/korvala-1.1-win64.zip
+set -euo pipefail
+cd "$(dirname "$0")/.."
+zip=$(realpath "$1")
+root=$PWD
+expected=$root/tests/dxf/data/sample_drawing.dxf
+wine_run=$root/windows/wine-user
+work=$(mktemp -d /tmp/korvala-windows-check.XXXXXX)
+chmod 777 "$work"
+display=:$((90 + RANDOM % 100))
+xvfb=
+cleanup() {
+    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+    "$wine_run" wineserver --kill >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "windows check: $*" >&2; exit 1; }
+
+unzip -q "$zip" -d "$work"
+program=$(ls -d "$work"/korvala-*/)
+chmod -R a+rX "$work"
+
+# Fonts for the prefix: Wine's own (Tahoma, with Cyrillic) and a fixed one
+# standing in for the log's Lucida Console.
+"$wine_run" wineboot --init >/dev/null 2>&1
+fonts=$("$wine_run" --prefix)/drive_c/windows/Fonts
+if [[ -d $fonts ]]; then
+    cp -n /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts"/ 2>/dev/null || true
+    "$wine_run" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Lucida Console' /d 'DejaVu Sans Mono' /f >/dev/null 2>&1
+fi
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+sleep 2
+
+session=$work/Рабочая
+mkdir -p "$session" && chmod 777 "$session"
+(cd "$session" && "$wine_run" "${program}korvala.exe" >/dev/null 2>&1 &)
+window=
+for _ in $(seq 60); do
+    window=$(xdotool search --name '^Korvala v 1\.1$' 2>/dev/null | head -1 || true)
+    [[ -n $window ]] && break
+    sleep 1
+done
+[[ -n $window ]] || fail "no window titled \"Korvala v 1.1\""
+echo "window \"Korvala v 1.1\" is up"
+sleep 2
+
+# Controls by their place in the client area (425 x 713); Wine draws the
+# frame itself, so the client lies a border in and a caption down.
+read -r width height < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
+border=$(((width - 425) / 2))
+caption=$((height - 713 - border))
+click() {
+    xdotool mousemove --window "$window" $((border + $1)) $((caption + $2)) click 1
+    sleep 2
+}
+waitFor() {
+    for _ in $(seq 30); do
+        [[ -e $1 ]] && return 0
+        sleep 1
+    done
+    fail "$1 did not appear"
+}
+
+click 25 12                                   # TEST
+waitFor "$session/TEST_Varlex.txt"
+xdotool key Return && sleep 1                 # its message
+echo "TEST wrote TEST_Varlex.txt"
+cp "$session/TEST_Varlex.txt" "$work/sample.txt"
+click 200 43                                  # the file field
+xdotool type --delay 20 "TEST_Varlex.txt" && sleep 1
+click 304 65                                  # Упорядочить
+click 192 601                                 # Сохранить в *.dxf
+waitFor "$session/TEST_Varlex.txt.dxf"
+sleep 1
+import -window root "$root/build-windows/korvala-wine.png" 2>/dev/null || true
+xdotool key Return && sleep 1                 # "См. в файле ..."
+cmp "$session/TEST_Varlex.txt.dxf" "$expected" || fail "the window's drawing differs from Linux's"
+echo "the window's chain gives the Linux drawing byte for byte"
+click 396 12                                  # ВЫХОД
+for _ in $(seq 15); do
+    xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || break
+    sleep 1
+done
+! xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || fail "ВЫХОД left the window open"
+[[ ! -e $session/Plinta_vsp_In.txt ]] || fail "working file left behind"
+
+folder=$work/Съёмка
+mkdir -p "$folder" && chmod 777 "$folder"
+cp "$work/sample.txt" "$folder/Пункты.txt" && chmod 666 "$folder/Пункты.txt"
+windows_name='Z:'$(echo "$folder/Пункты.txt" | tr / '\\')
+out=$("$wine_run" "${program}korvala-cli.exe" "$windows_name" 2>&1) || fail "korvala-cli.exe failed: $out"
+[[ $out == "$windows_name: 4 points -> $windows_name.dxf"* ]] || fail "korvala-cli.exe said: $out"
+cmp "$folder/Пункты.txt.dxf" "$expected" || fail "korvala-cli.exe's drawing differs from Linux's"
+echo "korvala-cli.exe converts $windows_name to the Linux drawing"
+echo "windows package checked: $zip"

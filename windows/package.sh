@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# korvala.exe and korvala-cli.exe for 64-bit Windows, each one file that needs
+# no DLL beside it, packed with the README as
+# build-windows/korvala-1.1-win64.zip, then checked under Wine.
+#   windows/package.sh
+# The static Qt they link is built once into ~/.cache/korvala (half an hour
+# on two cores) and reused after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+qt=${KORVALA_CACHE:-$HOME/.cache/korvala}/qt-6.4.2-win64-static
+build=build-windows
+name=korvala-1.1-win64
+
+windows/build-qt.sh "$qt"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DKORVALA_WINDOWS_QT="$qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DKORVALA_BUILD_TESTS=OFF -DKORVALA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target korvala korvala-cli
+
+stage=$build/$name
+rm -rf "$stage" "$build/$name.zip"
+mkdir -p "$stage"
+x86_64-w64-mingw32-strip -o "$stage/korvala.exe" "$build/app/korvala.exe"
+x86_64-w64-mingw32-strip -o "$stage/korvala-cli.exe" "$build/console/korvala-cli.exe"
+cp README.md "$stage/README.md"
+(cd "$build" && zip -q -r -X "$name.zip" "$name")
+ls -l "$stage"/*.exe "$build/$name.zip"
+
+windows/check-package.sh "$build/$name.zip"
