@@ -2,8 +2,8 @@
 
 #include "platform/windows/wide.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace korvala::platform {
 

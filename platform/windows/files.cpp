@@ -35,8 +35,8 @@ std::string sixCharacters()
     static unsigned long long state = 0;
     LARGE_INTEGER counter;
     ::QueryPerformanceCounter(&counter);
-    state = state * 6364136223846793005ull + static_cast<unsigned long long>(counter.QuadPart)
-            + ::GetCurrentProcessId() + 1442695040888963407ull;
+    state = state * 6364136223846793005ull + static_cast<unsigned long long>(counter.QuadPart) + ::GetCurrentProcessId()
+            + 1442695040888963407ull;
     unsigned long long bits = state ^ (state >> 29);
     std::string text(6, 'x');
     for (char& c : text) {
@@ -60,8 +60,8 @@ SystemError statusOfHandle(HANDLE handle, FileStatus& status)
         return static_cast<SystemError>(::GetLastError());
     status.isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     status.isRegular = !status.isFolder;
-    status.size = static_cast<std::int64_t>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32)
-                                            | info.nFileSizeLow);
+    status.size =
+        static_cast<std::int64_t>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     return 0;
 }
 
@@ -216,8 +216,8 @@ SystemError Replacement::begin(const std::string& target)
 
     // A plain create would fail where this fails: a read-only file, a folder,
     // a missing folder, a file another program holds without sharing it.
-    const HANDLE probe =
-        ::CreateFileW(wideTarget.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE probe = ::CreateFileW(wideTarget.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND)
@@ -270,8 +270,9 @@ SystemError Replacement::commit(bool& closeFailed)
     // time. Where it cannot work (some network and FAT drives) a plain
     // replacing move does; should it have taken the old file away already,
     // the move still puts the new one in its place.
-    bool replaced = targetExists_ && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
-                                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    bool replaced =
+        targetExists_
+        && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     const DWORD replaceError = replaced ? 0 : ::GetLastError();
     if (!replaced)
         replaced = ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -1,40 +1,16 @@
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <windows.h>
 
-namespace korvala::platform {
+namespace korvala::platform::mappings {
 
 namespace {
 
-// Big buffers are address space reserved well beyond their size, committed
-// as they grow: growing within the reservation copies nothing.
-constexpr std::size_t MappedFrom = 4 * 1024 * 1024;
-constexpr std::size_t PageSize = 4096;
+// Address space is reserved well beyond the size and committed as the
+// buffer grows: growing within the reservation copies nothing.
 constexpr std::size_t MinReservation = 256 * 1024 * 1024;
-
-bool isMapped(std::size_t capacity)
-{
-    return capacity >= MappedFrom;
-}
-
-char* mapBytes(std::size_t size)
-{
-    const std::size_t reservation = std::max(MinReservation, 4 * size);
-    void* p = ::VirtualAlloc(nullptr, reservation, MEM_RESERVE, PAGE_NOACCESS);
-    if (p == nullptr)
-        p = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    if (::VirtualAlloc(p, size, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
-        ::VirtualFree(p, 0, MEM_RELEASE);
-        throw std::bad_alloc();
-    }
-    return static_cast<char*>(p);
-}
 
 // The bytes of the reservation that begins at `data`, committed or not.
 std::size_t reservedSize(char* data, std::size_t committed)
@@ -48,42 +24,36 @@ std::size_t reservedSize(char* data, std::size_t committed)
 
 }  // namespace
 
-void freeBytes(char* data, std::size_t capacity) noexcept
+char* map(std::size_t size)
 {
-    if (data == nullptr)
-        return;
-    if (isMapped(capacity))
-        ::VirtualFree(data, 0, MEM_RELEASE);
-    else
-        std::free(data);
-}
-
-char* resizeBytes(char* data, std::size_t oldCapacity, std::size_t& capacity)
-{
-    if (isMapped(capacity))
-        capacity = (capacity + PageSize - 1) & ~(PageSize - 1);
-    if (data != nullptr && isMapped(oldCapacity) && isMapped(capacity)) {
-        if (capacity <= oldCapacity) {
-            if (capacity < oldCapacity)
-                ::VirtualFree(data + capacity, oldCapacity - capacity, MEM_DECOMMIT);
-            return data;
-        }
-        if (capacity <= reservedSize(data, oldCapacity)
-            && ::VirtualAlloc(data + oldCapacity, capacity - oldCapacity, MEM_COMMIT, PAGE_READWRITE) != nullptr)
-            return data;
-    } else if (!isMapped(oldCapacity) && !isMapped(capacity)) {
-        char* p = static_cast<char*>(std::realloc(data, capacity));
-        if (p == nullptr)
-            throw std::bad_alloc();
-        return p;
-    }
-    char* p = isMapped(capacity) ? mapBytes(capacity) : static_cast<char*>(std::malloc(capacity));
+    void* p = ::VirtualAlloc(nullptr, std::max(MinReservation, 4 * size), MEM_RESERVE, PAGE_NOACCESS);
+    if (p == nullptr)
+        p = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
     if (p == nullptr)
         throw std::bad_alloc();
-    if (data != nullptr)
-        std::memcpy(p, data, std::min(oldCapacity, capacity));
-    freeBytes(data, oldCapacity);
-    return p;
+    if (::VirtualAlloc(p, size, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+        ::VirtualFree(p, 0, MEM_RELEASE);
+        throw std::bad_alloc();
+    }
+    return static_cast<char*>(p);
 }
 
-}  // namespace korvala::platform
+void unmap(char* data, std::size_t) noexcept
+{
+    ::VirtualFree(data, 0, MEM_RELEASE);
+}
+
+char* resize(char* data, std::size_t oldSize, std::size_t newSize)
+{
+    if (newSize <= oldSize) {
+        if (newSize < oldSize)
+            ::VirtualFree(data + newSize, oldSize - newSize, MEM_DECOMMIT);
+        return data;
+    }
+    if (newSize <= reservedSize(data, oldSize)
+        && ::VirtualAlloc(data + oldSize, newSize - oldSize, MEM_COMMIT, PAGE_READWRITE) != nullptr)
+        return data;
+    return nullptr;
+}
+
+}  // namespace korvala::platform::mappings
