@@ -26,6 +26,19 @@ unzip -q "$zip" -d "$work"
 program=$(ls -d "$work"/korvala-*/)
 chmod -R a+rX "$work"
 
+# The window carries the icon group and the manifest, and no version
+# information; both programs import nothing but Windows' own DLLs.
+x86_64-w64-mingw32-windres -J coff -i "${program}korvala.exe" -O rc -o "$work/resources.rc"
+grep -q '^"MAINICON" 14 /\* RT_GROUP_ICON \*/' "$work/resources.rc" || fail "no MAINICON icon group"
+grep -q '^1 24 /\* RT_MANIFEST \*/' "$work/resources.rc" || fail "no manifest"
+! grep -q 'RT_VERSION' "$work/resources.rc" || fail "version information linked in"
+for exe in korvala.exe korvala-cli.exe; do
+    x86_64-w64-mingw32-objdump -p "$program$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' |
+        grep -v -x -E '(advapi32|authz|comdlg32|d3d11|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|api-ms-win-[a-z0-9-]*)\.dll' &&
+        fail "$exe imports a DLL that Windows does not bring"
+done
+echo "resources and imports as they should be"
+
 # Fonts for the prefix: Wine's own (Tahoma, with Cyrillic) and a fixed one
 # standing in for the log's Lucida Console.
 "$wine_run" wineboot --init >/dev/null 2>&1
