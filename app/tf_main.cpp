@@ -30,6 +30,27 @@ namespace korvala {
 
 namespace {
 
+// The commands take file names as UTF-8, which the Windows side turns into
+// UTF-16. On POSIX a name is the file system's bytes, which Qt's own
+// conversion gives back even where they are no UTF-8.
+std::string fileNameBytes(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name.toUtf8().toStdString();
+#else
+    return QFile::encodeName(name).toStdString();
+#endif
+}
+
+QString fileNameText(const std::string& name)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdString(name);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name));
+#endif
+}
+
 // Room a push button needs around its caption.
 constexpr int ButtonPadding = 8;
 constexpr int SmallestPixelSize = 9;
@@ -101,12 +122,12 @@ TfMain::~TfMain() = default;
 
 std::string TfMain::sourceFileName() const
 {
-    return QFile::encodeName(ui->FileNameEdit1->text()).toStdString();
+    return fileNameBytes(ui->FileNameEdit1->text());
 }
 
 void TfMain::showDrawingFileName(const std::string& fileName)
 {
-    ui->FileNameEdit2->setText(QFile::decodeName(QByteArray::fromStdString(fileName)));
+    ui->FileNameEdit2->setText(fileNameText(fileName));
 }
 
 std::string TfMain::parameterText(ParameterField field) const

@@ -10,6 +10,8 @@ zip=$(realpath "$1")
 root=$PWD
 expected=$root/tests/dxf/data/sample_drawing.dxf
 wine_run=$root/windows/wine-user
+# A Wine of its own, apart from the test run's.
+export KORVALA_WINE_HOME=/var/tmp/korvala-wine-check
 work=$(mktemp -d /tmp/korvala-windows-check.XXXXXX)
 chmod 777 "$work"
 display=:$((90 + RANDOM % 100))

@@ -2,8 +2,10 @@
 
 #include "platform/windows/wide.h"
 
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace korvala::platform {
 
