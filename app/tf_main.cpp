@@ -120,6 +120,11 @@ TfMain::TfMain(QWidget* parent)
 
 TfMain::~TfMain() = default;
 
+void TfMain::openWithFile(const QString& fileName)
+{
+    ui->FileNameEdit1->lineEdit()->setText(fileName);
+}
+
 std::string TfMain::sourceFileName() const
 {
     return fileNameBytes(ui->FileNameEdit1->text());

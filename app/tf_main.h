@@ -51,6 +51,9 @@ public:
     // How the process ends ("ВЫХОД", "Abort"): at once, exit code 0, nothing
     // flushed. Tests put an observer in its place.
     void setProcessEnder(std::function<void()> ender);
+    // A file named on the command line ("Open with"): into the file field
+    // as if typed.
+    void openWithFile(const QString& fileName);
 
     // Runs a command under the busy cursor; whatever it throws is shown in
     // the error dialog. Every handler goes through here.

@@ -56,23 +56,29 @@ export DISPLAY=$display
 sleep 2
 
 session=$work/Рабочая
-mkdir -p "$session" && chmod 777 "$session"
-(cd "$session" && "$wine_run" "${program}korvala.exe" >/dev/null 2>&1 &)
+mkdir -p "$session/Съёмка" && chmod -R 777 "$session"
 window=
-for _ in $(seq 60); do
-    window=$(xdotool search --name '^Korvala v 1\.1$' 2>/dev/null | head -1 || true)
-    [[ -n $window ]] && break
-    sleep 1
-done
-[[ -n $window ]] || fail "no window titled \"Korvala v 1.1\""
-echo "window \"Korvala v 1.1\" is up"
-sleep 2
-
-# Controls by their place in the client area (425 x 713); Wine draws the
-# frame itself, so the client lies a border in and a caption down.
-read -r width height < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
-border=$(((width - 425) / 2))
-caption=$((height - 713 - border))
+border=0
+caption=0
+# Starts korvala.exe in the session folder with the arguments given and finds
+# its window; controls are then found by their place in the client area
+# (425 x 713): Wine draws the frame itself, so the client lies a border in
+# and a caption down.
+startWindow() {
+    (cd "$session" && "$wine_run" "${program}korvala.exe" "$@" >/dev/null 2>&1 &)
+    window=
+    for _ in $(seq 60); do
+        window=$(xdotool search --name '^Korvala v 1\.1$' 2>/dev/null | head -1 || true)
+        [[ -n $window ]] && break
+        sleep 1
+    done
+    [[ -n $window ]] || fail "no window titled \"Korvala v 1.1\""
+    sleep 2
+    local width height
+    read -r width height < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
+    border=$(((width - 425) / 2))
+    caption=$((height - 713 - border))
+}
 click() {
     xdotool mousemove --window "$window" $((border + $1)) $((caption + $2)) click 1
     sleep 2
@@ -84,7 +90,18 @@ waitFor() {
     done
     fail "$1 did not appear"
 }
+exitWindow() {
+    click 396 12                              # ВЫХОД
+    for _ in $(seq 15); do
+        xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || break
+        sleep 1
+    done
+    ! xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || fail "ВЫХОД left the window open"
+    [[ ! -e $session/Plinta_vsp_In.txt ]] || fail "working file left behind"
+}
 
+startWindow
+echo "window \"Korvala v 1.1\" is up"
 click 25 12                                   # TEST
 waitFor "$session/TEST_Varlex.txt"
 xdotool key Return && sleep 1                 # its message
@@ -100,13 +117,19 @@ import -window root "$root/build-windows/korvala-wine.png" 2>/dev/null || true
 xdotool key Return && sleep 1                 # "См. в файле ..."
 cmp "$session/TEST_Varlex.txt.dxf" "$expected" || fail "the window's drawing differs from Linux's"
 echo "the window's chain gives the Linux drawing byte for byte"
-click 396 12                                  # ВЫХОД
-for _ in $(seq 15); do
-    xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || break
-    sleep 1
-done
-! xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || fail "ВЫХОД left the window open"
-[[ ! -e $session/Plinta_vsp_In.txt ]] || fail "working file left behind"
+exitWindow
+
+# A file handed over on the command line ("Open with"), in a Cyrillic folder.
+cp "$work/sample.txt" "$session/Съёмка/Окно.txt" && chmod 666 "$session/Съёмка/Окно.txt"
+startWindow 'Съёмка\Окно.txt'
+click 304 65                                  # Упорядочить
+click 192 601                                 # Сохранить в *.dxf
+waitFor "$session/Съёмка/Окно.txt.dxf"
+sleep 1
+xdotool key Return && sleep 1
+cmp "$session/Съёмка/Окно.txt.dxf" "$expected" || fail "the drawing of Съёмка\\Окно.txt differs from Linux's"
+echo "the window opened with Съёмка\\Окно.txt gives the Linux drawing"
+exitWindow
 
 folder=$work/Съёмка
 mkdir -p "$folder" && chmod 777 "$folder"

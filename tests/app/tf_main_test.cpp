@@ -227,6 +227,22 @@ private slots:
         QCOMPARE(w.window.sourceFileName(), std::string());
     }
 
+    void a_file_named_on_the_command_line_is_taken_as_typed()
+    {
+        ScratchCurrentDirectory dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Съёмка")));
+        writeFile(dir.file(QStringLiteral("Съёмка/Пункты.txt")), SampleBytes);
+        Window w;
+        w.window.openWithFile(QStringLiteral("Съёмка/Пункты.txt"));
+        QCOMPARE(w.sourceEdit()->text(), QStringLiteral("Съёмка/Пункты.txt"));
+        QCOMPARE(w.window.sourceFileName(), std::string("Съёмка/Пункты.txt"));
+        QVERIFY(w.button(1)->isEnabled());
+        QVERIFY(w.button(2)->isEnabled());
+        QVERIFY(!w.button(3)->isEnabled());
+        w.button(1)->click();
+        QCOMPARE(readFile(dir.file(QStringLiteral("Съёмка/Пункты.txt.bak"))), SampleBytes);
+    }
+
     void source_name_is_read_as_file_name_bytes()
     {
         Window w;

@@ -2,6 +2,7 @@
 
 // Helpers the window tests share: files by Qt names, the sample, a scratch
 // folder that is the current directory.
+#include "tests/support/files.h"
 #include "tests/support/sample_points.h"
 #include "tests/support/scratch_folder.h"
 
@@ -51,7 +52,7 @@ inline QStringList entries(const QString& folder)
 // A scratch folder that is the current directory while it lives.
 class ScratchCurrentDirectory {
 public:
-    QString path() const { return QString::fromStdString(folder_.path().string()); }
+    QString path() const { return QString::fromStdString(textOf(folder_.path())); }
     QString file(const QString& name) const { return QDir(path()).filePath(name); }
 
 private:
