@@ -1,0 +1,104 @@
+#include "dxf/drawing_reader.h"
+
+#include "dxf/dxf_document.h"
+#include "tests/support/files.h"
+#include "tests/support/sample_points.h"
+#include "tests/support/scratch_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace korvala {
+namespace {
+
+using testing::ScratchFolder;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
+
+std::vector<std::string> textsOn(const Drawing& drawing, std::uint8_t layer)
+{
+    std::vector<std::string> texts;
+    for (const DrawingText& t : drawing.texts)
+        if (t.layer == layer)
+            texts.emplace_back(drawing.text(t));
+    return texts;
+}
+
+TEST(drawing_reader_test, reads_the_sample_drawing_as_written)
+{
+    const Drawing d = ReadDrawing(testing::SampleDrawingPath);
+    EXPECT_DOUBLE_EQ(d.markerRadius, 0.30);
+    ASSERT_EQ(d.inserts.size(), 4u);
+    // East to the right: the drawing's x is the point's Y.
+    EXPECT_DOUBLE_EQ(d.inserts[0].x, -3861.314);
+    EXPECT_DOUBLE_EQ(d.inserts[0].y, 116392.604);
+    EXPECT_DOUBLE_EQ(d.inserts[3].x, -3271.661);
+    EXPECT_THAT(d.layers, ElementsAre("PointsName", "PointsHeight"));
+    EXPECT_THAT(textsOn(d, 0), ElementsAre(" pp1111", " vrt_1234", " ctpp_321", " 123"));
+    EXPECT_THAT(textsOn(d, 1), ElementsAre(" 218.76", " 217.12", " 217.11", " 217.11"));
+    ASSERT_EQ(d.texts.size(), 8u);
+    EXPECT_DOUBLE_EQ(d.texts[0].x, -3861.314);
+    EXPECT_DOUBLE_EQ(d.texts[0].y, 116393.404);
+    EXPECT_DOUBLE_EQ(d.texts[0].height, 0.98);
+}
+
+TEST(drawing_reader_test, reads_back_every_point_the_writer_wrote)
+{
+    ScratchFolder dir;
+    std::string working = "  1000\r\n";
+    for (int i = 0; i < 1000; ++i)
+        working += "   p" + std::to_string(1000 + i) + "    " + std::to_string(5000 + i) + ".250  "
+                   + std::to_string(-300 - i) + ".500 100.125\r\n";
+    const std::string in = dir.write("00.txt", working);
+    WriteDxfDocument(in, dir.file("01.dxf"), 1.5, 2.5, 0.75);
+    const Drawing d = ReadDrawing(dir.file("01.dxf"));
+    EXPECT_DOUBLE_EQ(d.markerRadius, 0.75);
+    ASSERT_EQ(d.inserts.size(), 1000u);
+    ASSERT_EQ(d.texts.size(), 2000u);
+    EXPECT_DOUBLE_EQ(d.inserts[999].x, -1299.5);
+    EXPECT_DOUBLE_EQ(d.inserts[999].y, 5999.25);
+    EXPECT_EQ(d.text(d.texts[999]), " p1999");
+    EXPECT_DOUBLE_EQ(d.texts[999].height, 1.5);
+    EXPECT_DOUBLE_EQ(d.texts[1999].height, 2.5);
+}
+
+TEST(drawing_reader_test, refuses_what_is_no_drawing_of_this_program)
+{
+    const std::string sample = testing::readBytes(testing::pathOf(testing::SampleDrawingPath));
+    const auto entities = sample.find("ENTITIES");
+    const auto eof = sample.rfind("0\r\nEOF");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "the file is empty"},
+        {"plain text", "Header\r\npp1 1 2 3\r\n", "no group code, line 1"},
+        {"cut short", sample.substr(0, sample.size() / 2), "the file ends"},
+        {"no EOF", sample.substr(0, eof), "the file ends before EOF"},
+        {"a bad number", sample.substr(0, entities) + "ENTITIES\r\n  0\r\nINSERT\r\n  2\r\nb503\r\n 10\r\n1,5\r\n",
+         "\"1,5\" is no number, line"},
+        {"a line", sample.substr(0, entities) + "ENTITIES\r\n  0\r\nLINE\r\n 10\r\n1\r\n",
+         "an entity LINE this program does not draw"},
+        {"another block", sample.substr(0, entities) + "ENTITIES\r\n  0\r\nINSERT\r\n  2\r\nX\r\n  0\r\nENDSEC\r\n",
+         "a block reference to a block other than the point marker"},
+        {"no marker", "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n", "no point marker block"},
+    };
+    ScratchFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.write("bad.dxf", c.bytes);
+        EXPECT_THAT([&] { ReadDrawing(name); },
+                    ThrowsMessage<EDrawingError>(
+                        ::testing::AllOf(StartsWith("Unable to read drawing \"" + name + "\": "), HasSubstr(c.reason))));
+    }
+    EXPECT_THAT([&] { ReadDrawing(dir.file("missing.dxf")); },
+                ThrowsMessage<EDrawingError>(StartsWith("Unable to read drawing \"" + dir.file("missing.dxf") + "\": ")));
+}
+
+}  // namespace
+}  // namespace korvala
