@@ -4,9 +4,11 @@
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
+#include "app/preview_window.h"
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
 #include "textio/errors.h"
+#include "textio/file_ops.h"
 #include "ui_tf_main.h"
 
 #include <QApplication>
@@ -110,6 +112,8 @@ TfMain::TfMain(QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TfMain::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TfMain::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TfMain::Button3Click);
+    connect(ui->Button6, &QPushButton::clicked, this, &TfMain::Button6Click);
+    connect(ui->FileNameEdit2, &FileNameEdit::textChanged, this, &TfMain::updatePreviewButton);
     connect(ui->Button4, &QPushButton::clicked, this, &TfMain::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &TfMain::Button5Click);
     connect(ui->FileNameEdit1, &FileNameEdit::textChanged, this, &TfMain::FileNameEdit1Change);
@@ -244,6 +248,21 @@ void TfMain::Button2Click()
 void TfMain::Button3Click()
 {
     runGuarded([this] { korvala::Button3Click(*this); });
+    updatePreviewButton();
+}
+
+void TfMain::Button6Click()
+{
+    runGuarded([this] {
+        const QString name = ui->FileNameEdit2->text();
+        openPreview(name, fileNameBytes(name), this);
+    });
+}
+
+void TfMain::updatePreviewButton()
+{
+    const QString name = ui->FileNameEdit2->text();
+    ui->Button6->setEnabled(!name.isEmpty() && isExistingFile(fileNameBytes(name)));
 }
 
 void TfMain::Button4Click()

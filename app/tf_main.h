@@ -66,12 +66,17 @@ public slots:
     void Button4Click();
     void Button5Click();
     void FileNameEdit1Change();
+    // "Просмотр": the drawing named in the drawing-name field, in a window
+    // of its own.
+    void Button6Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void maskMismatch();
+    // "Просмотр" can be pressed while the drawing it would show exists.
+    void updatePreviewButton();
 
     std::unique_ptr<Ui::TfMain> ui;
     LineList lines_;

@@ -20,9 +20,9 @@ struct DrawingText {
     double x;  // insertion point, the left end of the base line
     double y;
     double height;
-    std::uint32_t start;   // of its bytes in Drawing::textBytes
+    std::uint32_t start;  // of its bytes in Drawing::textBytes
     std::uint32_t length;
-    std::uint8_t layer;    // index in Drawing::layers
+    std::uint8_t layer;  // index in Drawing::layers
 };
 
 struct Drawing {

@@ -12,9 +12,9 @@
 namespace korvala {
 namespace {
 
-using testing::ScratchFolder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::ScratchFolder;
 using ::testing::StartsWith;
 using ::testing::ThrowsMessage;
 
@@ -93,11 +93,12 @@ TEST(drawing_reader_test, refuses_what_is_no_drawing_of_this_program)
         SCOPED_TRACE(c.what);
         const std::string name = dir.write("bad.dxf", c.bytes);
         EXPECT_THAT([&] { ReadDrawing(name); },
-                    ThrowsMessage<EDrawingError>(
-                        ::testing::AllOf(StartsWith("Unable to read drawing \"" + name + "\": "), HasSubstr(c.reason))));
+                    ThrowsMessage<EDrawingError>(::testing::AllOf(
+                        StartsWith("Unable to read drawing \"" + name + "\": "), HasSubstr(c.reason))));
     }
-    EXPECT_THAT([&] { ReadDrawing(dir.file("missing.dxf")); },
-                ThrowsMessage<EDrawingError>(StartsWith("Unable to read drawing \"" + dir.file("missing.dxf") + "\": ")));
+    EXPECT_THAT(
+        [&] { ReadDrawing(dir.file("missing.dxf")); },
+        ThrowsMessage<EDrawingError>(StartsWith("Unable to read drawing \"" + dir.file("missing.dxf") + "\": ")));
 }
 
 }  // namespace

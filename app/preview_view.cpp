@@ -1,0 +1,366 @@
+#include "app/preview_view.h"
+
+#include "app/dialogs.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace korvala {
+
+namespace {
+
+// Beyond these, markers become the density picture and texts are left out:
+// drawing more shapes than pixels shows nothing more and costs the repaint.
+constexpr std::int64_t MaxMarkerShapes = 20000;
+constexpr std::int64_t MaxTexts = 20000;
+constexpr double FitMargin = 0.05;
+constexpr double NearPixels = 6;
+
+const QColor MarkerColour(200, 30, 30);
+const QColor TextColours[] = {QColor(20, 60, 170), QColor(0, 120, 50), QColor(110, 110, 110)};
+
+QColor textColour(std::uint8_t layer)
+{
+    return TextColours[std::min<std::size_t>(layer, std::size(TextColours) - 1)];
+}
+
+// The drawing's texts are Windows-1251, its code page, or UTF-8.
+QString shown(std::string_view bytes)
+{
+    return displayText(bytes).trimmed();
+}
+
+}  // namespace
+
+PreviewView::PreviewView(std::shared_ptr<const Drawing> drawing, QWidget* parent)
+    : QWidget(parent),
+      drawing_(std::move(drawing))
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    buildGrid();
+}
+
+void PreviewView::buildGrid()
+{
+    const auto& points = drawing_->inserts;
+    layerTexts_.assign(drawing_->layers.size(), {});
+    double tallest = 0;
+    std::size_t longest = 0;
+    for (std::uint32_t i = 0; i < drawing_->texts.size(); ++i) {
+        const DrawingText& t = drawing_->texts[i];
+        layerTexts_[t.layer].push_back(i);
+        tallest = std::max(tallest, t.height);
+        longest = std::max<std::size_t>(longest, t.length);
+    }
+    textReach_ = tallest * (2.0 + static_cast<double>(longest)) + drawing_->markerRadius;
+
+    if (points.empty())
+        return;
+    minX_ = maxX_ = points[0].x;
+    minY_ = maxY_ = points[0].y;
+    for (const DrawingPoint& p : points) {
+        minX_ = std::min(minX_, p.x);
+        maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y);
+        maxY_ = std::max(maxY_, p.y);
+    }
+    // About four points a cell where they spread evenly.
+    const double side = std::ceil(std::sqrt(static_cast<double>(points.size()) / 4.0));
+    columns_ = rows_ = static_cast<int>(std::clamp(side, 1.0, 2048.0));
+    cellWidth_ = std::max((maxX_ - minX_) / columns_, 1e-9);
+    cellHeight_ = std::max((maxY_ - minY_) / rows_, 1e-9);
+    std::vector<std::uint32_t> cellOf(points.size());
+    cellStart_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int cx = std::min(columns_ - 1, static_cast<int>((points[i].x - minX_) / cellWidth_));
+        const int cy = std::min(rows_ - 1, static_cast<int>((points[i].y - minY_) / cellHeight_));
+        cellOf[i] = static_cast<std::uint32_t>(cy * columns_ + cx);
+        ++cellStart_[cellOf[i] + 1];
+    }
+    for (std::size_t c = 1; c < cellStart_.size(); ++c)
+        cellStart_[c] += cellStart_[c - 1];
+    order_.resize(points.size());
+    std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        order_[next[cellOf[i]]++] = static_cast<std::uint32_t>(i);
+}
+
+PreviewView::CellRange PreviewView::cellsOver(double left, double bottom, double right, double top) const
+{
+    const auto column = [&](double x) {
+        return static_cast<int>(std::clamp(std::floor((x - minX_) / cellWidth_), 0.0, columns_ - 1.0));
+    };
+    const auto row = [&](double y) {
+        return static_cast<int>(std::clamp(std::floor((y - minY_) / cellHeight_), 0.0, rows_ - 1.0));
+    };
+    if (order_.empty() || right < minX_ || left > maxX_ || top < minY_ || bottom > maxY_)
+        return {0, 0, -1, -1};
+    return {column(left), row(bottom), column(right), row(top)};
+}
+
+template <typename Visit> void PreviewView::forEachPointIn(const CellRange& cells, Visit visit) const
+{
+    for (int cy = cells.y0; cy <= cells.y1; ++cy) {
+        const std::size_t rowStart = static_cast<std::size_t>(cy) * columns_;
+        const std::uint32_t begin = cellStart_[rowStart + cells.x0];
+        const std::uint32_t end = cellStart_[rowStart + cells.x1 + 1];
+        for (std::uint32_t k = begin; k < end; ++k)
+            visit(order_[k]);
+    }
+}
+
+std::int64_t PreviewView::countIn(const CellRange& cells) const
+{
+    std::int64_t count = 0;
+    for (int cy = cells.y0; cy <= cells.y1; ++cy) {
+        const std::size_t rowStart = static_cast<std::size_t>(cy) * columns_;
+        count += cellStart_[rowStart + cells.x1 + 1] - cellStart_[rowStart + cells.x0];
+    }
+    return count;
+}
+
+void PreviewView::fitAll()
+{
+    fitted_ = true;
+    centerX_ = (minX_ + maxX_) / 2;
+    centerY_ = (minY_ + maxY_) / 2;
+    const double w = std::max(1, width());
+    const double h = std::max(1, height());
+    const double spanX = maxX_ - minX_;
+    const double spanY = maxY_ - minY_;
+    if (spanX <= 0 && spanY <= 0) {
+        // One point, or all on one spot: its marker a tenth of the view.
+        const double reach = drawing_->markerRadius > 0 ? drawing_->markerRadius * 10 : 10;
+        scale_ = std::min(w, h) / (2 * reach);
+    } else {
+        const double sx = spanX > 0 ? w * (1 - 2 * FitMargin) / spanX : INFINITY;
+        const double sy = spanY > 0 ? h * (1 - 2 * FitMargin) / spanY : INFINITY;
+        scale_ = std::min(sx, sy);
+    }
+    update();
+}
+
+void PreviewView::zoomAt(QPointF pixel, double factor)
+{
+    const QPointF at = toDrawing(pixel);
+    scale_ = std::clamp(scale_ * factor, 1e-9, 1e9);
+    // The same drawing point under the same pixel.
+    centerX_ = at.x() - (pixel.x() - width() / 2.0) / scale_;
+    centerY_ = at.y() + (pixel.y() - height() / 2.0) / scale_;
+    update();
+}
+
+void PreviewView::panBy(QPointF pixels)
+{
+    centerX_ -= pixels.x() / scale_;
+    centerY_ += pixels.y() / scale_;
+    update();
+}
+
+QPointF PreviewView::toScreen(double x, double y) const
+{
+    return {(x - centerX_) * scale_ + width() / 2.0, height() / 2.0 - (y - centerY_) * scale_};
+}
+
+QPointF PreviewView::toDrawing(QPointF pixel) const
+{
+    return {centerX_ + (pixel.x() - width() / 2.0) / scale_, centerY_ - (pixel.y() - height() / 2.0) / scale_};
+}
+
+void PreviewView::render(QPainter& painter, QSize size) const
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    const auto& points = drawing_->inserts;
+    const QPointF topLeft = toDrawing(QPointF(0, 0));
+    const QPointF bottomRight = toDrawing(QPointF(size.width(), size.height()));
+    const double radius = drawing_->markerRadius;
+    const CellRange markers =
+        cellsOver(topLeft.x() - radius, bottomRight.y() - radius, bottomRight.x() + radius, topLeft.y() + radius);
+    const std::int64_t inView = countIn(markers);
+    const double radiusPixels = radius * scale_;
+
+    if (radiusPixels >= MinMarkerPixels && inView <= MaxMarkerShapes) {
+        painter.setPen(QPen(MarkerColour, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        forEachPointIn(markers, [&](std::uint32_t i) {
+            painter.drawEllipse(toScreen(points[i].x, points[i].y), radiusPixels, radiusPixels);
+        });
+    } else if (inView > 0) {
+        // Points per pixel, shown darker the more share it.
+        const int w = size.width();
+        const int h = size.height();
+        std::vector<std::uint16_t> counts(static_cast<std::size_t>(w) * h, 0);
+        const double halfW = w / 2.0;
+        const double halfH = h / 2.0;
+        forEachPointIn(markers, [&](std::uint32_t i) {
+            const double sx = (points[i].x - centerX_) * scale_ + halfW;
+            const double sy = halfH - (points[i].y - centerY_) * scale_;
+            if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
+                std::uint16_t& c = counts[static_cast<std::size_t>(sy) * w + static_cast<std::size_t>(sx)];
+                if (c != 0xFFFF)
+                    ++c;
+            }
+        });
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // Each occupied pixel a dot of three by three, its own pixel on top,
+        // so a lone point stays visible.
+        for (int y = 0; y < h; ++y) {
+            const std::uint16_t* row = counts.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (row[x] == 0)
+                    continue;
+                // One point: a clear red; a hundred and more: nearly black.
+                const double darkness = std::min(1.0, std::log10(static_cast<double>(row[x])) / 2.0);
+                const int red = static_cast<int>(230 - 190 * darkness);
+                const int other = static_cast<int>(60 - 50 * darkness);
+                const QRgb colour = qRgb(red, other, other);
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if (y + dy < 0 || y + dy >= h)
+                        continue;
+                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + dy));
+                    const std::uint16_t* counted = counts.data() + static_cast<std::size_t>(y + dy) * w;
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (x + dx >= 0 && x + dx < w && (counted[x + dx] == 0 || (dx == 0 && dy == 0)))
+                            line[x + dx] = colour;
+                    }
+                }
+            }
+        }
+        painter.drawImage(0, 0, image);
+    }
+
+    // Texts at their true size, from the left end of their base line.
+    double tallest = 0;
+    for (const DrawingText& t : drawing_->texts)
+        tallest = std::max(tallest, t.height);
+    if (tallest * scale_ < MinTextPixels || layerTexts_.empty())
+        return;
+    const double reach = textReach_;
+    const CellRange near =
+        cellsOver(topLeft.x() - reach, bottomRight.y() - reach, bottomRight.x() + reach, topLeft.y() + reach);
+    if (countIn(near) * static_cast<std::int64_t>(layerTexts_.size()) > MaxTexts)
+        return;
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont font = painter.font();
+    font.setPixelSize(100);
+    const double capHeight = QFontMetricsF(font).capHeight();
+    double fontHeight = -1;
+    forEachPointIn(near, [&](std::uint32_t i) {
+        for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
+            if (i >= layerTexts_[layer].size())
+                continue;
+            const DrawingText& t = drawing_->texts[layerTexts_[layer][i]];
+            const double pixels = t.height * scale_;
+            if (pixels < MinTextPixels)
+                continue;
+            if (pixels != fontHeight) {
+                fontHeight = pixels;
+                font.setPixelSize(std::max(1, static_cast<int>(std::lround(100 * pixels / capHeight))));
+                painter.setFont(font);
+            }
+            painter.setPen(textColour(t.layer));
+            painter.drawText(toScreen(t.x, t.y), shown(drawing_->text(t)));
+        }
+    });
+}
+
+std::int64_t PreviewView::pointNear(QPointF pixel, double radius) const
+{
+    const QPointF at = toDrawing(pixel);
+    const double reach = radius / scale_;
+    const CellRange cells = cellsOver(at.x() - reach, at.y() - reach, at.x() + reach, at.y() + reach);
+    std::int64_t best = -1;
+    double bestDistance = reach * reach;
+    forEachPointIn(cells, [&](std::uint32_t i) {
+        const double dx = drawing_->inserts[i].x - at.x();
+        const double dy = drawing_->inserts[i].y - at.y();
+        if (const double d = dx * dx + dy * dy; d <= bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    });
+    return best;
+}
+
+QString PreviewView::describe(QPointF pixel) const
+{
+    const QPointF at = toDrawing(pixel);
+    QString text = QStringLiteral("x = %1   y = %2").arg(at.x(), 0, 'f', 3).arg(at.y(), 0, 'f', 3);
+    const std::int64_t i = pointNear(pixel, std::max(NearPixels, drawing_->markerRadius * scale_));
+    if (i < 0)
+        return text;
+    const auto textOf = [&](std::size_t layer) {
+        return layer < layerTexts_.size() && static_cast<std::size_t>(i) < layerTexts_[layer].size()
+                   ? shown(drawing_->text(drawing_->texts[layerTexts_[layer][i]]))
+                   : QString();
+    };
+    return text + QStringLiteral("   пункт %1, отметка %2").arg(textOf(0), textOf(1));
+}
+
+void PreviewView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    render(painter, size());
+}
+
+void PreviewView::resizeEvent(QResizeEvent*)
+{
+    if (!fitted_)
+        fitAll();
+}
+
+void PreviewView::wheelEvent(QWheelEvent* event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0)
+        zoomAt(event->position(), std::pow(1.25, steps));
+    event->accept();
+}
+
+void PreviewView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragFrom_ = event->position();
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void PreviewView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_) {
+        panBy(event->position() - dragFrom_);
+        dragFrom_ = event->position();
+    }
+    emit statusChanged(describe(event->position()));
+}
+
+void PreviewView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && dragging_) {
+        dragging_ = false;
+        unsetCursor();
+    }
+}
+
+void PreviewView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_F) {
+        fitAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace korvala
