@@ -159,6 +159,15 @@ void PreviewView::zoomAt(QPointF pixel, double factor)
     update();
 }
 
+void PreviewView::setView(QPointF center, double scale)
+{
+    fitted_ = true;
+    centerX_ = center.x();
+    centerY_ = center.y();
+    scale_ = scale;
+    update();
+}
+
 void PreviewView::panBy(QPointF pixels)
 {
     centerX_ -= pixels.x() / scale_;

@@ -30,6 +30,8 @@ public:
     // Zooms by `factor` keeping the drawing point under `pixel` where it is.
     void zoomAt(QPointF pixel, double factor);
     void panBy(QPointF pixels);
+    // The drawing point at the view's centre and the pixels per unit.
+    void setView(QPointF center, double scale);
 
     QPointF toScreen(double x, double y) const;
     QPointF toDrawing(QPointF pixel) const;

@@ -164,6 +164,7 @@ private slots:
         w.click(2);
         QCOMPARE(w.shown().size(), 1);
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));
+        QVERIFY(!w.button(6)->isEnabled());  // no drawing yet
         QCOMPARE(w.memo(), (korvala::testing::qLinesOf(SampleWorkingBytes)
                             + QStringList{QString(), QStringLiteral("- Всего пунктов: 4")}));
         QCOMPARE(readFile(sample), SampleWorkingBytes);
@@ -182,6 +183,7 @@ private slots:
         QCOMPARE(w.commandButtons(), QStringLiteral("000"));
         QVERIFY(w.button(4)->isEnabled());
         QVERIFY(w.button(5)->isEnabled());
+        QVERIFY(w.button(6)->isEnabled());  // the drawing now exists: "Просмотр"
         QCOMPARE(w.drawingField(), drawing);
         QCOMPARE(w.memo(), korvala::testing::qLinesOf(SampleWorkingBytes));
         QCOMPARE(entries(dir.path()), (QStringList{"TEST_Varlex.txt", "TEST_Varlex.txt.bak", "TEST_Varlex.txt.dxf"}));

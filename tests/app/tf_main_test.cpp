@@ -167,7 +167,7 @@ private slots:
     {
         Window w;
         const QList<QWidget*> controls = w.window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(controls.size(), 20);
+        QCOMPARE(controls.size(), 21);
         for (int i = 0; i < controls.size(); ++i)
             for (int j = i + 1; j < controls.size(); ++j)
                 QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
@@ -190,17 +190,17 @@ private slots:
     void tab_key_walks_the_enabled_controls_in_order()
     {
         Window w;
-        for (int n = 1; n <= 3; ++n)
+        for (int n : {1, 2, 3, 6})
             w.button(n)->setEnabled(true);
         QVERIFY(w.showActive());
         w.window.focusSourceFileName();
         QStringList walked;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 11; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.append(controlOf(QApplication::focusWidget(), &w.window));
         }
-        QCOMPARE(walked, (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button4", "Button5", "MaskEdit1",
-                                      "MaskEdit2", "MaskEdit3", "FileNameEdit1"}));
+        QCOMPARE(walked, (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button6", "Button4", "Button5",
+                                      "MaskEdit1", "MaskEdit2", "MaskEdit3", "FileNameEdit1"}));
     }
 
     void focus_goes_into_the_source_field()
