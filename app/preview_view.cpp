@@ -92,6 +92,10 @@ void PreviewView::buildGrid()
     std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
     for (std::size_t i = 0; i < points.size(); ++i)
         order_[next[cellOf[i]]++] = static_cast<std::uint32_t>(i);
+    // Walked in memory order when drawn.
+    sorted_.resize(points.size());
+    for (std::size_t k = 0; k < order_.size(); ++k)
+        sorted_[k] = points[order_[k]];
 }
 
 PreviewView::CellRange PreviewView::cellsOver(double left, double bottom, double right, double top) const
@@ -114,7 +118,7 @@ template <typename Visit> void PreviewView::forEachPointIn(const CellRange& cell
         const std::uint32_t begin = cellStart_[rowStart + cells.x0];
         const std::uint32_t end = cellStart_[rowStart + cells.x1 + 1];
         for (std::uint32_t k = begin; k < end; ++k)
-            visit(order_[k]);
+            visit(sorted_[k], order_[k]);
     }
 }
 
@@ -188,7 +192,6 @@ QPointF PreviewView::toDrawing(QPointF pixel) const
 void PreviewView::render(QPainter& painter, QSize size) const
 {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    const auto& points = drawing_->inserts;
     const QPointF topLeft = toDrawing(QPointF(0, 0));
     const QPointF bottomRight = toDrawing(QPointF(size.width(), size.height()));
     const double radius = drawing_->markerRadius;
@@ -201,8 +204,8 @@ void PreviewView::render(QPainter& painter, QSize size) const
         painter.setPen(QPen(MarkerColour, 1));
         painter.setBrush(Qt::NoBrush);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        forEachPointIn(markers, [&](std::uint32_t i) {
-            painter.drawEllipse(toScreen(points[i].x, points[i].y), radiusPixels, radiusPixels);
+        forEachPointIn(markers, [&](const DrawingPoint& p, std::uint32_t) {
+            painter.drawEllipse(toScreen(p.x, p.y), radiusPixels, radiusPixels);
         });
     } else if (inView > 0) {
         // Points per pixel, shown darker the more share it.
@@ -211,9 +214,9 @@ void PreviewView::render(QPainter& painter, QSize size) const
         std::vector<std::uint16_t> counts(static_cast<std::size_t>(w) * h, 0);
         const double halfW = w / 2.0;
         const double halfH = h / 2.0;
-        forEachPointIn(markers, [&](std::uint32_t i) {
-            const double sx = (points[i].x - centerX_) * scale_ + halfW;
-            const double sy = halfH - (points[i].y - centerY_) * scale_;
+        forEachPointIn(markers, [&](const DrawingPoint& p, std::uint32_t) {
+            const double sx = (p.x - centerX_) * scale_ + halfW;
+            const double sy = halfH - (p.y - centerY_) * scale_;
             if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
                 std::uint16_t& c = counts[static_cast<std::size_t>(sy) * w + static_cast<std::size_t>(sx)];
                 if (c != 0xFFFF)
@@ -265,7 +268,7 @@ void PreviewView::render(QPainter& painter, QSize size) const
     font.setPixelSize(100);
     const double capHeight = QFontMetricsF(font).capHeight();
     double fontHeight = -1;
-    forEachPointIn(near, [&](std::uint32_t i) {
+    forEachPointIn(near, [&](const DrawingPoint&, std::uint32_t i) {
         for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
             if (i >= layerTexts_[layer].size())
                 continue;
@@ -291,9 +294,9 @@ std::int64_t PreviewView::pointNear(QPointF pixel, double radius) const
     const CellRange cells = cellsOver(at.x() - reach, at.y() - reach, at.x() + reach, at.y() + reach);
     std::int64_t best = -1;
     double bestDistance = reach * reach;
-    forEachPointIn(cells, [&](std::uint32_t i) {
-        const double dx = drawing_->inserts[i].x - at.x();
-        const double dy = drawing_->inserts[i].y - at.y();
+    forEachPointIn(cells, [&](const DrawingPoint& p, std::uint32_t i) {
+        const double dx = p.x - at.x();
+        const double dy = p.y - at.y();
         if (const double d = dx * dx + dy * dy; d <= bestDistance) {
             bestDistance = d;
             best = i;

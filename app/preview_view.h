@@ -61,6 +61,7 @@ private:
     };
     void buildGrid();
     CellRange cellsOver(double left, double bottom, double right, double top) const;
+    // Calls visit(point, index) for the points of the cells, cell by cell.
     template <typename Visit> void forEachPointIn(const CellRange& cells, Visit visit) const;
     std::int64_t countIn(const CellRange& cells) const;
     // The nearest point within `radius` pixels of `pixel`, or -1.
@@ -75,6 +76,7 @@ private:
     double cellWidth_ = 1, cellHeight_ = 1;
     std::vector<std::uint32_t> cellStart_;  // columns_ * rows_ + 1
     std::vector<std::uint32_t> order_;      // point indexes cell by cell
+    std::vector<DrawingPoint> sorted_;      // the points in that order
     double centerX_ = 0, centerY_ = 0, scale_ = 1;
     bool fitted_ = false;
     QPointF dragFrom_;

@@ -24,7 +24,10 @@ public:
         platform::FileStatus status;
         if (file_.status(status) == 0 && status.isFolder)
             fail(platform::describeError(platform::FolderError));
+        size_ = status.isRegular ? status.size : 0;
     }
+
+    std::int64_t size() const { return size_; }
 
     // False at the end of the file.
     bool next(std::string_view& line)
@@ -80,6 +83,7 @@ private:
     std::size_t pos_ = 0;
     bool atEnd_ = false;
     std::int64_t number_ = 0;
+    std::int64_t size_ = 0;
 };
 
 std::string_view trimmed(std::string_view text)
@@ -108,7 +112,7 @@ public:
         std::string_view valueLine;
         if (!lines_.next(valueLine))
             lines_.fail("the file ends inside a group");
-        value_.assign(valueLine);
+        value_ = valueLine;
         return true;
     }
     void require()
@@ -118,22 +122,24 @@ public:
     }
 
     int code() const { return code_; }
-    const std::string& value() const { return value_; }
+    // Valid until the next group is read.
+    std::string_view value() const { return value_; }
     bool is(int code, std::string_view value) const { return code_ == code && trimmed(value_) == value; }
 
     double number() const
     {
         double result;
         if (!tryParseNumber(trimmed(value_), result))
-            lines_.fail("\"" + value_ + "\" is no number");
+            lines_.fail("\"" + std::string(value_) + "\" is no number");
         return result;
     }
     [[noreturn]] void fail(const std::string& what) const { lines_.fail(what); }
+    std::int64_t fileSize() const { return lines_.size(); }
 
 private:
     LineReader lines_;
     int code_ = 0;
-    std::string value_;
+    std::string_view value_;
 };
 
 // Skips to the next group of code 0.
@@ -230,6 +236,12 @@ Drawing ReadDrawing(const std::string& fileName)
 {
     GroupReader in(fileName);
     Drawing drawing;
+    // A point takes some 325 bytes of a drawing of this program: room for
+    // them all at once instead of growing (and copying) again and again.
+    const auto points = static_cast<std::size_t>(in.fileSize() / 320);
+    drawing.inserts.reserve(points);
+    drawing.texts.reserve(2 * points);
+    drawing.textBytes.reserve(16 * points);
     bool markerFound = false;
     bool entitiesFound = false;
     if (!in.next())
