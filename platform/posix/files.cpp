@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/replacement_side.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -197,11 +199,6 @@ SystemError File::close() noexcept
     return 0;
 }
 
-Replacement::~Replacement()
-{
-    abandon();
-}
-
 SystemError Replacement::begin(const std::string& target)
 {
     abandon();
@@ -250,30 +247,9 @@ SystemError Replacement::begin(const std::string& target)
     return 0;
 }
 
-SystemError Replacement::commit(bool& closeFailed)
+SystemError putInPlace(const std::string& temporary, const std::string& target, bool)
 {
-    closeFailed = file_.close() != 0;
-    if (closeFailed) {
-        abandon();
-        return 0;
-    }
-    if (temporary_.empty())
-        return 0;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        const SystemError error = errno;
-        abandon();
-        return error;
-    }
-    temporary_.clear();
-    return 0;
-}
-
-void Replacement::abandon() noexcept
-{
-    (void)file_.close();
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-    temporary_.clear();
+    return ::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace korvala::platform

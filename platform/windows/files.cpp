@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/replacement_side.h"
 #include "platform/windows/wide.h"
 
 #include <algorithm>
@@ -201,11 +202,6 @@ SystemError File::close() noexcept
     return ::CloseHandle(handle) ? 0 : static_cast<SystemError>(::GetLastError());
 }
 
-Replacement::~Replacement()
-{
-    abandon();
-}
-
 SystemError Replacement::begin(const std::string& target)
 {
     abandon();
@@ -255,42 +251,21 @@ SystemError Replacement::begin(const std::string& target)
     return ERROR_FILE_EXISTS;
 }
 
-SystemError Replacement::commit(bool& closeFailed)
+SystemError putInPlace(const std::string& temporary, const std::string& target, bool targetExists)
 {
-    closeFailed = file_.close() != 0;
-    if (closeFailed) {
-        abandon();
-        return 0;
-    }
-    if (temporary_.empty())
-        return 0;
-    const std::wstring from = toWide(temporary_);
-    const std::wstring to = toWide(target_);
+    const std::wstring from = toWide(temporary);
+    const std::wstring to = toWide(target);
     // ReplaceFileW keeps the old file's attributes, security and creation
     // time. Where it cannot work (some network and FAT drives) a plain
     // replacing move does; should it have taken the old file away already,
     // the move still puts the new one in its place.
-    bool replaced =
-        targetExists_
-        && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    const DWORD replaceError = replaced ? 0 : ::GetLastError();
-    if (!replaced)
-        replaced = ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) {
-        const SystemError error = static_cast<SystemError>(targetExists_ ? replaceError : ::GetLastError());
-        abandon();
-        return error;
-    }
-    temporary_.clear();
-    return 0;
-}
-
-void Replacement::abandon() noexcept
-{
-    (void)file_.close();
-    if (!temporary_.empty())
-        ::DeleteFileW(toWide(temporary_).c_str());
-    temporary_.clear();
+    if (targetExists
+        && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return 0;
+    const DWORD replaceError = targetExists ? ::GetLastError() : 0;
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return static_cast<SystemError>(targetExists ? replaceError : ::GetLastError());
 }
 
 }  // namespace korvala::platform
