@@ -117,6 +117,21 @@ import -window root "$root/build-windows/korvala-wine.png" 2>/dev/null || true
 xdotool key Return && sleep 1                 # "См. в файле ..."
 cmp "$session/TEST_Varlex.txt.dxf" "$expected" || fail "the window's drawing differs from Linux's"
 echo "the window's chain gives the Linux drawing byte for byte"
+click 336 601                                 # Просмотр
+preview=
+for _ in $(seq 30); do
+    preview=$(xdotool search --name '^Просмотр — TEST_Varlex\.txt\.dxf$' 2>/dev/null | head -1 || true)
+    [[ -n $preview ]] && break
+    sleep 1
+done
+[[ -n $preview ]] || fail "no preview window \"Просмотр — TEST_Varlex.txt.dxf\""
+sleep 2
+import -window root "$root/build-windows/korvala-wine-preview.png" 2>/dev/null || true
+echo "Просмотр opens \"Просмотр — TEST_Varlex.txt.dxf\""
+# Out of the way of the main window's buttons, closed or not.
+xdotool key --window "$preview" alt+F4 2>/dev/null || true
+sleep 1
+xdotool windowmove "$preview" 3000 3000 2>/dev/null || true
 exitWindow
 
 # A file handed over on the command line ("Open with"), in a Cyrillic folder.
