@@ -60,19 +60,25 @@ mkdir -p "$session/Съёмка" && chmod -R 777 "$session"
 window=
 border=0
 caption=0
+# The id of the window whose title matches `pattern`, waited for; fails with
+# `title` when none comes.
+findWindow() {
+    local pattern=$1 title=$2 found=
+    for _ in $(seq 60); do
+        found=$(xdotool search --name "$pattern" 2>/dev/null | head -1 || true)
+        [[ -n $found ]] && break
+        sleep 1
+    done
+    [[ -n $found ]] || fail "no window titled \"$title\""
+    echo "$found"
+}
 # Starts korvala.exe in the session folder with the arguments given and finds
 # its window; controls are then found by their place in the client area
 # (425 x 713): Wine draws the frame itself, so the client lies a border in
 # and a caption down.
 startWindow() {
     (cd "$session" && "$wine_run" "${program}korvala.exe" "$@" >/dev/null 2>&1 &)
-    window=
-    for _ in $(seq 60); do
-        window=$(xdotool search --name '^Korvala v 1\.1$' 2>/dev/null | head -1 || true)
-        [[ -n $window ]] && break
-        sleep 1
-    done
-    [[ -n $window ]] || fail "no window titled \"Korvala v 1.1\""
+    window=$(findWindow '^Korvala v 1\.1$' "Korvala v 1.1")
     sleep 2
     local width height
     read -r width height < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
@@ -118,13 +124,7 @@ xdotool key Return && sleep 1                 # "См. в файле ..."
 cmp "$session/TEST_Varlex.txt.dxf" "$expected" || fail "the window's drawing differs from Linux's"
 echo "the window's chain gives the Linux drawing byte for byte"
 click 336 601                                 # Просмотр
-preview=
-for _ in $(seq 30); do
-    preview=$(xdotool search --name '^Просмотр — TEST_Varlex\.txt\.dxf$' 2>/dev/null | head -1 || true)
-    [[ -n $preview ]] && break
-    sleep 1
-done
-[[ -n $preview ]] || fail "no preview window \"Просмотр — TEST_Varlex.txt.dxf\""
+preview=$(findWindow '^Просмотр — TEST_Varlex\.txt\.dxf$' "Просмотр — TEST_Varlex.txt.dxf")
 sleep 2
 import -window root "$root/build-windows/korvala-wine-preview.png" 2>/dev/null || true
 echo "Просмотр opens \"Просмотр — TEST_Varlex.txt.dxf\""
