@@ -1,90 +1,18 @@
 #include "dxf/drawing_reader.h"
 
-#include "platform/files.h"
+#include "textio/file_ops.h"
 #include "textio/number_text.h"
+#include "textio/text_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
-#include <memory>
 
 namespace korvala {
 
 namespace {
 
 constexpr std::string_view MarkerBlock = "b503";
-
-// The drawing's lines one after another, read in big pieces; a line is only
-// valid until the next is taken.
-class LineReader {
-public:
-    explicit LineReader(const std::string& fileName) : fileName_(fileName)
-    {
-        if (const platform::SystemError error = file_.open(fileName, platform::Access::ReadSequentially))
-            fail(platform::describeError(error));
-        platform::FileStatus status;
-        if (file_.status(status) == 0 && status.isFolder)
-            fail(platform::describeError(platform::FolderError));
-        size_ = status.isRegular ? status.size : 0;
-    }
-
-    std::int64_t size() const { return size_; }
-
-    // False at the end of the file.
-    bool next(std::string_view& line)
-    {
-        for (;;) {
-            const std::string_view rest(buffer_.data() + pos_, buffer_.size() - pos_);
-            if (const auto lf = rest.find('\n'); lf != std::string_view::npos) {
-                line = rest.substr(0, lf);
-                pos_ += lf + 1;
-                break;
-            }
-            if (atEnd_) {
-                if (rest.empty())
-                    return false;
-                line = rest;
-                pos_ = buffer_.size();
-                break;
-            }
-            refill();
-        }
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        ++number_;
-        return true;
-    }
-
-    [[noreturn]] void fail(const std::string& what) const
-    {
-        std::string message = "Unable to read drawing \"" + fileName_ + "\": " + what;
-        if (number_ != 0)
-            message += ", line " + std::to_string(number_);
-        throw EDrawingError(message);
-    }
-
-private:
-    void refill()
-    {
-        buffer_.erase(0, pos_);
-        pos_ = 0;
-        const std::size_t kept = buffer_.size();
-        buffer_.resize(kept + Chunk);
-        std::size_t got = 0;
-        if (const platform::SystemError error = file_.read(buffer_.data() + kept, Chunk, got))
-            fail(platform::describeError(error));
-        buffer_.resize(kept + got);
-        atEnd_ = got == 0;
-    }
-
-    static constexpr std::size_t Chunk = 1 << 20;
-    std::string fileName_;
-    platform::File file_;
-    std::string buffer_;
-    std::size_t pos_ = 0;
-    bool atEnd_ = false;
-    std::int64_t number_ = 0;
-    std::int64_t size_ = 0;
-};
 
 std::string_view trimmed(std::string_view text)
 {
@@ -95,30 +23,30 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// Group code and value, pair by pair.
+// Group code and value, pair by pair, line by line through a text record.
 class GroupReader {
 public:
-    explicit GroupReader(const std::string& fileName) : lines_(fileName) {}
+    explicit GroupReader(const std::string& fileName) : fileName_(fileName), lines_(fileName)
+    {
+        lines_.openForReading();
+    }
 
     bool next()
     {
-        std::string_view codeLine;
-        if (!lines_.next(codeLine))
+        if (!nextLine(codeLine_))
             return false;
-        const std::string_view codeText = trimmed(codeLine);
+        const std::string_view codeText = trimmed(codeLine_);
         const auto [end, error] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code_);
         if (codeText.empty() || error != std::errc() || end != codeText.data() + codeText.size())
-            lines_.fail("no group code");
-        std::string_view valueLine;
-        if (!lines_.next(valueLine))
-            lines_.fail("the file ends inside a group");
-        value_ = valueLine;
+            fail("no group code");
+        if (!nextLine(value_))
+            fail("the file ends inside a group");
         return true;
     }
     void require()
     {
         if (!next())
-            lines_.fail("the file ends before EOF");
+            fail("the file ends before EOF");
     }
 
     int code() const { return code_; }
@@ -130,16 +58,32 @@ public:
     {
         double result;
         if (!tryParseNumber(trimmed(value_), result))
-            lines_.fail("\"" + std::string(value_) + "\" is no number");
+            fail("\"" + value_ + "\" is no number");
         return result;
     }
-    [[noreturn]] void fail(const std::string& what) const { lines_.fail(what); }
-    std::int64_t fileSize() const { return lines_.size(); }
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        std::string message = "Unable to read drawing \"" + fileName_ + "\": " + what;
+        if (line_ != 0)
+            message += ", line " + std::to_string(line_);
+        throw EDrawingError(message);
+    }
 
 private:
-    LineReader lines_;
+    bool nextLine(std::string& line)
+    {
+        if (!lines_.readLine(line))
+            return false;
+        ++line_;
+        return true;
+    }
+
+    std::string fileName_;
+    TextRecord lines_;
+    std::string codeLine_;
+    std::string value_;
     int code_ = 0;
-    std::string_view value_;
+    std::int64_t line_ = 0;
 };
 
 // Skips to the next group of code 0.
@@ -232,13 +176,15 @@ void readEntities(GroupReader& in, Drawing& drawing)
 
 }  // namespace
 
-Drawing ReadDrawing(const std::string& fileName)
+namespace {
+
+Drawing readDrawing(const std::string& fileName)
 {
     GroupReader in(fileName);
     Drawing drawing;
     // A point takes some 325 bytes of a drawing of this program: room for
     // them all at once instead of growing (and copying) again and again.
-    const auto points = static_cast<std::size_t>(in.fileSize() / 320);
+    const auto points = static_cast<std::size_t>(std::max<std::int64_t>(fileSizeOf(fileName), 0) / 320);
     drawing.inserts.reserve(points);
     drawing.texts.reserve(2 * points);
     drawing.textBytes.reserve(16 * points);
@@ -272,6 +218,17 @@ Drawing ReadDrawing(const std::string& fileName)
     if (!entitiesFound)
         in.fail("no entities");
     return drawing;
+}
+
+}  // namespace
+
+Drawing ReadDrawing(const std::string& fileName)
+{
+    try {
+        return readDrawing(fileName);
+    } catch (const EInOutError& e) {
+        throw EDrawingError("Unable to read drawing \"" + fileName + "\": " + e.message());
+    }
 }
 
 }  // namespace korvala
