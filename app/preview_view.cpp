@@ -53,15 +53,14 @@ void PreviewView::buildGrid()
 {
     const auto& points = drawing_->inserts;
     layerTexts_.assign(drawing_->layers.size(), {});
-    double tallest = 0;
     std::size_t longest = 0;
     for (std::uint32_t i = 0; i < drawing_->texts.size(); ++i) {
         const DrawingText& t = drawing_->texts[i];
         layerTexts_[t.layer].push_back(i);
-        tallest = std::max(tallest, t.height);
+        tallestText_ = std::max(tallestText_, t.height);
         longest = std::max<std::size_t>(longest, t.length);
     }
-    textReach_ = tallest * (2.0 + static_cast<double>(longest)) + drawing_->markerRadius;
+    textReach_ = tallestText_ * (2.0 + static_cast<double>(longest)) + drawing_->markerRadius;
 
     if (points.empty())
         return;
@@ -253,14 +252,10 @@ void PreviewView::render(QPainter& painter, QSize size) const
     }
 
     // Texts at their true size, from the left end of their base line.
-    double tallest = 0;
-    for (const DrawingText& t : drawing_->texts)
-        tallest = std::max(tallest, t.height);
-    if (tallest * scale_ < MinTextPixels || layerTexts_.empty())
+    if (tallestText_ * scale_ < MinTextPixels || layerTexts_.empty())
         return;
-    const double reach = textReach_;
-    const CellRange near =
-        cellsOver(topLeft.x() - reach, bottomRight.y() - reach, bottomRight.x() + reach, topLeft.y() + reach);
+    const CellRange near = cellsOver(topLeft.x() - textReach_, bottomRight.y() - textReach_,
+                                     bottomRight.x() + textReach_, topLeft.y() + textReach_);
     if (countIn(near) * static_cast<std::int64_t>(layerTexts_.size()) > MaxTexts)
         return;
     painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -71,6 +71,7 @@ private:
     // Texts of each layer in order: the k-th of a layer belongs to point k.
     std::vector<std::vector<std::uint32_t>> layerTexts_;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+    double tallestText_ = 0;
     double textReach_ = 0;  // how far from its point a text may end, in units
     int columns_ = 1, rows_ = 1;
     double cellWidth_ = 1, cellHeight_ = 1;
