@@ -17,9 +17,6 @@ extern const SystemError FolderError;
 // Run-Time error : <code>".
 int runTimeErrorCode(SystemError error, const std::string& path);
 
-// True for the errors of a disk or a quota with no room left.
-bool isDiskFull(SystemError error) noexcept;
-
 // The system's text for `error` ("No such file or directory", ...), UTF-8.
 std::string describeError(SystemError error);
 

@@ -53,7 +53,6 @@ public:
     ~File();  // closes quietly
 
     SystemError open(const std::string& name, Access access) noexcept;
-    bool isOpen() const noexcept { return handle_ != Closed; }
 
     // Up to `size` bytes; `got` is 0 only at the end of the file.
     SystemError read(char* buffer, std::size_t size, std::size_t& got) noexcept;

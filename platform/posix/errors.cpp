@@ -1,9 +1,9 @@
 #include "platform/errors.h"
 
+#include "platform/files.h"
 #include "platform/io_codes.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace korvala::platform {
@@ -12,12 +12,9 @@ namespace {
 
 bool folderOfExists(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return true;  // the current directory
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    struct stat info;
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const std::string folder = folderOf(path);
+    FileStatus status;
+    return folder.empty() || (statusOf(folder, status) == 0 && status.isFolder);
 }
 
 }  // namespace
@@ -48,11 +45,6 @@ int runTimeErrorCode(SystemError error, const std::string& path)
     // would then show a wrong message such as "Access denied"; move those
     // out of the way.
     return io_code::isTableCode(error) ? 1000 + error : error;
-}
-
-bool isDiskFull(SystemError error) noexcept
-{
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 std::string describeError(SystemError error)

@@ -47,11 +47,6 @@ int runTimeErrorCode(SystemError error, const std::string& path)
     return error;
 }
 
-bool isDiskFull(SystemError error) noexcept
-{
-    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-}
-
 std::string describeError(SystemError error)
 {
     wchar_t* text = nullptr;
