@@ -107,17 +107,34 @@ TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_
 
 TEST(working_files_test, the_window_refuses_a_point_file_whose_backup_would_be_a_working_file)
 {
-    ScratchFolder dir{ScratchFolder::Current};
-    writeBytes(dir / "ob", SampleSource);
-    for (const Command& command : Commands) {
-        SCOPED_TRACE(command.name);
-        RecordingWindow window;
-        window.sourceName = "ob";
-        EXPECT_THAT([&] { command.run(window); },
-                    ThrowsMessage<EWorkingFileError>(
-                        StrEq("Unable to use file \"ob.bak\": it is a working file of the program")));
-        EXPECT_THAT(listFolder(dir.path()), ElementsAre("ob"));
+    // The file on disk and how the source field names it; the backup is
+    // not there yet, so only its name can tell.
+    // clang-format off
+    const std::pair<const char*, const char*> spellings[] = {
+        {"ob", "ob"},
+        {"ob", "./ob"},
+#ifdef _WIN32
+        {"ob", ".\\ob"},
+        {"OB", "OB"},
+        {"Ob", "sub\\..\\Ob"},
+#endif
+    };
+    // clang-format on
+    for (const auto& [file, spelling] : spellings) {
+        for (const Command& command : Commands) {
+            SCOPED_TRACE(std::string(spelling) + ", " + command.name);
+            ScratchFolder dir{ScratchFolder::Current};
+            fs::create_directory(dir / "sub");
+            writeBytes(dir / file, SampleSource);
+            RecordingWindow window;
+            window.sourceName = spelling;
+            EXPECT_THAT([&] { command.run(window); },
+                        ThrowsMessage<EWorkingFileError>(StrEq("Unable to use file \"" + std::string(spelling)
+                                                               + ".bak\": it is a working file of the program")));
+            EXPECT_THAT(listFolder(dir.path()), ElementsAre(file, "sub"));
+        }
     }
+    ScratchFolder dir{ScratchFolder::Current};
     // The same name elsewhere makes no backup among the working files.
     fs::create_directory(dir / "data");
     writeBytes(dir / "data" / "ob", SampleSource);
