@@ -4,6 +4,7 @@
 #include "dxf/dxf_document.h"
 #include "points/file_names.h"
 #include "points/working_folder.h"
+#include "textio/line_list.h"
 #include "textio/text_record.h"
 
 namespace korvala {
@@ -35,6 +36,11 @@ CommandResult Button3Click(WindowModel& window)
     const double elevationHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit2));
     const double markerRadius = ParameterValue(window.parameterText(ParameterField::MaskEdit3));
 
+    // The working list has no byte-order mark; the point file it came from
+    // keeps the one that made its names UTF-8, whatever characters they hold.
+    const NameEncoding names =
+        startsWithByteOrderMark(window.sourceFileName()) ? NameEncoding::Utf8 : NameEncoding::AsTextSays;
+
     window.reportStage(Stage::WritingDrawing);
     window.clearLog();
     window.loadLog(working);
@@ -45,7 +51,7 @@ CommandResult Button3Click(WindowModel& window)
     CommandResult result;
     result.pointCount = WriteDxfDocument(
         input, output, nameHeight, elevationHeight, markerRadius, [&] { window.clearLog(); },
-        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
+        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); }, names);
     window.loadLog(output);
 
     window.setButtonEnabled(ButtonId::Button1, false);

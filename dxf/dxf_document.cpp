@@ -436,7 +436,7 @@ void restart(TextRecord& in)
 
 std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
                               double elevationHeight, double markerRadius, const std::function<void()>& beforeClosing,
-                              const DrawingProgress& progress)
+                              const DrawingProgress& progress, NameEncoding names)
 {
     Layout layout;
     layout.nameHeight = formatNumber(nameHeight, 5, 2);
@@ -459,16 +459,18 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     // the same for any number of points.
     PointLine line;
     constexpr auto Text = NumberNeed::TextOrValue;
-    // The names are UTF-8 or Windows-1251 as the input's text as a whole
-    // says; the first pass reads them for that, before any is written.
-    PointTextEncoding names;
+    // Unless told, the names are UTF-8 or Windows-1251 as the input's text as
+    // a whole says; the first pass reads them for that, before any is written.
+    const bool judge = names == NameEncoding::AsTextSays;
+    PointTextEncoding text;
     const std::int64_t points =
-        forEachPoint(in, line, {NameNeed::NonAscii, Text, Text, NumberNeed::Check}, passes, [&](const PointLine& l) {
-            if (!l.point.name.empty())  // only names with a byte above 127
-                names.add(l.point.name);
-            writeInsert(dxf, layout, l);
-        });
-    const bool utf8Names = names.isUtf8();
+        forEachPoint(in, line, {judge ? NameNeed::NonAscii : NameNeed::None, Text, Text, NumberNeed::Check}, passes,
+                     [&](const PointLine& l) {
+                         if (!l.point.name.empty())  // only names with a byte above 127
+                             text.add(l.point.name);
+                         writeInsert(dxf, layout, l);
+                     });
+    const bool utf8Names = !judge || text.isUtf8();
     passes.total = 3 * points;
     restart(in);
     forEachPoint(in, line, {NameNeed::Always, Text, Text, NumberNeed::Check}, passes,

@@ -10,6 +10,11 @@ namespace korvala {
 // passes are done, of how many (three per point of the count line).
 using DrawingProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
+// How the point names of the input are read: as UTF-8 or Windows-1251, as
+// its text as a whole says (PointTextEncoding), or as UTF-8 whatever they
+// hold, for a list made from a point file whose byte-order mark said so.
+enum class NameEncoding { AsTextSays, Utf8 };
+
 // Writes the whole drawing from a working point file: preamble with the
 // marker block, then block references, name texts and elevation texts, each
 // from its own pass over the input. No point is held in memory. Returns the
@@ -17,6 +22,7 @@ using DrawingProgress = std::function<void(std::int64_t done, std::int64_t total
 // written, before both files are closed.
 std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
                               double elevationHeight, double markerRadius,
-                              const std::function<void()>& beforeClosing = {}, const DrawingProgress& progress = {});
+                              const std::function<void()>& beforeClosing = {}, const DrawingProgress& progress = {},
+                              NameEncoding names = NameEncoding::AsTextSays);
 
 }  // namespace korvala

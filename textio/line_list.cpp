@@ -92,6 +92,24 @@ void writeUtf16Lines(OutputBuffer& out, const char* text, const char* textEnd, b
 
 }  // namespace
 
+bool startsWithByteOrderMark(const std::string& fileName) noexcept
+{
+    platform::File file;
+    if (file.open(fileName, platform::Access::Read) != 0)
+        return false;
+    unsigned char head[3];
+    std::size_t got = 0;
+    for (std::size_t n = 1; n != 0 && got < sizeof head; got += n)
+        if (file.read(reinterpret_cast<char*>(head) + got, sizeof head - got, n) != 0)
+            return false;
+    (void)file.close();
+    const auto starts = [&](const unsigned char* mark, std::size_t length) {
+        return got >= length && std::memcmp(head, mark, length) == 0;
+    };
+    return starts(Utf8Mark, sizeof Utf8Mark) || starts(Utf16LEMark, sizeof Utf16LEMark)
+           || starts(Utf16BEMark, sizeof Utf16BEMark);
+}
+
 LineList::LineList() : starts_{0} {}
 
 LineList::LineList(const LineList& other)

@@ -16,6 +16,10 @@ namespace korvala {
 // The encoding a line list remembers from its last load and writes on save.
 enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
 
+// Whether a file starts with a UTF-8 or UTF-16 byte-order mark, as a load
+// would find it; false when it cannot be read.
+bool startsWithByteOrderMark(const std::string& fileName) noexcept;
+
 // The log lines: an ordered list of text lines held as UTF-8 (bytes of a file
 // without mark that are not valid UTF-8 are kept as they stand). One byte
 // buffer and a sparse index of line starts, so tens of millions of lines cost

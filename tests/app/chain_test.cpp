@@ -356,6 +356,9 @@ private slots:
             << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1"), QStringLiteral("Ω7")}
             << QStringList{QStringLiteral("  Т№1"), QStringLiteral("  К№5"), QStringLiteral("Пунк"),
                            QStringLiteral("     Ω7")};
+        QTest::newRow("UTF-8 with mark Ω7 alone")
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("h\r\nΩ7 1 2 3\r\n").toUtf8()
+            << QStringList{QStringLiteral("Ω7")} << QStringList{QStringLiteral("     Ω7")};
     }
 
     void a_point_file_shows_in_the_log_area_as_its_whole_text_is_encoded()

@@ -35,6 +35,9 @@ CASES = [
     ("Windows-1251 Т№1 К№5 Пункт1", "cp1251", b"", points("Т№1", "К№5", "Пункт1")),
     ("Windows-1251 Р№2 Пункт1", "cp1251", b"", points("Р№2", "Пункт1")),
     ("UTF-8 Т№1 К№5 Пункт1 Ω7", "utf-8", b"", points("Т№1", "К№5", "Пункт1", "Ω7")),
+    # Only characters Windows-1251 lacks: the mark alone says UTF-8.
+    ("UTF-8 with mark Ω7 alone", "utf-8", b"\xef\xbb\xbf", points("Ω7")),
+    ("UTF-16 LE Ω7 Σ2", "utf-16-le", b"\xff\xfe", points("Ω7", "Σ2")),
 ]
 
 

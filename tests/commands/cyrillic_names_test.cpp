@@ -164,5 +164,32 @@ TEST_F(CyrillicNamesTest, long_names_are_cut_to_eight_bytes_of_whole_letters_up_
     }
 }
 
+TEST_F(CyrillicNamesTest, a_byte_order_mark_makes_names_utf8_whatever_characters_they_hold)
+{
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string drawingText;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"UTF-8 with mark Ω7", Utf8Mark + "1\r\nΩ7 1 2 3\r\n", " \\U+03A97"},
+        {"UTF-8 with mark ΔΣ", Utf8Mark + "1\r\nΔΣ 1 2 3\r\n", " \\U+0394\\U+03A3"},
+        {"UTF-16 LE Ω7", utf16File(u"1\r\nΩ7 1 2 3\r\n", false), " \\U+03A97"},
+        {"UTF-16 BE Ω7", utf16File(u"1\r\nΩ7 1 2 3\r\n", true), " \\U+03A97"},
+        // Without a mark the same bytes are as likely Windows-1251 (CE A9 is
+        // "О©"), and nothing in the file says otherwise.
+        {"UTF-8 without mark Ω7", "1\r\nΩ7 1 2 3\r\n", " \xCE\xA9" "7"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window = RecordingWindow();
+        const std::vector<std::string> lines = linesOf(normaliseAndExport(c.source));
+        ASSERT_EQ(lines.size(), 154u + 46u);
+        EXPECT_EQ(nameText(lines, 0, 1), c.drawingText);
+    }
+}
+
 }  // namespace
 }  // namespace korvala
