@@ -14,6 +14,13 @@ namespace korvala::platform {
 // The folder part of a path: "" for a bare name (the current directory),
 // the root itself for a name right under a root ("/", "C:\\").
 std::string folderOf(const std::string& path);
+// The last part of a path, after its folder part: "b.txt" of "a/b.txt" (and
+// of "a\\b.txt" and "C:b.txt" on Windows).
+std::string nameOf(const std::string& path);
+// Whether two names of entries in one folder name the same entry: byte for
+// byte on POSIX; regardless of letter case on Windows, as its file systems
+// have it.
+bool isSameName(const std::string& a, const std::string& b);
 
 struct FileStatus {
     bool isFolder = false;

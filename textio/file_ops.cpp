@@ -18,6 +18,16 @@ std::string folderOfPath(const std::string& path)
     return platform::folderOf(path);
 }
 
+std::string fileNameOf(const std::string& path)
+{
+    return platform::nameOf(path);
+}
+
+bool isSameFileName(const std::string& a, const std::string& b)
+{
+    return platform::isSameName(a, b);
+}
+
 std::int64_t fileSizeOf(const std::string& name)
 {
     platform::FileStatus status;

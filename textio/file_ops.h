@@ -12,6 +12,11 @@ bool isExistingFile(const std::string& name);
 // The folder part of a file name: "" for a bare name (the current
 // directory), "/" for a name right under the root.
 std::string folderOfPath(const std::string& path);
+// The last part of a path, after its folder part.
+std::string fileNameOf(const std::string& path);
+// Whether two names of entries in one folder name the same entry (on Windows
+// regardless of letter case).
+bool isSameFileName(const std::string& a, const std::string& b);
 
 // The size in bytes of the file `name` reaches; -1 when it cannot be examined.
 std::int64_t fileSizeOf(const std::string& name);

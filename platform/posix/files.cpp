@@ -96,6 +96,16 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path)
+{
+    return path.substr(directoryPart(path).size());
+}
+
+bool isSameName(const std::string& a, const std::string& b)
+{
+    return a == b;
+}
+
 SystemError statusOf(const std::string& name, FileStatus& status) noexcept
 {
     struct stat st;

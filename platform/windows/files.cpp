@@ -28,6 +28,16 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+// Where the last part of a path starts: after its last separator, or after
+// the drive of "C:name".
+std::size_t nameStart(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    if (slash != std::string::npos)
+        return slash + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
 // Some six characters for a name of our own; a name already taken is
 // simply tried again.
 std::string sixCharacters()
@@ -85,6 +95,23 @@ std::string folderOf(const std::string& path)
     if (slash == 0 || (drive && slash == 2))
         return path.substr(0, slash + 1);
     return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    return path.substr(nameStart(path));
+}
+
+bool isSameName(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    const std::wstring wideA = toWide(a);
+    const std::wstring wideB = toWide(b);
+    return !wideA.empty() && !wideB.empty()
+           && ::CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                     static_cast<int>(wideB.size()), TRUE)
+                  == CSTR_EQUAL;
 }
 
 SystemError statusOf(const std::string& name, FileStatus& status) noexcept
@@ -229,9 +256,7 @@ SystemError Replacement::begin(const std::string& target)
         targetExists_ = true;
     }
 
-    const std::string folder = folderOf(target_);
-    const std::size_t baseStart =
-        folder.empty() ? 0 : (isSeparator(folder.back()) || folder.back() == ':' ? folder.size() : folder.size() + 1);
+    const std::size_t baseStart = nameStart(target_);
     std::string base = target_.substr(baseStart);
     if (base.size() > MaxTempBaseLength)
         base.resize(MaxTempBaseLength);
