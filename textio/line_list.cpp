@@ -33,6 +33,26 @@ constexpr unsigned char Utf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char Utf16LEMark[] = {0xFF, 0xFE};
 constexpr unsigned char Utf16BEMark[] = {0xFE, 0xFF};
 
+// The byte-order mark the first `size` bytes of a file start with: its
+// encoding and length; UTF-8 and 0 for none.
+struct Mark {
+    TextEncoding encoding;
+    std::size_t length;
+};
+Mark markOf(const unsigned char* head, std::size_t size)
+{
+    const auto starts = [&](const unsigned char* mark, std::size_t length) {
+        return size >= length && std::memcmp(head, mark, length) == 0;
+    };
+    if (starts(Utf16LEMark, sizeof Utf16LEMark))
+        return {TextEncoding::Utf16LE, sizeof Utf16LEMark};
+    if (starts(Utf16BEMark, sizeof Utf16BEMark))
+        return {TextEncoding::Utf16BE, sizeof Utf16BEMark};
+    if (starts(Utf8Mark, sizeof Utf8Mark))
+        return {TextEncoding::Utf8WithMark, sizeof Utf8Mark};
+    return {TextEncoding::Utf8, 0};
+}
+
 [[noreturn]] void throwOpenError(const std::string& fileName, platform::SystemError error)
 {
     throw EFOpenError("Unable to open file \"" + fileName + "\": " + platform::describeError(error));
@@ -103,11 +123,7 @@ bool startsWithByteOrderMark(const std::string& fileName) noexcept
         if (file.read(reinterpret_cast<char*>(head) + got, sizeof head - got, n) != 0)
             return false;
     (void)file.close();
-    const auto starts = [&](const unsigned char* mark, std::size_t length) {
-        return got >= length && std::memcmp(head, mark, length) == 0;
-    };
-    return starts(Utf8Mark, sizeof Utf8Mark) || starts(Utf16LEMark, sizeof Utf16LEMark)
-           || starts(Utf16BEMark, sizeof Utf16BEMark);
+    return markOf(head, got).length != 0;
 }
 
 LineList::LineList() : starts_{0} {}
@@ -390,21 +406,9 @@ void LineList::loadFromFile(const std::string& fileName)
         got += n;
     }
 
-    const auto* head = reinterpret_cast<const unsigned char*>(loaded.data_);
-    const auto starts = [&](const unsigned char* mark, std::size_t length) {
-        return got >= length && std::memcmp(head, mark, length) == 0;
-    };
-    std::size_t markLength = 0;
-    if (starts(Utf16LEMark, 2)) {
-        loaded.encoding_ = TextEncoding::Utf16LE;
-        markLength = 2;
-    } else if (starts(Utf16BEMark, 2)) {
-        loaded.encoding_ = TextEncoding::Utf16BE;
-        markLength = 2;
-    } else if (starts(Utf8Mark, 3)) {
-        loaded.encoding_ = TextEncoding::Utf8WithMark;
-        markLength = 3;
-    }
+    const Mark mark = markOf(reinterpret_cast<const unsigned char*>(loaded.data_), got);
+    const std::size_t markLength = mark.length;
+    loaded.encoding_ = mark.encoding;
     loaded.mark_ = markLength != 0;
 
     if (loaded.encoding_ == TextEncoding::Utf8 || loaded.encoding_ == TextEncoding::Utf8WithMark) {
