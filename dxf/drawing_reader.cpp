@@ -174,10 +174,6 @@ void readEntities(GroupReader& in, Drawing& drawing)
     }
 }
 
-}  // namespace
-
-namespace {
-
 Drawing readDrawing(const std::string& fileName)
 {
     GroupReader in(fileName);
