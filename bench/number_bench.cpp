@@ -1,6 +1,7 @@
 // Number writing and reading: about 12 million numbers pass through them for
 // a drawing of a million points.
-#include "textio/number_text.h"
+#include "textio/number_format.h"
+#include "textio/number_parse.h"
 #include "textio/text_record.h"
 
 #include <benchmark/benchmark.h>

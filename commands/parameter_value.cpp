@@ -1,7 +1,7 @@
 #include "commands/parameter_value.h"
 
 #include "textio/errors.h"
-#include "textio/number_text.h"
+#include "textio/number_parse.h"
 #include "textio/separators.h"
 
 namespace korvala {

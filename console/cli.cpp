@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
 #include "console/console_window.h"
+#include "platform/files.h"
 #include "points/normalisation.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
@@ -77,7 +78,7 @@ public:
     explicit PrivateFolder(const std::string& parent) : path_(makePrivateFolder(parent, ".korvala-")) {}
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
-    ~PrivateFolder() { removeFolderTree(path_); }
+    ~PrivateFolder() { platform::removeFolderTree(path_); }
     const std::string& path() const { return path_; }
 
 private:
@@ -120,7 +121,7 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
         // folder never meet. Beside the point file, where its backup and
         // drawing go anyway: a folder that takes those takes the working
         // files too.
-        const PrivateFolder folder(folderOfPath(file));
+        const PrivateFolder folder(platform::folderOf(file));
         ConsoleWindow window(file, folder.path(), fields, onProgress);
         FileNameEdit1Change(window);
         const CommandResult normalised = Button2Click(window);

@@ -1,7 +1,7 @@
 #include "dxf/drawing_reader.h"
 
 #include "textio/file_ops.h"
-#include "textio/number_text.h"
+#include "textio/number_parse.h"
 #include "textio/text_record.h"
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 
 #include "points/working_file.h"
 #include "textio/fixed_text.h"
-#include "textio/number_text.h"
+#include "textio/number_format.h"
+#include "textio/number_parse.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
 #include "textio/windows1251.h"

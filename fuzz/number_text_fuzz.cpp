@@ -3,7 +3,8 @@
 // reads back to a value that writes the same text.
 #include "fuzz/fuzz_support.h"
 #include "textio/errors.h"
-#include "textio/number_text.h"
+#include "textio/number_format.h"
+#include "textio/number_parse.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +28,7 @@ void checkParsers(std::string_view text)
         const double parsed = korvala::parseNumber(text);
         check(numberOk && sameValue(parsed, tried), "parseNumber and tryParseNumber disagree");
     } catch (const korvala::EInOutError& e) {
-        check(e.code() == korvala::io_code::InvalidInput, "parseNumber: code other than 106");
+        check(e.code() == korvala::RunTimeCode::InvalidInput, "parseNumber: code other than 106");
         check(!numberOk, "tryParseNumber accepts what parseNumber refuses");
     }
 
@@ -37,7 +38,7 @@ void checkParsers(std::string_view text)
         const std::int64_t parsed = korvala::parseInteger(text);
         check(integerOk && parsed == triedInteger, "parseInteger and tryParseInteger disagree");
     } catch (const korvala::EInOutError& e) {
-        check(e.code() == korvala::io_code::InvalidInput, "parseInteger: code other than 106");
+        check(e.code() == korvala::RunTimeCode::InvalidInput, "parseInteger: code other than 106");
         check(!integerOk, "tryParseInteger accepts what parseInteger refuses");
     }
 }

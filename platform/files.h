@@ -67,6 +67,9 @@ public:
     // more.
     SystemError write(const char* data, std::size_t size, std::size_t& put) noexcept;
     SystemError status(FileStatus& status) const noexcept;
+    // Hands everything written so far to stable storage (fsync,
+    // FlushFileBuffers), so that a power cut cannot lose it.
+    SystemError flushToDisk() noexcept;
     // The file is closed afterwards, also when closing reports an error.
     SystemError close() noexcept;
 
@@ -74,34 +77,6 @@ private:
     friend class Replacement;
     static constexpr std::intptr_t Closed = -1;
     std::intptr_t handle_ = Closed;  // a descriptor or a HANDLE
-};
-
-// A new content for the file `target`, written to a temporary file beside it
-// that takes the target's place in one step once complete, so a failure never
-// leaves it half-written. The target keeps its permissions. A target that is
-// a device is written in place.
-class Replacement {
-public:
-    Replacement() = default;
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-    ~Replacement();  // abandons an uncommitted replacement
-
-    // Fails when a plain create of `target` would (a read-only file, a
-    // folder, a missing folder), before anything is made.
-    SystemError begin(const std::string& target);
-    File& file() noexcept { return file_; }
-    // Closes the file and puts it in place. EWrite-type failures of the
-    // close come back in `closeFailed`.
-    SystemError commit(bool& closeFailed);
-    // Closes and removes the temporary file.
-    void abandon() noexcept;
-
-private:
-    File file_;
-    std::string target_;
-    std::string temporary_;  // empty when written in place
-    bool targetExists_ = false;
 };
 
 }  // namespace korvala::platform

@@ -3,7 +3,7 @@
 #include "points/reverse_words.h"
 #include "points/working_file.h"
 #include "textio/errors.h"
-#include "textio/number_text.h"
+#include "textio/number_parse.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
@@ -13,8 +13,6 @@
 
 namespace korvala {
 namespace {
-
-constexpr std::size_t MaxNumberText = 255;
 
 double takeCoordinate(std::string_view line, std::size_t& pos)
 {
@@ -29,12 +27,12 @@ double takeCoordinate(std::string_view line, std::size_t& pos)
         pos = start + read;
         return value;
     }
-    const char* const limit = line.data() + std::min(line.size(), start + MaxNumberText);
+    const char* const limit = line.data() + std::min(line.size(), start + MaxShortText);
     pos = static_cast<std::size_t>(findSeparator(line.data() + start, limit) - line.data());
     // A line that ends before its third number would otherwise borrow the
     // next point's coordinates; inf and nan would reach the drawing.
     if (pos == start || !tryParseNumber(line.substr(start, pos - start), value) || !std::isfinite(value))
-        throw EInOutError(io_code::InvalidInput);
+        throw EInOutError(RunTimeCode::InvalidInput);
     return value;
 }
 

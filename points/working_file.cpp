@@ -1,7 +1,8 @@
 #include "points/working_file.h"
 
 #include "textio/fixed_text.h"
-#include "textio/number_text.h"
+#include "textio/number_format.h"
+#include "textio/number_parse.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
 #include "textio/utf8.h"
@@ -115,7 +116,7 @@ const char* takeNumber(const char* p, const char* end, NumberNeed need, double& 
         text->size = 0;
     p = findSeparator(p, end);
     const auto length = static_cast<std::size_t>(p - begin);
-    if (p == end || length == 0 || length >= TextRecord::MaxNumberText)
+    if (p == end || length == 0 || length >= MaxShortText)
         return nullptr;
     return tryParseNumber({begin, length}, value) ? p : nullptr;
 }

@@ -1,7 +1,7 @@
 #include "points/working_folder.h"
 
+#include "platform/files.h"
 #include "points/file_names.h"
-#include "textio/file_ops.h"
 
 namespace korvala {
 namespace {
@@ -23,12 +23,13 @@ void refuseWorkingFile(const std::string& folder, const std::string& pointFile)
     const std::string backup = pointFile + file_names::BackupSuffix;
     // The backup need not exist yet: it is the working file when it would be
     // made under that name in that folder.
-    const bool backupInFolder = isSameFile(orCurrent(folderOfPath(backup)), orCurrent(folder));
+    const bool backupInFolder = platform::isSameFile(orCurrent(platform::folderOf(backup)), orCurrent(folder));
     for (const char* name : file_names::WorkingFiles) {
         const std::string working = workingPath(folder, name);
-        if (isSameFile(pointFile, working))
+        if (platform::isSameFile(pointFile, working))
             throw EWorkingFileError(pointFile);
-        if (isSameFile(backup, working) || (backupInFolder && isSameFileName(fileNameOf(backup), name)))
+        if (platform::isSameFile(backup, working)
+            || (backupInFolder && platform::isSameName(platform::nameOf(backup), name)))
             throw EWorkingFileError(backup);
     }
 }

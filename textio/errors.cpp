@@ -25,31 +25,31 @@ std::string unknownMessage(int code)
 
 }  // namespace
 
-EInOutError::EInOutError(int code) : Exception(messageFor(code)), code_(code) {}
+EInOutError::EInOutError(RunTimeCode code) : Exception(messageFor(code)), code_(code) {}
 
-std::string EInOutError::messageFor(int code)
+std::string EInOutError::messageFor(RunTimeCode code)
 {
     switch (code) {
-    case io_code::FileNotFound: return "File not found";
-    case io_code::InvalidFilename: return "Invalid filename";
-    case io_code::TooManyOpenFiles: return "Too many open files";
-    case io_code::AccessDenied: return "Access denied";
-    case io_code::InvalidFileHandle: return "Invalid file handle";
-    case io_code::InvalidDrive: return "Invalid drive specified";
-    case io_code::ReadPastEnd: return "Read past end of file";
-    case io_code::DiskFull: return "Disk Full";
-    case io_code::FileNotAssigned: return "File not assigned";
-    case io_code::FileNotOpen: return "File not open";
-    case io_code::FileNotOpenForInput: return "File not open for input";
-    case io_code::FileNotOpenForOutput: return "File not open for output";
-    case io_code::InvalidInput: return "Invalid input";
-    default: return unknownMessage(code);
+    case RunTimeCode::FileNotFound: return "File not found";
+    case RunTimeCode::InvalidFilename: return "Invalid filename";
+    case RunTimeCode::TooManyOpenFiles: return "Too many open files";
+    case RunTimeCode::AccessDenied: return "Access denied";
+    case RunTimeCode::InvalidFileHandle: return "Invalid file handle";
+    case RunTimeCode::InvalidDrive: return "Invalid drive specified";
+    case RunTimeCode::ReadPastEnd: return "Read past end of file";
+    case RunTimeCode::DiskFull: return "Disk Full";
+    case RunTimeCode::FileNotAssigned: return "File not assigned";
+    case RunTimeCode::FileNotOpen: return "File not open";
+    case RunTimeCode::FileNotOpenForInput: return "File not open for input";
+    case RunTimeCode::FileNotOpenForOutput: return "File not open for output";
+    case RunTimeCode::InvalidInput: return "Invalid input";
+    default: return unknownMessage(numberOf(code));
     }
 }
 
 void throwInOutError(platform::SystemError error, const std::string& path)
 {
-    throw EInOutError(platform::runTimeErrorCode(error, path));
+    throw EInOutError(platform::runTimeCodeOf(error, path));
 }
 
 }  // namespace korvala

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/errors.h"
-#include "platform/io_codes.h"
+#include "platform/run_time_codes.h"
 
 #include <exception>
 #include <string>
@@ -24,14 +24,14 @@ private:
 // that code.
 class EInOutError : public Exception {
 public:
-    explicit EInOutError(int code);
-    int code() const noexcept { return code_; }
+    explicit EInOutError(RunTimeCode code);
+    RunTimeCode code() const noexcept { return code_; }
 
     // "File not found" for 2, ..., "Unknown Run-Time error : 087" for 87.
-    static std::string messageFor(int code);
+    static std::string messageFor(RunTimeCode code);
 
 private:
-    int code_;
+    RunTimeCode code_;
 };
 
 // Throws the EInOutError of a failed open, create, erase or transfer of

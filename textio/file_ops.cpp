@@ -10,33 +10,13 @@ namespace korvala {
 bool isExistingFile(const std::string& name)
 {
     platform::FileStatus status;
-    return platform::statusOf(name, status) == 0 && !status.isFolder;
-}
-
-std::string folderOfPath(const std::string& path)
-{
-    return platform::folderOf(path);
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    return platform::nameOf(path);
-}
-
-bool isSameFileName(const std::string& a, const std::string& b)
-{
-    return platform::isSameName(a, b);
+    return !platform::statusOf(name, status) && !status.isFolder;
 }
 
 std::int64_t fileSizeOf(const std::string& name)
 {
     platform::FileStatus status;
-    return platform::statusOf(name, status) == 0 ? status.size : -1;
-}
-
-bool isSameFile(const std::string& a, const std::string& b)
-{
-    return platform::isSameFile(a, b);
+    return !platform::statusOf(name, status) ? status.size : -1;
 }
 
 std::string makePrivateFolder(const std::string& parent, const std::string& prefix)
@@ -47,19 +27,14 @@ std::string makePrivateFolder(const std::string& parent, const std::string& pref
     return path;
 }
 
-void removeFolderTree(const std::string& folder) noexcept
-{
-    platform::removeFolderTree(folder);
-}
-
 void copyFileBytes(const std::string& from, const std::string& to)
 {
     platform::File in;
     if (const platform::SystemError error = in.open(from, platform::Access::ReadSequentially))
         throwInOutError(error, from);
     platform::FileStatus status;
-    if (in.status(status) == 0 && status.isFolder)
-        throw EInOutError(io_code::AccessDenied);
+    if (!in.status(status) && status.isFolder)
+        throw EInOutError(RunTimeCode::AccessDenied);
     platform::File out;
     if (const platform::SystemError error = out.open(to, platform::Access::Create))
         throwInOutError(error, to);
@@ -77,7 +52,7 @@ void copyFileBytes(const std::string& from, const std::string& to)
             if (const platform::SystemError error = out.write(buffer.get() + done, got - done, put))
                 throwInOutError(error, to);
             if (put == 0)
-                throw EInOutError(io_code::DiskFull);
+                throw EInOutError(RunTimeCode::DiskFull);
             done += put;
         }
     }

@@ -115,12 +115,12 @@ void writeUtf16Lines(OutputBuffer& out, const char* text, const char* textEnd, b
 bool startsWithByteOrderMark(const std::string& fileName) noexcept
 {
     platform::File file;
-    if (file.open(fileName, platform::Access::Read) != 0)
+    if (file.open(fileName, platform::Access::Read))
         return false;
     unsigned char head[3];
     std::size_t got = 0;
     for (std::size_t n = 1; n != 0 && got < sizeof head; got += n)
-        if (file.read(reinterpret_cast<char*>(head) + got, sizeof head - got, n) != 0)
+        if (file.read(reinterpret_cast<char*>(head) + got, sizeof head - got, n))
             return false;
     (void)file.close();
     return markOf(head, got).length != 0;
@@ -363,7 +363,7 @@ void LineList::loadFromFile(const std::string& fileName)
     if (const platform::SystemError error = file.status(status))
         throwOpenError(fileName, error);
     if (status.isFolder)
-        throwOpenError(fileName, platform::FolderError);
+        throwOpenError(fileName, platform::folderError());
 
     const std::size_t fileSize = status.isRegular ? static_cast<std::size_t>(status.size) : 0;
     LineList loaded;

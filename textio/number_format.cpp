@@ -1,6 +1,6 @@
 #include "textio/number_format_fast.h"
-#include "textio/number_text.h"
-#include "textio/number_text_detail.h"
+#include "textio/number_format.h"
+#include "textio/number_format_detail.h"
 #include "textio/powers_of_ten.h"
 
 #include <algorithm>
@@ -18,21 +18,14 @@ namespace {
 using u128 = unsigned __int128;
 
 constexpr int MaxDecimals = 216;
-constexpr int MaxFixedText = 255;
 constexpr int SignificantDigits = 17;
 
-constexpr std::uint64_t Pow10_16 = 10'000'000'000'000'000ULL;
-constexpr std::uint64_t Pow10_17 = 100'000'000'000'000'000ULL;
+constexpr std::uint64_t Pow10_16 = detail::Pow10u64[16];
+constexpr std::uint64_t Pow10_17 = detail::Pow10u64[17];
 
 // 10^0 .. 10^22; 10^22 times a 53-bit mantissa still fits in 128 bits.
 constexpr int MaxFastShift = 22;
-constexpr auto Pow10 = [] {
-    std::array<u128, MaxFastShift + 1> t{};
-    u128 p = 1;
-    for (int i = 0; i <= MaxFastShift; ++i, p *= 10)
-        t[i] = p;
-    return t;
-}();
+constexpr auto& Pow10 = detail::PowersOfTen<u128, MaxFastShift + 1>;
 
 // The magnitude as 0.D1...Dn * 10^e, digits held as the characters '0'..'9'.
 struct Digits {
@@ -242,7 +235,7 @@ std::size_t numberText(char* out, double value, int width, int decimals)
 
     const int intLen = g.n > 0 && g.e > 0 ? g.e : 1;
     const int fixedLen = (negative ? 1 : 0) + intLen + (d > 0 ? d + 1 : 0);
-    if (fixedLen <= MaxFixedText) {
+    if (fixedLen <= static_cast<int>(MaxShortText)) {
         if (negative)
             *p++ = '-';
         if (g.n == 0 || g.e <= 0) {
@@ -296,7 +289,7 @@ namespace {
 // putNumber always through the 17 digits.
 char* putNumberByDigits(char* out, double value, int width, int decimals)
 {
-    char text[MaxFixedText + 1];
+    char text[MaxShortText + 1];
     const std::size_t len = numberText(text, value, width, decimals);
     if (width > 0 && static_cast<std::size_t>(width) > len) {
         const std::size_t pad = static_cast<std::size_t>(width) - len;

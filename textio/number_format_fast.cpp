@@ -1,6 +1,6 @@
 #include "textio/number_format_fast.h"
 
-#include "textio/number_text.h"
+#include "textio/number_format.h"
 #include "textio/powers_of_ten.h"
 
 #include <bit>

@@ -1,6 +1,6 @@
 #include "textio/errors.h"
 #include "textio/number_parse_fast.h"
-#include "textio/number_text.h"
+#include "textio/number_parse.h"
 #include "textio/powers_of_ten.h"
 
 #include <algorithm>
@@ -191,7 +191,7 @@ double parseNumber(std::string_view text)
 {
     double value;
     if (!tryParseNumber(text, value))
-        throw EInOutError(io_code::InvalidInput);
+        throw EInOutError(RunTimeCode::InvalidInput);
     return value;
 }
 
@@ -199,7 +199,7 @@ std::int64_t parseInteger(std::string_view text)
 {
     std::int64_t value;
     if (!tryParseInteger(text, value))
-        throw EInOutError(io_code::InvalidInput);
+        throw EInOutError(RunTimeCode::InvalidInput);
     return value;
 }
 

@@ -2,7 +2,8 @@
 
 #include "textio/errors.h"
 #include "textio/line_breaks.h"
-#include "textio/number_text.h"
+#include "textio/number_format.h"
+#include "textio/number_parse.h"
 #include "textio/separators.h"
 
 #include <algorithm>
@@ -15,9 +16,7 @@ namespace korvala {
 
 namespace {
 
-constexpr int MaxField = 255;
-
-[[noreturn]] void fail(int code)
+[[noreturn]] void fail(RunTimeCode code)
 {
     throw EInOutError(code);
 }
@@ -50,9 +49,9 @@ void TextRecord::openForReading()
         throwInOutError(error, fileName_);
     // Linux opens a directory for reading; a text record may not.
     platform::FileStatus status;
-    if (file_.status(status) == 0 && status.isFolder) {
+    if (!file_.status(status) && status.isFolder) {
         (void)file_.close();
-        fail(io_code::AccessDenied);
+        fail(RunTimeCode::AccessDenied);
     }
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
@@ -78,25 +77,25 @@ void TextRecord::createForWriting()
 void TextRecord::close()
 {
     if (state_ == State::Closed)
-        fail(io_code::FileNotOpen);
-    int code = state_ == State::Writing ? handOver() : 0;
+        fail(RunTimeCode::FileNotOpen);
+    std::optional<RunTimeCode> code = state_ == State::Writing ? handOver() : std::nullopt;
     release();
-    if (const platform::SystemError error = file_.close(); error != 0 && code == 0)
-        code = platform::runTimeErrorCode(error, fileName_);
-    if (code != 0)
-        fail(code);
+    if (const platform::SystemError error = file_.close(); error && !code)
+        code = platform::runTimeCodeOf(error, fileName_);
+    if (code)
+        fail(*code);
 }
 
 void TextRecord::erase()
 {
     if (state_ != State::Closed)
-        fail(io_code::FileNotAssigned);
+        fail(RunTimeCode::FileNotAssigned);
     const platform::SystemError error = platform::eraseFile(fileName_);
-    if (error == 0)
+    if (!error)
         return;
     platform::FileStatus status;
-    if (platform::statusOf(fileName_, status) == 0 && status.isFolder)
-        fail(io_code::FileNotFound);
+    if (!platform::statusOf(fileName_, status) && status.isFolder)
+        fail(RunTimeCode::FileNotFound);
     throwInOutError(error, fileName_);
 }
 
@@ -132,7 +131,7 @@ std::string TextRecord::readField(int maxBytes)
 {
     requireReading();
     std::string text;
-    auto left = static_cast<std::size_t>(std::clamp(maxBytes, 0, MaxField));
+    auto left = static_cast<std::size_t>(std::clamp(maxBytes, 0, static_cast<int>(MaxShortText)));
     while (left > 0 && fill()) {
         const char* begin = buffer_.get() + pos_;
         const char* end = begin + std::min(left, end_ - pos_);
@@ -222,16 +221,16 @@ std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
 
     // Usually the whole text lies in the buffer and is parsed in place.
     char* begin = buffer_.get() + pos_;
-    const std::size_t reach = std::min(MaxNumberText, end_ - pos_);
+    const std::size_t reach = std::min(MaxShortText, end_ - pos_);
     const char* const stop = findSeparator(begin, begin + reach);
     const auto taken = static_cast<std::size_t>(stop - begin);
     pos_ += taken;
-    if (taken < reach || taken == MaxNumberText)
+    if (taken < reach || taken == MaxShortText)
         return {begin, taken};
 
     std::memcpy(spare, begin, taken);
     std::size_t length = taken;
-    while (length < MaxNumberText && fill() && !isSeparatorByte(buffer_[pos_]))
+    while (length < MaxShortText && fill() && !isSeparatorByte(buffer_[pos_]))
         spare[length++] = buffer_[pos_++];
     return {spare, length};
 }
@@ -239,21 +238,21 @@ std::string_view TextRecord::takeNumberText(char* spare, bool& skipped)
 std::int64_t TextRecord::readInteger()
 {
     requireReading();
-    char spare[MaxNumberText];
+    char spare[MaxShortText];
     bool skipped;
     const std::string_view text = takeNumberText(spare, skipped);
     if (text.empty())
         return 0;
     std::int64_t value;
     if (!tryParseInteger(text, value))
-        fail(io_code::InvalidInput);
+        fail(RunTimeCode::InvalidInput);
     return value;
 }
 
 double TextRecord::readNumber()
 {
     requireReading();
-    char spare[MaxNumberText];
+    char spare[MaxShortText];
     bool skipped;
     const std::string_view text = takeNumberText(spare, skipped);
     if (text.empty()) {
@@ -262,11 +261,11 @@ double TextRecord::readNumber()
         const bool atEndOfFile = pos_ >= end_;
         if (skipped && atEndOfFile)
             return 0.0;
-        fail(io_code::InvalidInput);
+        fail(RunTimeCode::InvalidInput);
     }
     double value;
     if (!tryParseNumber(text, value))
-        fail(io_code::InvalidInput);
+        fail(RunTimeCode::InvalidInput);
     return value;
 }
 
@@ -348,38 +347,38 @@ void TextRecord::putBlanks(std::size_t count)
 
 void TextRecord::flush()
 {
-    if (const int code = handOver())
-        fail(code);
+    if (const std::optional<RunTimeCode> code = handOver())
+        fail(*code);
 }
 
-int TextRecord::handOver() noexcept
+std::optional<RunTimeCode> TextRecord::handOver() noexcept
 {
     const std::size_t wanted = pos_;
     pos_ = 0;
     if (wanted == 0)
-        return 0;
+        return std::nullopt;
     std::size_t put = 0;
     if (const platform::SystemError error = file_.write(buffer_.get(), wanted, put))
-        return platform::runTimeErrorCode(error, fileName_);
+        return platform::runTimeCodeOf(error, fileName_);
     // The file took fewer bytes than given: the disk is full or the file may
     // grow no further.
     if (put < wanted)
-        return io_code::DiskFull;
-    return 0;
+        return RunTimeCode::DiskFull;
+    return std::nullopt;
 }
 
 void TextRecord::requireReading()
 {
     if (state_ == State::Reading)
         return;
-    fail(state_ == State::Closed ? io_code::FileNotOpen : io_code::FileNotOpenForInput);
+    fail(state_ == State::Closed ? RunTimeCode::FileNotOpen : RunTimeCode::FileNotOpenForInput);
 }
 
 void TextRecord::requireWriting()
 {
     if (state_ == State::Writing)
         return;
-    fail(state_ == State::Closed ? io_code::FileNotOpen : io_code::FileNotOpenForOutput);
+    fail(state_ == State::Closed ? RunTimeCode::FileNotOpen : RunTimeCode::FileNotOpenForOutput);
 }
 
 void TextRecord::release() noexcept

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/run_time_codes.h"
+#include "textio/short_text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +22,6 @@ public:
 
     // Bytes held ahead of the reader or behind the writer.
     static constexpr std::size_t BufferSize = 256 * 1024;
-    // The longest number text readInteger and readNumber take; they cut a
-    // longer one there.
-    static constexpr std::size_t MaxNumberText = 255;
 
     TextRecord();
     explicit TextRecord(std::string fileName);
@@ -46,7 +46,7 @@ public:
     // Bytes up to (not including) the next CR, LF or 26, or the end.
     std::string readRestOfLine();
     void readRestOfLine(std::string& text);
-    // As readRestOfLine but stops after `maxBytes` bytes (1 to 255).
+    // As readRestOfLine but stops after `maxBytes` bytes (1 to MaxShortText).
     std::string readField(int maxBytes);
     // Consumes up to and including the next line end (CR LF counts as one).
     void skipLine();
@@ -99,13 +99,13 @@ private:
     bool fill();
     std::string_view refillBuffered();
     void flush();
-    // Hands pending output to the file; returns 0 or the error code. The
+    // Hands pending output to the file; the code of its failure, if any. The
     // pending bytes are gone either way.
-    int handOver() noexcept;
+    std::optional<RunTimeCode> handOver() noexcept;
     void put(const char* bytes, std::size_t count);
     void putBlanks(std::size_t count);
     // Skips bytes 0 to 32 and takes the next number text, empty at the end
-    // of the input. It points into the buffer or into `spare` (255 bytes).
+    // of the input. It points into the buffer or into `spare` (MaxShortText bytes).
     std::string_view takeNumberText(char* spare, bool& skipped);
     void requireReading();
     void requireWriting();

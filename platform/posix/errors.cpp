@@ -1,7 +1,6 @@
 #include "platform/errors.h"
 
 #include "platform/files.h"
-#include "platform/io_codes.h"
 
 #include <cerrno>
 #include <system_error>
@@ -14,42 +13,51 @@ bool folderOfExists(const std::string& path)
 {
     const std::string folder = folderOf(path);
     FileStatus status;
-    return folder.empty() || (statusOf(folder, status) == 0 && status.isFolder);
+    return folder.empty() || (!statusOf(folder, status) && status.isFolder);
 }
 
 }  // namespace
 
-const SystemError FolderError = EISDIR;
-
-int runTimeErrorCode(SystemError error, const std::string& path)
+SystemError SystemError::last() noexcept
 {
-    switch (error) {
-    case ENOENT: return folderOfExists(path) ? io_code::FileNotFound : io_code::InvalidFilename;
+    return fromErrno(errno);
+}
+
+SystemError folderError() noexcept
+{
+    return SystemError::fromErrno(EISDIR);
+}
+
+RunTimeCode runTimeCodeOf(SystemError error, const std::string& path)
+{
+    const int code = static_cast<int>(error.errnoValue());
+    switch (code) {
+    case ENOENT: return folderOfExists(path) ? RunTimeCode::FileNotFound : RunTimeCode::InvalidFilename;
     case ENOTDIR:
-    case ENAMETOOLONG: return io_code::InvalidFilename;
+    case ENAMETOOLONG: return RunTimeCode::InvalidFilename;
     case EMFILE:
-    case ENFILE: return io_code::TooManyOpenFiles;
+    case ENFILE: return RunTimeCode::TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return io_code::AccessDenied;
-    case EBADF: return io_code::InvalidFileHandle;
+    case ETXTBSY: return RunTimeCode::AccessDenied;
+    case EBADF: return RunTimeCode::InvalidFileHandle;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return io_code::DiskFull;
+    case EFBIG: return RunTimeCode::DiskFull;
     default: break;
     }
     // Other errno values pass through as "Unknown Run-Time error", but a few
     // of them coincide with codes of the table (EIO is 5, ENXIO 6, ...) and
     // would then show a wrong message such as "Access denied"; move those
     // out of the way.
-    return io_code::isTableCode(error) ? 1000 + error : error;
+    return static_cast<RunTimeCode>(isTableCode(code) ? 1000 + code : code);
 }
 
 std::string describeError(SystemError error)
 {
-    return std::generic_category().message(error);
+    return std::generic_category().message(static_cast<int>(error.code()));
 }
 
 }  // namespace korvala::platform

@@ -1,6 +1,5 @@
 #include "platform/errors.h"
 
-#include "platform/io_codes.h"
 #include "platform/windows/wide.h"
 
 #include <windows.h>
@@ -23,36 +22,46 @@ bool onMissingDrive(const std::string& path)
 
 }  // namespace
 
-const SystemError FolderError = ERROR_ACCESS_DENIED;
+SystemError SystemError::last() noexcept
+{
+    return fromWindows(::GetLastError());
+}
+
+SystemError folderError() noexcept
+{
+    return SystemError::fromWindows(ERROR_ACCESS_DENIED);
+}
 
 // The codes are Windows' own numbers, as the run-time library has always
 // shown them, with its few exceptions.
-int runTimeErrorCode(SystemError error, const std::string& path)
+RunTimeCode runTimeCodeOf(SystemError systemError, const std::string& path)
 {
+    const auto error = static_cast<DWORD>(systemError.windowsValue());
     // Windows says "path not found" for a drive that is not there, Wine "file
     // not found"; the code tells the user which.
     if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && onMissingDrive(path))
-        return io_code::InvalidDrive;
+        return RunTimeCode::InvalidDrive;
     switch (error) {
-    case ERROR_FILENAME_EXCED_RANGE: return io_code::InvalidFilename;
+    case ERROR_FILENAME_EXCED_RANGE: return RunTimeCode::InvalidFilename;
     case ERROR_SHARING_VIOLATION:
     case ERROR_ALREADY_EXISTS:
-    case ERROR_DIR_NOT_EMPTY: return io_code::AccessDenied;
+    case ERROR_DIR_NOT_EMPTY: return RunTimeCode::AccessDenied;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return io_code::DiskFull;
+    case ERROR_HANDLE_DISK_FULL: return RunTimeCode::DiskFull;
     default: break;
     }
     if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE)
-        return error + 131;  // the old DOS critical-error codes 150 to 162
-    return error;
+        return static_cast<RunTimeCode>(error + 131);  // the old DOS critical-error codes 150 to 162
+    return static_cast<RunTimeCode>(error);
 }
 
-std::string describeError(SystemError error)
+std::string describeError(SystemError systemError)
 {
+    const auto error = static_cast<DWORD>(systemError.code());
     wchar_t* text = nullptr;
     const DWORD length =
         ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length != 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
     if (text != nullptr)
         ::LocalFree(text);

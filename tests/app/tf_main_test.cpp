@@ -410,7 +410,7 @@ private slots:
         w.window.runGuarded([&] {
             busyInside = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             switch (kind) {
-            case 0: throw korvala::EInOutError(korvala::io_code::AccessDenied);
+            case 0: throw korvala::EInOutError(korvala::RunTimeCode::AccessDenied);
             case 1: throw korvala::EConvertError("\"1 .50\" is an invalid float");
             case 2: throw korvala::EWriteError();
             case 3: throw std::runtime_error("bad thing");

@@ -380,7 +380,7 @@ TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_bac
     const ChildResult result = runCommand(
         vanishing, dir, ChildUser::Nobody, [] {}, Button2Click);
 
-    EXPECT_EQ(result.describe(), describeThrown("EInOutError", "File not found", io_code::FileNotFound));
+    EXPECT_EQ(result.describe(), describeThrown("EInOutError", "File not found", numberOf(RunTimeCode::FileNotFound)));
     EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));
     EXPECT_EQ(dir.read("points.txt.bak"), SampleSource);
     EXPECT_FALSE(vanishing.isEnabled(ButtonId::Button3));

@@ -179,7 +179,7 @@ TEST(exit_command_test, file_that_may_not_be_erased_stops_it_with_access_denied)
 
     ASSERT_TRUE(result.finished) << result;
     EXPECT_EQ(result.errorClass, "EInOutError") << result;
-    EXPECT_EQ(result.code, io_code::AccessDenied);
+    EXPECT_EQ(result.code, numberOf(RunTimeCode::AccessDenied));
     EXPECT_EQ(result.message, "Access denied");
     EXPECT_TRUE(testing::fileExists(dir.path() / "Plinta_vsp_In.txt"));
     EXPECT_TRUE(testing::fileExists(dir.path() / "Plinta__vsp_Out.txt"));

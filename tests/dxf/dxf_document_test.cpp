@@ -4,7 +4,7 @@
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
-#include "textio/number_text.h"
+#include "textio/number_format.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
 

@@ -2,7 +2,7 @@
 //   write_drawing input output nameHeight elevationHeight markerRadius
 #include "dxf/dxf_document.h"
 #include "textio/errors.h"
-#include "textio/number_text.h"
+#include "textio/number_parse.h"
 
 #include <cstdio>
 #include <exception>

@@ -4,7 +4,7 @@
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
-#include "textio/number_text.h"
+#include "textio/number_format.h"
 #include "textio/text_record.h"
 
 #include <algorithm>
@@ -198,7 +198,7 @@ ReadByFields readByFields(TextRecord& in)
         read.z = in.readNumber();
         in.skipLine();
     } catch (const EInOutError& e) {
-        read.error = e.code();
+        read.error = numberOf(e.code());
     }
     return read;
 }

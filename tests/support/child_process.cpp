@@ -48,7 +48,7 @@ std::string runBody(const std::function<std::string()>& body)
     try {
         return report("", 0, "", body());
     } catch (const EInOutError& e) {
-        return report("EInOutError", e.code(), e.message(), "");
+        return report("EInOutError", numberOf(e.code()), e.message(), "");
     } catch (const EFOpenError& e) {
         return report("EFOpenError", 0, e.message(), "");
     } catch (const EFCreateError& e) {

@@ -11,7 +11,7 @@ inline auto ioError(int code, const char* message)
 {
     using namespace ::testing;
     return Throws<EInOutError>(
-        AllOf(Property(&EInOutError::code, Eq(code)), Property(&EInOutError::message, StrEq(message))));
+        AllOf(Property(&EInOutError::code, Eq(static_cast<RunTimeCode>(code))), Property(&EInOutError::message, StrEq(message))));
 }
 
 }  // namespace korvala::testing

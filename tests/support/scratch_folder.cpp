@@ -26,7 +26,7 @@ void openToEveryone([[maybe_unused]] const std::filesystem::path& path, [[maybe_
 ScratchFolder::ScratchFolder(Mode mode)
 {
     std::string made;
-    if (platform::makeUniqueFolder(textOf(std::filesystem::temp_directory_path()), "korvala-test-", made) != 0)
+    if (platform::makeUniqueFolder(textOf(std::filesystem::temp_directory_path()), "korvala-test-", made))
         throw std::runtime_error("cannot make a scratch folder");
     path_ = pathOf(made);
     openToEveryone(path_, 0777);

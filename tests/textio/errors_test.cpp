@@ -2,6 +2,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/system_errors.h"
 
 #include <cerrno>
 #ifdef _WIN32
@@ -45,17 +46,22 @@ TEST(errors_test, carries_the_fixed_message_of_each_code)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        const EInOutError error(c.code);
-        EXPECT_EQ(error.code(), c.code);
+        const EInOutError error(static_cast<RunTimeCode>(c.code));
+        EXPECT_EQ(numberOf(error.code()), c.code);
         EXPECT_EQ(error.message(), c.message);
         EXPECT_STREQ(error.what(), c.message);
     }
 }
 
 struct SystemErrorCase {
-    platform::SystemError error;
+    long error;  // errno, or GetLastError() on Windows
     int code;
 };
+
+int codeOf(long error, const std::string& path)
+{
+    return numberOf(platform::runTimeCodeOf(testing::systemError(error), path));
+}
 
 #ifndef _WIN32
 TEST(errors_test, maps_system_errors_to_codes)
@@ -84,21 +90,21 @@ TEST(errors_test, maps_system_errors_to_codes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        EXPECT_EQ(platform::runTimeErrorCode(c.error, "name.txt"), c.code);
+        EXPECT_EQ(codeOf(c.error, "name.txt"), c.code);
     }
-    EXPECT_EQ(EInOutError(platform::runTimeErrorCode(EIO, "name.txt")).message(), "Unknown Run-Time error : 1005");
+    EXPECT_EQ(EInOutError(platform::runTimeCodeOf(testing::systemError(EIO), "name.txt")).message(), "Unknown Run-Time error : 1005");
 }
 
 TEST(errors_test, tells_a_missing_file_from_a_missing_folder)
 {
     testing::ScratchFolder dir;
-    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, "missing.txt"), 2);
-    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, dir.file("missing.txt")), 2);
-    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, "/missing.txt"), 2);
-    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, dir.file("no-folder/missing.txt")), 3);
+    EXPECT_EQ(codeOf(ENOENT, "missing.txt"), 2);
+    EXPECT_EQ(codeOf(ENOENT, dir.file("missing.txt")), 2);
+    EXPECT_EQ(codeOf(ENOENT, "/missing.txt"), 2);
+    EXPECT_EQ(codeOf(ENOENT, dir.file("no-folder/missing.txt")), 3);
     // A file where a folder should be is no folder.
     const std::string file = dir.write("plain", "x");
-    EXPECT_EQ(platform::runTimeErrorCode(ENOENT, file + "/missing.txt"), 3);
+    EXPECT_EQ(codeOf(ENOENT, file + "/missing.txt"), 3);
 }
 #else
 TEST(errors_test, maps_system_errors_to_codes)
@@ -115,19 +121,19 @@ TEST(errors_test, maps_system_errors_to_codes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        EXPECT_EQ(platform::runTimeErrorCode(c.error, "name.txt"), c.code);
+        EXPECT_EQ(codeOf(c.error, "name.txt"), c.code);
     }
-    EXPECT_EQ(EInOutError(platform::runTimeErrorCode(ERROR_INVALID_PARAMETER, "name.txt")).message(),
+    EXPECT_EQ(EInOutError(platform::runTimeCodeOf(testing::systemError(ERROR_INVALID_PARAMETER), "name.txt")).message(),
               "Unknown Run-Time error : 087");
 }
 
 TEST(errors_test, tells_a_missing_folder_from_a_missing_drive)
 {
     testing::ScratchFolder dir;
-    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, dir.file("no-folder/missing.txt")), 3);
-    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, "C:\\no-folder\\missing.txt"), 3);
-    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, "Q:\\Съёмка\\Пункты.txt"), 15);
-    EXPECT_EQ(platform::runTimeErrorCode(ERROR_PATH_NOT_FOUND, "q:/points.txt"), 15);
+    EXPECT_EQ(codeOf(ERROR_PATH_NOT_FOUND, dir.file("no-folder/missing.txt")), 3);
+    EXPECT_EQ(codeOf(ERROR_PATH_NOT_FOUND, "C:\\no-folder\\missing.txt"), 3);
+    EXPECT_EQ(codeOf(ERROR_PATH_NOT_FOUND, "Q:\\Съёмка\\Пункты.txt"), 15);
+    EXPECT_EQ(codeOf(ERROR_PATH_NOT_FOUND, "q:/points.txt"), 15);
 }
 #endif
 

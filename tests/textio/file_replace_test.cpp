@@ -6,6 +6,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/system_errors.h"
 #include "textio/errors.h"
 
 #include <cerrno>
@@ -48,7 +49,7 @@ void save(const std::string& fileName, const std::string& bytes)
 
 std::string createMessage(const std::string& name, int err)
 {
-    return "Unable to create file \"" + name + "\": " + platform::describeError(err);
+    return "Unable to create file \"" + name + "\": " + platform::describeError(testing::systemError(err));
 }
 
 // Temporary files a save may have left beside its target.

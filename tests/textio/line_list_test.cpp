@@ -4,6 +4,7 @@
 #include "tests/support/encodings.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/system_errors.h"
 #include "textio/errors.h"
 #include "textio/file_replace.h"
 
@@ -57,7 +58,7 @@ std::vector<std::string> linesOf(const LineList& list)
 
 std::string openMessage(const std::string& name, int err)
 {
-    return "Unable to open file \"" + name + "\": " + platform::describeError(err);
+    return "Unable to open file \"" + name + "\": " + platform::describeError(testing::systemError(err));
 }
 
 #ifndef _WIN32

@@ -1,9 +1,10 @@
-#include "textio/number_text.h"
+#include "textio/number_format.h"
+#include "textio/number_parse.h"
 
 #include "tests/support/matchers.h"
 #include "textio/errors.h"
 #include "textio/fixed_text.h"
-#include "textio/number_text_detail.h"
+#include "textio/number_format_detail.h"
 
 #include <algorithm>
 #include <bit>

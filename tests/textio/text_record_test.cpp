@@ -6,7 +6,7 @@
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
-#include "textio/number_text.h"
+#include "textio/number_format.h"
 
 #include <bit>
 #include <cmath>
@@ -655,7 +655,7 @@ TEST_F(text_record_test, reports_too_many_open_files)
                 // UBSan checks a dynamic type through a pipe the first time it
                 // meets it; let that happen while descriptors are still there.
                 try {
-                    throw EInOutError(io_code::TooManyOpenFiles);
+                    throw EInOutError(RunTimeCode::TooManyOpenFiles);
                 } catch (const EInOutError& e) {
                     (void)e.message();
                 }

@@ -156,16 +156,16 @@ TEST(windows_files_test, cyrillic_folders_and_files_work_by_every_operation)
     EXPECT_EQ(readBytes(dir / "Съёмка/Пункты.txt.bak"), "Т№1\r\n");
 
     // One file by any spelling of its name.
-    EXPECT_TRUE(isSameFile(points, folder + "/./Пункты.txt"));
-    EXPECT_TRUE(isSameFile(points, dir.file("Съёмка/../Съёмка/Пункты.txt")));
-    EXPECT_FALSE(isSameFile(points, folder + "/Копия.txt"));
+    EXPECT_TRUE(platform::isSameFile(points, folder + "/./Пункты.txt"));
+    EXPECT_TRUE(platform::isSameFile(points, dir.file("Съёмка/../Съёмка/Пункты.txt")));
+    EXPECT_FALSE(platform::isSameFile(points, folder + "/Копия.txt"));
 
     const std::string own = makePrivateFolder(folder, ".korvala-");
-    EXPECT_EQ(folderOfPath(own + "\\x.txt"), own);
+    EXPECT_EQ(platform::folderOf(own + "\\x.txt"), own);
     TextRecord inOwn(own + "\\00.txt");
     inOwn.createForWriting();
     inOwn.close();
-    removeFolderTree(own);
+    platform::removeFolderTree(own);
     EXPECT_FALSE(fs::exists(testing::pathOf(own)));
 
     TextRecord(folder + "/Копия.txt").erase();
@@ -181,7 +181,7 @@ TEST(windows_files_test, the_folder_of_a_name_keeps_drives_and_roots)
     };
     for (const auto& [path, folder] : cases) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(folderOfPath(path), folder);
+        EXPECT_EQ(platform::folderOf(path), folder);
     }
 }
 
