@@ -3,6 +3,7 @@
 // failure leaves it as it was and no temporary file behind.
 #include "textio/file_replace.h"
 
+#include "platform/replacement.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -225,6 +226,45 @@ TEST(file_replace_test, leaves_the_target_alone_when_the_writer_fails)
                  std::runtime_error);
     EXPECT_EQ(readBytes(dir / "old.txt"), "old\r\n");
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("old.txt"));
+}
+
+// Each step of a commit failing on the disk, as a failing drive or a full
+// quota shows it: before the rename the old content stays, and only the
+// folder's flush comes after the new content took its place.
+TEST(file_replace_test, a_failing_flush_close_or_rename_fails_the_save_and_keeps_the_old_file)
+{
+    struct Case {
+        const char* name;
+        platform::SaveStep step;
+        bool newContentInPlace;
+        bool createError;  // EFCreateError rather than EWriteError
+    };
+    const Case cases[] = {
+        {"flush of the file", platform::SaveStep::FlushFile, false, false},
+        {"close of the file", platform::SaveStep::CloseFile, false, false},
+        {"rename into place", platform::SaveStep::PutInPlace, false, true},
+        {"flush of the folder", platform::SaveStep::FlushFolder, true, false},
+    };
+    ScratchFolder dir{ScratchFolder::Current};
+    const platform::SystemError ioError = testing::systemError(EIO);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / "old.txt", "old\r\n");
+        platform::failNextSaveStep(c.step, ioError);
+        const auto saveNew = [] {
+            replaceFileContents("old.txt", [](OutputBuffer& out) { out.write(std::string(3 << 20, 'n')); });
+        };
+        if (c.createError)
+            EXPECT_THAT(saveNew, ThrowsMessage<EFCreateError>(StrEq(
+                                     "Unable to create file \"old.txt\": " + platform::describeError(ioError))));
+        else
+            EXPECT_THAT(saveNew, ThrowsMessage<EWriteError>(StrEq("Stream write error")));
+        EXPECT_EQ(readBytes(dir / "old.txt"), c.newContentInPlace ? std::string(3 << 20, 'n') : "old\r\n");
+        EXPECT_THAT(listFolder(dir.path()), ElementsAre("old.txt"));
+        // The fault was used up: the next save succeeds.
+        replaceFileContents("old.txt", [](OutputBuffer& out) { out.write("again\r\n"); });
+        EXPECT_EQ(readBytes(dir / "old.txt"), "again\r\n");
+    }
 }
 
 TEST(file_replace_test, writes_everything_given_through_reserve_write_and_single_bytes)
