@@ -139,11 +139,11 @@ void TfMain::showDrawingFileName(const std::string& fileName)
     ui->FileNameEdit2->setText(fileNameText(fileName));
 }
 
-std::string TfMain::parameterText(ParameterField field) const
+std::string TfMain::parameterText(DrawingParameter parameter) const
 {
-    const MaskEdit* edit = field == ParameterField::MaskEdit1   ? ui->MaskEdit1
-                           : field == ParameterField::MaskEdit2 ? ui->MaskEdit2
-                                                                : ui->MaskEdit3;
+    const MaskEdit* edit = parameter == DrawingParameter::NameHeight        ? ui->MaskEdit1
+                           : parameter == DrawingParameter::ElevationHeight ? ui->MaskEdit2
+                                                                            : ui->MaskEdit3;
     return edit->parameterText().toStdString();
 }
 
@@ -181,10 +181,10 @@ const LineList& TfMain::logLines() const
     return lines_;
 }
 
-void TfMain::setButtonEnabled(ButtonId button, bool enabled)
+void TfMain::setCommandEnabled(Command command, bool enabled)
 {
     QPushButton* const buttons[] = {ui->Button1, ui->Button2, ui->Button3, ui->Button4, ui->Button5};
-    buttons[static_cast<int>(button)]->setEnabled(enabled);
+    buttons[static_cast<int>(command)]->setEnabled(enabled);
 }
 
 void TfMain::showMessage(const std::string& text)
@@ -197,9 +197,9 @@ void TfMain::focusSourceFileName()
     ui->FileNameEdit1->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
-void TfMain::clickButton1()
+void TfMain::runReadSource()
 {
-    korvala::Button1Click(*this);
+    korvala::readSource(*this);
 }
 
 void TfMain::endProcess()
@@ -237,17 +237,17 @@ void TfMain::runGuarded(const std::function<void()>& command)
 
 void TfMain::Button1Click()
 {
-    runGuarded([this] { korvala::Button1Click(*this); });
+    runGuarded([this] { korvala::readSource(*this); });
 }
 
 void TfMain::Button2Click()
 {
-    runGuarded([this] { korvala::Button2Click(*this); });
+    runGuarded([this] { korvala::normalise(*this); });
 }
 
 void TfMain::Button3Click()
 {
-    runGuarded([this] { korvala::Button3Click(*this); });
+    runGuarded([this] { korvala::exportDrawing(*this); });
     updatePreviewButton();
 }
 
@@ -267,17 +267,17 @@ void TfMain::updatePreviewButton()
 
 void TfMain::Button4Click()
 {
-    runGuarded([this] { korvala::Button4Click(*this); });
+    runGuarded([this] { korvala::writeSample(*this); });
 }
 
 void TfMain::Button5Click()
 {
-    runGuarded([this] { korvala::Button5Click(*this); });
+    runGuarded([this] { korvala::exitProgram(*this); });
 }
 
 void TfMain::FileNameEdit1Change()
 {
-    runGuarded([this] { korvala::FileNameEdit1Change(*this); });
+    runGuarded([this] { korvala::sourceNameChanged(*this); });
 }
 
 void TfMain::maskMismatch()

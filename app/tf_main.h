@@ -32,7 +32,7 @@ public:
     // The current directory.
     std::string workingFolder() const override { return {}; }
     void showDrawingFileName(const std::string& fileName) override;
-    std::string parameterText(ParameterField field) const override;
+    std::string parameterText(DrawingParameter parameter) const override;
     void clearLog() override;
     void appendLog(std::string_view line) override;
     void appendLogMessage(std::string_view line) override;
@@ -42,10 +42,10 @@ public:
     void loadLog(const std::string& fileName) override;
     void saveLog(const std::string& fileName) override;
     const LineList& logLines() const override;
-    void setButtonEnabled(ButtonId button, bool enabled) override;
+    void setCommandEnabled(Command command, bool enabled) override;
     void showMessage(const std::string& text) override;
     void focusSourceFileName() override;
-    void clickButton1() override;
+    void runReadSource() override;
     void endProcess() override;
 
     // How the process ends ("ВЫХОД", "Abort"): at once, exit code 0, nothing

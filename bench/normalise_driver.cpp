@@ -14,8 +14,8 @@ int main(int argc, char** argv)
     }
     try {
         korvala::ConsoleWindow window(argv[1], {}, {"00.98", "00.98", "00.30"});
-        korvala::FileNameEdit1Change(window);
-        korvala::Button2Click(window);
+        korvala::sourceNameChanged(window);
+        korvala::normalise(window);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -26,17 +26,17 @@ struct CommandResult {
 
 // One file per command, all written once against the window model.
 
-// FileNameEdit1's text changed: "Читать из файла" and "Упорядочить" on.
-CommandResult FileNameEdit1Change(WindowModel& window);
-// "Читать из файла": show the source file and leave its backup copy beside it.
-CommandResult Button1Click(WindowModel& window);
-// "Упорядочить": the working point list from the source file, saved over it.
-CommandResult Button2Click(WindowModel& window);
-// "Сохранить в *.dxf": the drawing beside the source file.
-CommandResult Button3Click(WindowModel& window);
-// "TEST": writes the sample point file.
-CommandResult Button4Click(WindowModel& window);
-// "ВЫХОД": removes the working files, then ends the process.
-CommandResult Button5Click(WindowModel& window);
+// The point file's name changed: reading and normalising become possible.
+CommandResult sourceNameChanged(WindowModel& window);
+// Shows the point file and leaves its backup copy beside it.
+CommandResult readSource(WindowModel& window);
+// The working point list from the point file, saved over it.
+CommandResult normalise(WindowModel& window);
+// The drawing beside the point file.
+CommandResult exportDrawing(WindowModel& window);
+// Writes the sample point file.
+CommandResult writeSample(WindowModel& window);
+// Removes the working files, then ends the process.
+CommandResult exitProgram(WindowModel& window);
 
 }  // namespace korvala

@@ -19,7 +19,7 @@ void eraseIfPresent(const std::string& name)
 
 }  // namespace
 
-CommandResult Button5Click(WindowModel& window)
+CommandResult exitProgram(WindowModel& window)
 {
     eraseIfPresent(workingPath(window.workingFolder(), file_names::WorkingPoints));
     eraseIfPresent(workingPath(window.workingFolder(), file_names::OutputKeptForRemoval));

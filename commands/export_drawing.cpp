@@ -23,7 +23,7 @@ void erase(const std::string& fileName)
 
 }  // namespace
 
-CommandResult Button3Click(WindowModel& window)
+CommandResult exportDrawing(WindowModel& window)
 {
     const std::string folder = window.workingFolder();
     refuseWorkingFile(folder, window.sourceFileName());
@@ -32,9 +32,9 @@ CommandResult Button3Click(WindowModel& window)
     const std::string output = workingPath(folder, file_names::ExportOutput);
 
     window.showDrawingFileName(drawingFileName(window));
-    const double nameHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit1));
-    const double elevationHeight = ParameterValue(window.parameterText(ParameterField::MaskEdit2));
-    const double markerRadius = ParameterValue(window.parameterText(ParameterField::MaskEdit3));
+    const double nameHeight = ParameterValue(window.parameterText(DrawingParameter::NameHeight));
+    const double elevationHeight = ParameterValue(window.parameterText(DrawingParameter::ElevationHeight));
+    const double markerRadius = ParameterValue(window.parameterText(DrawingParameter::MarkerRadius));
 
     // The working list has no byte-order mark; the point file it came from
     // keeps the one that made its names UTF-8, whatever characters they hold.
@@ -54,9 +54,9 @@ CommandResult Button3Click(WindowModel& window)
         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); }, names);
     window.loadLog(output);
 
-    window.setButtonEnabled(ButtonId::Button1, false);
-    window.setButtonEnabled(ButtonId::Button2, false);
-    window.setButtonEnabled(ButtonId::Button3, false);
+    window.setCommandEnabled(Command::ReadSource, false);
+    window.setCommandEnabled(Command::Normalise, false);
+    window.setCommandEnabled(Command::ExportDrawing, false);
     erase(input);
     erase(output);
 

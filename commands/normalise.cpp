@@ -32,9 +32,9 @@ void copySourceToWorkingFile(const WindowModel& window, const std::string& sourc
 
 }  // namespace
 
-CommandResult Button2Click(WindowModel& window)
+CommandResult normalise(WindowModel& window)
 {
-    window.clickButton1();
+    window.runReadSource();
 
     const std::string source = window.sourceFileName();
     if (source.empty()) {
@@ -75,8 +75,8 @@ CommandResult Button2Click(WindowModel& window)
         window.saveLog(window.sourceFileName());
     window.appendLog("");
     window.appendLogMessage("- Всего пунктов: " + std::to_string(normalised.count));
-    window.setButtonEnabled(ButtonId::Button3, true);
-    window.setButtonEnabled(ButtonId::Button5, true);
+    window.setCommandEnabled(Command::ExportDrawing, true);
+    window.setCommandEnabled(Command::Exit, true);
     if (normalised.failure)
         std::rethrow_exception(normalised.failure);
 

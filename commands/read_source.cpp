@@ -5,7 +5,7 @@
 
 namespace korvala {
 
-CommandResult Button1Click(WindowModel& window)
+CommandResult readSource(WindowModel& window)
 {
     const std::string source = window.sourceFileName();
     if (source.empty()) {
@@ -18,7 +18,7 @@ CommandResult Button1Click(WindowModel& window)
     window.clearLog();
     window.loadLog(source);
     window.saveLog(source + file_names::BackupSuffix);
-    window.setButtonEnabled(ButtonId::Button2, true);
+    window.setCommandEnabled(Command::Normalise, true);
     return {};
 }
 

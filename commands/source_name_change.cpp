@@ -5,10 +5,10 @@ namespace korvala {
 
 // Nothing is examined: an empty text or a missing file enables both buttons
 // as well; the commands themselves tell.
-CommandResult FileNameEdit1Change(WindowModel& window)
+CommandResult sourceNameChanged(WindowModel& window)
 {
-    window.setButtonEnabled(ButtonId::Button1, true);
-    window.setButtonEnabled(ButtonId::Button2, true);
+    window.setCommandEnabled(Command::ReadSource, true);
+    window.setCommandEnabled(Command::Normalise, true);
     return {};
 }
 

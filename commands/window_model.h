@@ -8,8 +8,10 @@
 
 namespace korvala {
 
-enum class ButtonId { Button1, Button2, Button3, Button4, Button5 };
-enum class ParameterField { MaskEdit1, MaskEdit2, MaskEdit3 };
+// What the user can start; a front end offers each while it is enabled.
+enum class Command { ReadSource, Normalise, ExportDrawing, WriteSample, Exit };
+// The drawing's three parameters, as the user types them.
+enum class DrawingParameter { NameHeight, ElevationHeight, MarkerRadius };
 // The long stretches of the commands, as a front end may show them.
 enum class Stage { Reading, Normalising, WritingDrawing };
 
@@ -20,17 +22,19 @@ class WindowModel {
 public:
     virtual ~WindowModel() = default;
 
-    // Text of FileNameEdit1, unchanged, possibly empty (bytes of the file name).
+    // The point file the user chose, as typed, possibly empty (bytes of the
+    // file name).
     virtual std::string sourceFileName() const = 0;
     // Folder of the working and intermediate files (file_names); empty for
     // the current directory, as the window has it.
     virtual std::string workingFolder() const = 0;
-    // Replaces the text of FileNameEdit2.
+    // Shows the name of the drawing being written.
     virtual void showDrawingFileName(const std::string& fileName) = 0;
-    // The five characters of a parameter field, a blank for an unfilled position.
-    virtual std::string parameterText(ParameterField field) const = 0;
+    // The five characters the user typed for a parameter, a blank for an
+    // unfilled position.
+    virtual std::string parameterText(DrawingParameter parameter) const = 0;
 
-    // The log lines of Memo1.
+    // The log: the lines the user sees of the files the commands work on.
     virtual void clearLog() = 0;
     // A line of the file text the log shows (a point file's lines are
     // Windows-1251 or UTF-8, judged for the text as a whole).
@@ -43,12 +47,14 @@ public:
     // Read access, e.g. to the encoding the last load found.
     virtual const LineList& logLines() const = 0;
 
-    virtual void setButtonEnabled(ButtonId button, bool enabled) = 0;
+    virtual void setCommandEnabled(Command command, bool enabled) = 0;
     // Modal; returns when the user has dismissed it.
     virtual void showMessage(const std::string& text) = 0;
+    // Puts the user back at the choice of the point file.
     virtual void focusSourceFileName() = 0;
-    // Runs Button1Click at once, whatever Button1's state; errors propagate.
-    virtual void clickButton1() = 0;
+    // Reads the source at once, as the user's command would, whether or not
+    // it is enabled; errors propagate.
+    virtual void runReadSource() = 0;
     // Ends the process at once with exit code 0; no close event runs.
     virtual void endProcess() = 0;
 

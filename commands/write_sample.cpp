@@ -5,7 +5,7 @@
 
 namespace korvala {
 
-CommandResult Button4Click(WindowModel& window)
+CommandResult writeSample(WindowModel& window)
 {
     window.clearLog();
     for (std::string_view line : SampleLines)

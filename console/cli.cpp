@@ -123,15 +123,15 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
         // files too.
         const PrivateFolder folder(platform::folderOf(file));
         ConsoleWindow window(file, folder.path(), fields, onProgress);
-        FileNameEdit1Change(window);
-        const CommandResult normalised = Button2Click(window);
+        sourceNameChanged(window);
+        const CommandResult normalised = normalise(window);
         if (!normalised.done()) {
             endProgress();
             for (const auto& message : window.messages())
                 err << file << ": " << messageWithFinalPoint(message) << '\n';
             return false;
         }
-        const CommandResult exported = Button3Click(window);
+        const CommandResult exported = exportDrawing(window);
         endProgress();
         out << file << ": " << normalised.pointCount << " points -> " << exported.drawing << '\n';
         return true;

@@ -13,14 +13,14 @@ ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFold
 {
 }
 
-std::string ConsoleWindow::parameterText(ParameterField field) const
+std::string ConsoleWindow::parameterText(DrawingParameter field) const
 {
     return parameters_[static_cast<int>(field)];
 }
 
-void ConsoleWindow::clickButton1()
+void ConsoleWindow::runReadSource()
 {
-    Button1Click(*this);
+    readSource(*this);
 }
 
 void ConsoleWindow::reportStage(Stage stage)

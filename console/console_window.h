@@ -25,17 +25,17 @@ public:
     std::string sourceFileName() const override { return source_; }
     std::string workingFolder() const override { return folder_; }
     void showDrawingFileName(const std::string&) override {}
-    std::string parameterText(ParameterField field) const override;
+    std::string parameterText(DrawingParameter field) const override;
     void clearLog() override { lines_.clear(); }
     void appendLog(std::string_view line) override { lines_.append(line); }
     void appendLogMessage(std::string_view line) override { lines_.appendOwnText(line); }
     void loadLog(const std::string& fileName) override { lines_.loadFromFile(fileName); }
     void saveLog(const std::string& fileName) override { lines_.saveToFile(fileName); }
     const LineList& logLines() const override { return lines_; }
-    void setButtonEnabled(ButtonId, bool) override {}
+    void setCommandEnabled(Command, bool) override {}
     void showMessage(const std::string& text) override { messages_.push_back(text); }
     void focusSourceFileName() override {}
-    void clickButton1() override;
+    void runReadSource() override;
     void endProcess() override {}
     void reportStage(Stage stage) override;
     void reportProgress(std::int64_t done, std::int64_t total) override;

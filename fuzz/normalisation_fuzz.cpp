@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvala::testing::RecordingWindow window;
     window.sourceName = "points.txt";
     try {
-        korvala::Button2Click(window);
+        korvala::normalise(window);
     } catch (const korvala::Exception&) {
         check(korvala::fuzz::readFile("points.txt") == source, "a failed run changed the source");
         return 0;
@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(working.atEnd(), "more points than the count");
     working.close();
-    check(window.isEnabled(korvala::ButtonId::Button3), "export not enabled after success");
+    check(window.isEnabled(korvala::Command::ExportDrawing), "export not enabled after success");
     return 0;
 }

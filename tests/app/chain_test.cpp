@@ -407,7 +407,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClick(field, Qt::Key_1);
         QTest::keyClick(field, Qt::Key_Delete);
-        QCOMPARE(w.window.parameterText(korvala::ParameterField::MaskEdit1), std::string("1 .98"));
+        QCOMPARE(w.window.parameterText(korvala::DrawingParameter::NameHeight), std::string("1 .98"));
         w.expectBox();
         QTest::keyClick(field, Qt::Key_Tab);
         QCoreApplication::processEvents();

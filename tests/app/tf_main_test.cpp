@@ -508,7 +508,7 @@ private slots:
             QCOMPARE(boxes.seen().first().text,
                      QStringLiteral("The current text does not match the specified mask.") + Tail);
         QCOMPARE(field->displayText(), shown);
-        QCOMPARE(QString::fromStdString(w.window.parameterText(korvala::ParameterField::MaskEdit1)), read);
+        QCOMPARE(QString::fromStdString(w.window.parameterText(korvala::DrawingParameter::NameHeight)), read);
 
         // Leaving it again unchanged is no new error.
         field->setFocus(Qt::TabFocusReason);

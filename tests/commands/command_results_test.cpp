@@ -6,9 +6,11 @@
 #include "tests/support/sample_points.h"
 #include "tests/support/scratch_folder.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace korvala {
 namespace {
@@ -35,28 +37,40 @@ TEST(command_results_test, each_command_says_what_it_did)
     RecordingWindow window;
     window.sourceName = "pts.txt";
 
-    const CommandResult changed = FileNameEdit1Change(window);
+    const CommandResult changed = sourceNameChanged(window);
     EXPECT_TRUE(changed.done());
-    const CommandResult read = Button1Click(window);
+    const CommandResult read = readSource(window);
     EXPECT_TRUE(read.done());
     EXPECT_EQ(read.pointCount, -1);
-    const CommandResult normalised = Button2Click(window);
+    const CommandResult normalised = normalise(window);
     EXPECT_TRUE(normalised.done());
     EXPECT_EQ(normalised.pointCount, 4);
     EXPECT_EQ(normalised.drawing, "");
-    const CommandResult exported = Button3Click(window);
+    const CommandResult exported = exportDrawing(window);
     EXPECT_TRUE(exported.done());
     EXPECT_EQ(exported.pointCount, 4);
     EXPECT_EQ(exported.drawing, "pts.txt.dxf");
     EXPECT_THAT(window.stages, ElementsAre(Stage::Reading, Stage::Reading, Stage::Normalising, Stage::WritingDrawing));
+
+    // Each stage is told before its work starts, not after it.
+    std::vector<std::string> stagesAndFiles;
+    for (const std::string& e : window.timeline)
+        if (e.rfind("stage: ", 0) == 0 || e.rfind("load: ", 0) == 0 || e.rfind("save: ", 0) == 0)
+            stagesAndFiles.push_back(e);
+    EXPECT_THAT(stagesAndFiles,
+                ElementsAre("stage: reading", "load: pts.txt", "save: pts.txt.bak",                       //
+                            "stage: reading", "load: pts.txt", "save: pts.txt.bak",                       //
+                            "stage: normalising", "save: pts.txt",                                        //
+                            "stage: writing the drawing", "load: Plinta_vsp_In.txt", "save: 00.txt",      //
+                            "load: 01.txt", "save: pts.txt.dxf", "load: Plinta_vsp_In.txt"));
 }
 
 TEST(command_results_test, a_command_that_only_shows_a_message_says_it_stopped)
 {
     ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
-    EXPECT_FALSE(Button1Click(window).done());
-    EXPECT_FALSE(Button2Click(window).done());
+    EXPECT_FALSE(readSource(window).done());
+    EXPECT_FALSE(normalise(window).done());
     EXPECT_THAT(window.stages, IsEmpty());
     EXPECT_EQ(window.eventsStartingWith("message").size(), 3u);
 }
@@ -69,7 +83,11 @@ TEST(command_results_test, long_runs_report_their_progress)
     RecordingWindow window;
     window.sourceName = "pts.txt";
 
-    ASSERT_EQ(Button2Click(window).pointCount, Points);
+    ASSERT_EQ(normalise(window).pointCount, Points);
+    // Progress belongs to its stage: none before the stage is told.
+    const auto firstProgress = std::find_if(window.timeline.begin(), window.timeline.end(),
+                                            [](const std::string& e) { return e.rfind("progress: ", 0) == 0; });
+    EXPECT_NE(std::find(window.timeline.begin(), firstProgress, "stage: normalising"), firstProgress);
     // Every so many points of the third pass, of all the points.
     ASSERT_FALSE(window.progress.empty());
     for (std::size_t k = 0; k < window.progress.size(); ++k) {
@@ -79,7 +97,9 @@ TEST(command_results_test, long_runs_report_their_progress)
     }
 
     window.progress.clear();
-    ASSERT_EQ(Button3Click(window).pointCount, Points);
+    window.timeline.clear();
+    ASSERT_EQ(exportDrawing(window).pointCount, Points);
+    EXPECT_EQ(window.timeline.at(1), "stage: writing the drawing");
     // Three entities a point, over the three passes.
     ASSERT_GE(window.progress.size(), 3u);
     for (std::size_t k = 0; k < window.progress.size(); ++k) {

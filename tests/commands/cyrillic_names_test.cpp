@@ -82,9 +82,9 @@ protected:
         writeBytes(source(), sourceBytes);
         window.sourceName = source();
         window.enabled[0] = window.enabled[1] = true;
-        Button2Click(window);
+        normalise(window);
         workingFile = readBytes(dir / file_names::WorkingPoints);
-        Button3Click(window);
+        exportDrawing(window);
         return readBytes(source() + ".dxf");
     }
 };

@@ -59,7 +59,7 @@ protected:
         writeBytes(dir / "pts.txt", SampleSource);
         window.sourceName = sourcePath();
         window.enabled[0] = window.enabled[1] = true;  // as choosing the file does
-        Button2Click(window);
+        normalise(window);
         window.events.clear();
     }
 };
@@ -68,15 +68,15 @@ TEST_F(ExportTest, writes_the_sample_drawing_beside_the_source_and_removes_its_f
 {
     normaliseSample();
     const std::string working = readBytes(dir / file_names::WorkingPoints);
-    Button3Click(window);
+    exportDrawing(window);
 
     EXPECT_EQ(readBytes(dir / "pts.txt.dxf"), goldenSampleDrawing());
     EXPECT_EQ(window.drawingName, sourcePath() + ".dxf");
     EXPECT_THAT(window.eventsStartingWith("message"), ElementsAre("message: См. в файле " + sourcePath() + ".dxf"));
     EXPECT_EQ(window.events.back(), "message: См. в файле " + sourcePath() + ".dxf");
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button1));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ReadSource));
+    EXPECT_FALSE(window.isEnabled(Command::Normalise));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
     // The log shows the working list as it stood before it was erased.
     std::string shown;
@@ -89,7 +89,7 @@ TEST_F(ExportTest, a_refused_parameter_changes_only_the_drawing_name)
 {
     normaliseSample();
     window.parameters = {"00.98", "1 .50", "xx.xx"};
-    EXPECT_THAT([&] { Button3Click(window); }, ThrowsMessage<EConvertError>(StrEq("\"1 .50\" is an invalid float")));
+    EXPECT_THAT([&] { exportDrawing(window); }, ThrowsMessage<EConvertError>(StrEq("\"1 .50\" is an invalid float")));
     EXPECT_EQ(window.drawingName, sourcePath() + ".dxf");
     EXPECT_THAT(window.events, ElementsAre("drawing: " + sourcePath() + ".dxf"));
     EXPECT_TRUE(fileExists(dir / file_names::WorkingPoints));
@@ -100,12 +100,12 @@ TEST_F(ExportTest, a_missing_working_file_fails_to_load_and_writes_nothing)
 {
     window.sourceName = sourcePath();
     window.enabled[2] = true;
-    EXPECT_THAT([&] { Button3Click(window); },
+    EXPECT_THAT([&] { exportDrawing(window); },
                 ::testing::Throws<EFOpenError>(::testing::Property(
                     &EFOpenError::message, StartsWith("Unable to open file \"Plinta_vsp_In.txt\": "))));
     EXPECT_TRUE(window.logText().empty());
     EXPECT_TRUE(listFolder(dir.path()).empty());
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }
 
 TEST_F(ExportTest, a_bad_number_in_the_working_file_leaves_the_intermediates_and_the_buttons)
@@ -114,20 +114,20 @@ TEST_F(ExportTest, a_bad_number_in_the_working_file_leaves_the_intermediates_and
                "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.0x0       5.000   6.000\r\n");
     window.sourceName = sourcePath();
     window.enabled = {true, true, true, true, true};
-    EXPECT_THAT([&] { Button3Click(window); }, ThrowsMessage<EInOutError>(StrEq("Invalid input")));
+    EXPECT_THAT([&] { exportDrawing(window); }, ThrowsMessage<EInOutError>(StrEq("Invalid input")));
     EXPECT_TRUE(fileExists(dir / file_names::ExportInput));
     EXPECT_TRUE(fileExists(dir / file_names::ExportOutput));
     EXPECT_TRUE(fileExists(dir / file_names::WorkingPoints));
     EXPECT_FALSE(fileExists(dir / "pts.txt.dxf"));
     EXPECT_EQ(window.logText().size(), 3u);
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }
 
 TEST_F(ExportTest, an_export_after_choosing_another_file_names_the_drawing_after_it)
 {
     normaliseSample();
     window.sourceName = sourcePath("other.txt");
-    Button3Click(window);
+    exportDrawing(window);
     EXPECT_EQ(readBytes(dir / "other.txt.dxf"), goldenSampleDrawing());
     EXPECT_FALSE(fileExists(dir / "other.txt"));
     EXPECT_EQ(window.events.back(), "message: См. в файле " + sourcePath("other.txt") + ".dxf");

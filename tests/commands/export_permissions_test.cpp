@@ -61,7 +61,7 @@ protected:
         ASSERT_EQ(::chmod(sourceFolder.c_str(), 0777), 0);
         window.sourceName = dir.write((std::filesystem::path(folder) / "pts.txt").string(), SampleSource);
         window.enabled = {true, true, false, true, true};
-        const ChildResult result = runAsNobody(window, dir, Button2Click);
+        const ChildResult result = runAsNobody(window, dir, normalise);
         ASSERT_TRUE(result.errorClass.empty()) << result;
         window.events.clear();
     }
@@ -73,13 +73,13 @@ TEST_F(ExportPermissionsTest, an_unwritable_source_folder_keeps_the_document_onl
     ASSERT_EQ(::chmod((dir.path() / "data").c_str(), 0755), 0);
     const std::string working = dir.read(file_names::WorkingPoints);
 
-    const ChildResult result = runAsNobody(window, dir, Button3Click);
+    const ChildResult result = runAsNobody(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EFCreateError") << result;
     EXPECT_EQ(result.message, "Unable to create file \"" + window.sourceName + ".dxf\": Permission denied");
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button1));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ReadSource));
+    EXPECT_FALSE(window.isEnabled(Command::Normalise));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     EXPECT_THAT(window.logText(), ElementsAreArray(linesOf(goldenSampleDrawing())));
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "data"));
     EXPECT_EQ(dir.read(file_names::WorkingPoints), working);
@@ -93,13 +93,13 @@ TEST_F(ExportPermissionsTest, a_read_only_00_txt_fails_the_copy_and_leaves_the_b
     dir.write(file_names::ExportInput, "earlier\r\n");
     ASSERT_EQ(::chmod(dir.file(file_names::ExportInput).c_str(), 0444), 0);
 
-    const ChildResult result = runAsNobody(window, dir, Button3Click);
+    const ChildResult result = runAsNobody(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EFCreateError") << result;
     EXPECT_EQ(result.message, "Unable to create file \"00.txt\": Permission denied");
     EXPECT_THAT(window.logText(), ElementsAreArray(SampleWorkingLines));
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button1));
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+    EXPECT_TRUE(window.isEnabled(Command::ReadSource));
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
     EXPECT_EQ(dir.read(file_names::ExportInput), "earlier\r\n");
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("00.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
 }
@@ -112,14 +112,14 @@ TEST_F(ExportPermissionsTest, an_intermediate_that_may_not_be_erased_stays_with_
     dir.write(file_names::ExportOutput, "");
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
 
-    const ChildResult result = runAsNobody(window, dir, Button3Click);
+    const ChildResult result = runAsNobody(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EInOutError") << result;
     EXPECT_EQ(result.code, 5);
     EXPECT_EQ(result.message, "Access denied");
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button1));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ReadSource));
+    EXPECT_FALSE(window.isEnabled(Command::Normalise));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     EXPECT_THAT(window.logText(), ElementsAreArray(linesOf(goldenSampleDrawing())));
     EXPECT_EQ(dir.read(file_names::ExportOutput), goldenSampleDrawing());
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("01.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
@@ -132,7 +132,7 @@ TEST_F(ExportPermissionsTest, a_working_file_that_may_not_be_erased_fails_after_
     ASSERT_EQ(::chown(dir.file(file_names::WorkingPoints).c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
 
-    const ChildResult result = runAsNobody(window, dir, Button3Click);
+    const ChildResult result = runAsNobody(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EInOutError") << result;
     EXPECT_EQ(result.code, 5);
@@ -141,7 +141,7 @@ TEST_F(ExportPermissionsTest, a_working_file_that_may_not_be_erased_fails_after_
     EXPECT_THAT(window.logText(), ElementsAreArray(SampleWorkingLines));
     EXPECT_THAT(listFolder(dir.path()),
                 ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak", "pts.txt.dxf"));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     EXPECT_TRUE(window.eventsStartingWith("message").empty());
 }
 

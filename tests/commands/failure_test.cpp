@@ -136,7 +136,7 @@ TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_an
     ASSERT_LT(std::max(source.size(), workingSize), savedSize - 1);
 
     const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(savedSize - 1); }, Button2Click);
+        window, dir, ChildUser::Same, [&] { limitFileSize(savedSize - 1); }, normalise);
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
     EXPECT_EQ(dir.read("points.txt"), source);
@@ -144,7 +144,7 @@ TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_an
     // Every pass ran: the working point file is complete, its intermediates gone.
     EXPECT_EQ(fs::file_size(file(file_names::WorkingPoints)), workingSize);
     EXPECT_THAT(folder(), ElementsAre(file_names::WorkingPoints, "points.txt", "points.txt.bak"));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     EXPECT_EQ(window.lines.size(), std::size_t{Points + 1});
 }
 
@@ -155,13 +155,13 @@ TEST_F(FailureTest, a_full_disk_during_the_backup_keeps_the_earlier_backup_and_w
     dir.write("points.txt.bak", OldBackup);
 
     const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, Button2Click);
+        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, normalise);
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
     EXPECT_EQ(dir.read("points.txt"), SampleSource);
     EXPECT_EQ(dir.read("points.txt.bak"), OldBackup);
     EXPECT_THAT(folder(), ElementsAre("points.txt", "points.txt.bak"));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
 }
 
 TEST_F(FailureTest, a_full_disk_during_the_sample_file_keeps_the_earlier_one_and_shows_no_message)
@@ -169,7 +169,7 @@ TEST_F(FailureTest, a_full_disk_during_the_sample_file_keeps_the_earlier_one_and
     dir.write(file_names::Sample, OldBackup);
 
     const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, Button4Click);
+        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, writeSample);
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
     EXPECT_EQ(dir.read(file_names::Sample), OldBackup);
@@ -212,7 +212,7 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
     window.kind = kind;
     window.drawing = drawing;
     window.sourceName = source;
-    Button2Click(window);
+    normalise(window);
     const std::string normalised = readBytes(source);
     if (kind == FullDisk::SmallFilesystem) {
         // Fill every byte that is left.
@@ -225,7 +225,7 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
 
     std::string out;
     try {
-        Button3Click(window);
+        exportDrawing(window);
         out = "no error\n";
     } catch (const EWriteError& e) {
         out = "EWriteError \"" + e.message() + "\"\n";
@@ -290,7 +290,7 @@ TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_so
     window.sourceName = "ro/points.txt";
 
     const ChildResult result = runCommand(
-        window, dir, ChildUser::Nobody, [] {}, Button2Click);
+        window, dir, ChildUser::Nobody, [] {}, normalise);
     ::chmod(file("ro").c_str(), 0777);
 
     EXPECT_EQ(result.describe(),
@@ -305,7 +305,7 @@ TEST_F(FailureTest, a_source_in_a_missing_folder_fails_to_load_and_writes_nothin
     window.sourceName = "nowhere/points.txt";
 
     const ChildResult result = runCommand(
-        window, dir, ChildUser::Nobody, [] {}, Button2Click);
+        window, dir, ChildUser::Nobody, [] {}, normalise);
 
     EXPECT_EQ(result.describe(),
               describeThrown("EFOpenError", "Unable to open file \"nowhere/points.txt\": No such file or directory"));
@@ -325,9 +325,9 @@ TEST_F(FailureTest, a_source_folder_gone_before_the_export_fails_the_drawing_sav
     const ChildResult result = runCommand(
         window, dir, ChildUser::Nobody, [] {},
         [&](WindowModel& w) {
-            Button2Click(w);
+            normalise(w);
             fs::remove_all("stick");
-            Button3Click(w);
+            exportDrawing(w);
         });
 
     EXPECT_EQ(result.describe(), describeThrown("EFCreateError", "Unable to create file "
@@ -350,9 +350,9 @@ TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_k
     const ChildResult result = runCommand(
         window, dir, ChildUser::Nobody, [] {},
         [&](WindowModel& w) {
-            Button1Click(w);
+            readSource(w);
             std::remove("points.txt");
-            Button2Click(w);
+            normalise(w);
         });
 
     EXPECT_EQ(result.describe(),
@@ -360,17 +360,17 @@ TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_k
     EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));
     EXPECT_EQ(dir.read("points.txt.bak"), SampleSource);
     EXPECT_THAT(window.logText(), IsEmpty());
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button2));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_TRUE(window.isEnabled(Command::Normalise));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
 }
 
 // Removed in the instant between the command's own read and its copy.
 TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_back)
 {
     struct Window : RecordingWindow {
-        void clickButton1() override
+        void runReadSource() override
         {
-            Button1Click(*this);
+            readSource(*this);
             std::remove(sourceName.c_str());
         }
     } vanishing;
@@ -378,12 +378,12 @@ TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_bac
     dir.write("points.txt", SampleSource);
 
     const ChildResult result = runCommand(
-        vanishing, dir, ChildUser::Nobody, [] {}, Button2Click);
+        vanishing, dir, ChildUser::Nobody, [] {}, normalise);
 
     EXPECT_EQ(result.describe(), describeThrown("EInOutError", "File not found", numberOf(RunTimeCode::FileNotFound)));
     EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));
     EXPECT_EQ(dir.read("points.txt.bak"), SampleSource);
-    EXPECT_FALSE(vanishing.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(vanishing.isEnabled(Command::ExportDrawing));
 }
 
 }  // namespace

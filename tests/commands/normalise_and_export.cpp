@@ -17,8 +17,8 @@ int main(int argc, char** argv)
     try {
         korvala::testing::RecordingWindow window;
         window.sourceName = argv[1];
-        korvala::Button2Click(window);
-        korvala::Button3Click(window);
+        korvala::normalise(window);
+        korvala::exportDrawing(window);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "normalise_and_export: %s\n", e.what());
         return 1;

@@ -57,7 +57,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_a
     dir.write("pts.txt", SampleSource);
     chmodFile("pts.txt", 0444);
 
-    const ChildResult result = run(Button2Click);
+    const ChildResult result = run(normalise);
 
     EXPECT_EQ(result.errorClass, "EFCreateError") << result;
     EXPECT_EQ(result.message, "Unable to create file \"" + dir.file("pts.txt") + "\": Permission denied");
@@ -67,7 +67,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_a
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
     // The working list is shown; the steps after the failed save do not run.
     EXPECT_THAT(window.logText(), ::testing::ElementsAreArray(korvala::testing::SampleWorkingLines));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     EXPECT_EQ(window.events.back(), "save: " + dir.file("pts.txt"));
 }
 
@@ -77,7 +77,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_
     dir.write(file_names::WorkingPoints, Earlier);
     chmodFile(file_names::WorkingPoints, 0444);
 
-    const ChildResult result = run(Button2Click);
+    const ChildResult result = run(normalise);
 
     EXPECT_EQ(result.errorClass, "EInOutError") << result;
     EXPECT_EQ(result.code, 5);
@@ -88,7 +88,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_
     EXPECT_EQ(dir.read("pts.txt.bak"), SampleSource);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
     EXPECT_THAT(window.logText(), ElementsAreArray(SampleSourceLines));
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     EXPECT_THAT(window.events, Not(Contains("save: " + dir.file("pts.txt"))));
 }
 
@@ -98,8 +98,8 @@ struct CommandCase {
 };
 
 const CommandCase BothCommands[] = {
-    {"Читать из файла", Button1Click},
-    {"Упорядочить", Button2Click},
+    {"Читать из файла", readSource},
+    {"Упорядочить", normalise},
 };
 
 TEST_F(NormalisationPermissionsTest, an_unreadable_source_fails_to_load_and_writes_no_backup)
@@ -117,8 +117,8 @@ TEST_F(NormalisationPermissionsTest, an_unreadable_source_fails_to_load_and_writ
         EXPECT_EQ(result.message, "Unable to open file \"" + dir.file("pts.txt") + "\": Permission denied");
         EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt"));
         EXPECT_TRUE(window.logText().empty());
-        EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
-        EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+        EXPECT_FALSE(window.isEnabled(Command::Normalise));
+        EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     }
 }
 
@@ -139,8 +139,8 @@ TEST_F(NormalisationPermissionsTest, a_read_only_backup_copy_fails_the_save_and_
         EXPECT_EQ(dir.read("pts.txt"), SampleSource);
         EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak"));
         EXPECT_THAT(window.logText(), ElementsAreArray(SampleSourceLines));
-        EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
-        EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+        EXPECT_FALSE(window.isEnabled(Command::Normalise));
+        EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
     }
 }
 

@@ -30,11 +30,11 @@ protected:
     RecordingWindow window;
 
     // Writes the source, chooses it and presses "Упорядочить".
-    void normalise(const std::string& sourceBytes)
+    void normaliseSource(const std::string& sourceBytes)
     {
         writeBytes(dir / "pts.txt", sourceBytes);
         window.sourceName = (dir / "pts.txt").string();
-        Button2Click(window);
+        korvala::normalise(window);
     }
     std::string working() const { return readBytes(dir / file_names::WorkingPoints); }
     std::string source() const { return readBytes(dir / "pts.txt"); }
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(NormalisationTest, turns_the_sample_into_the_working_file_and_saves_it_over_the_source)
 {
-    normalise(SampleSource);
+    normaliseSource(SampleSource);
     EXPECT_EQ(working(), SampleWorking);
     EXPECT_EQ(source(), SampleWorking);
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), SampleSource);
@@ -57,9 +57,9 @@ TEST_F(NormalisationTest, turns_the_sample_into_the_working_file_and_saves_it_ov
     std::vector<std::string> shown = korvala::testing::SampleWorkingLines;
     shown.insert(shown.end(), {"", "- Всего пунктов: 4"});
     EXPECT_EQ(window.logText(), shown);
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button2));
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button5));
+    EXPECT_TRUE(window.isEnabled(Command::Normalise));
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
+    EXPECT_TRUE(window.isEnabled(Command::Exit));
     EXPECT_TRUE(window.eventsStartingWith("message").empty());
 }
 
@@ -105,12 +105,12 @@ TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
         window = fresh;
         const std::string sourceBytes = "header\r\n" + c.sourceLine + "\r\n";
         if (c.workingLine.empty()) {
-            EXPECT_THAT([&] { normalise(sourceBytes); },
+            EXPECT_THAT([&] { normaliseSource(sourceBytes); },
                         ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
             EXPECT_EQ(source(), sourceBytes);
             EXPECT_EQ(working(), "     1\r\n");
         } else {
-            normalise(sourceBytes);
+            normaliseSource(sourceBytes);
             EXPECT_EQ(pointLines(), c.workingLine + "\r\n");
         }
     }
@@ -123,12 +123,12 @@ TEST_F(NormalisationTest, names_with_quotes_keep_one_form_from_the_list_to_the_d
     const std::string sourceBytes =
         "h\r\np\"q 1 2 3\r\n\"A \"\"B\"\"\" 1 2 3\r\n\"Point A\" 1 2 3\r\nx \"y z\" 1 2 3\r\n";
     const std::vector<std::string> fields = {"  \"p\"\"q\"", "\"A \"\"B\"\"", "\"Point A", " x \"y z\""};
-    normalise(sourceBytes);
+    normaliseSource(sourceBytes);
     const std::vector<std::string> list = korvala::testing::linesOf(working());
     ASSERT_EQ(list.size(), fields.size() + 1);
     for (std::size_t k = 0; k < fields.size(); ++k)
         EXPECT_EQ(list[k + 1], fields[k] + "      1.000       2.000   3.000");
-    Button3Click(window);
+    exportDrawing(window);
     const std::vector<std::string> drawing = korvala::testing::linesOf(readBytes(dir / "pts.txt.dxf"));
     ASSERT_EQ(drawing.size(), 154u + 46u * fields.size());
     for (std::size_t k = 0; k < fields.size(); ++k)
@@ -153,7 +153,7 @@ TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)
     for (const auto& [sourceBytes, expected] : cases) {
         SCOPED_TRACE(sourceBytes);
         window = RecordingWindow();
-        normalise(sourceBytes);
+        normaliseSource(sourceBytes);
         EXPECT_EQ(working(), expected);
         const std::string total = "- Всего пунктов: " + std::string(expected.substr(5, expected.find('\r') - 5));
         EXPECT_EQ(window.logText().back(), total);
@@ -163,7 +163,7 @@ TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)
 TEST_F(NormalisationTest, a_bad_coordinate_on_the_third_point_keeps_the_first_two_and_the_source)
 {
     const std::string sourceBytes = "3\r\na 1 2 3\r\nb 4 5 6\r\nc 7 x 9\r\nd 1 1 1\r\n";
-    EXPECT_THAT([&] { normalise(sourceBytes); },
+    EXPECT_THAT([&] { normaliseSource(sourceBytes); },
                 ::testing::ThrowsMessage<EInOutError>(::testing::StrEq("Invalid input")));
     EXPECT_EQ(working(),
               "     4\r\n       a      1.000       2.000   3.000\r\n       b      4.000       5.000   6.000\r\n");
@@ -172,41 +172,41 @@ TEST_F(NormalisationTest, a_bad_coordinate_on_the_third_point_keeps_the_first_tw
     EXPECT_FALSE(fileExists(dir / file_names::ReversedWords));
     EXPECT_THAT(window.logText(), ElementsAre("     4", "       a      1.000       2.000   3.000",
                                               "       b      4.000       5.000   6.000", "", "- Всего пунктов: 4"));
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button5));
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
+    EXPECT_TRUE(window.isEnabled(Command::Exit));
     EXPECT_THAT(window.events, ::testing::Not(::testing::Contains("save: " + (dir / "pts.txt").string())));
 }
 
 TEST_F(NormalisationTest, an_empty_name_shows_both_messages_in_order_and_touches_nothing)
 {
     window.enabled = {true, true, false, true, true};
-    Button2Click(window);
+    korvala::normalise(window);
     EXPECT_THAT(window.events, ElementsAre("message: Необходимо выбрать файл с точками", "focus",
                                            "message: Необходимо выбрать файл MCK742", "focus"));
     EXPECT_TRUE(korvala::testing::listFolder(dir.path()).empty());
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button3));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
 }
 
 TEST_F(NormalisationTest, a_missing_source_ends_with_the_load_error_before_any_file_is_written)
 {
     window.sourceName = (dir / "missing.txt").string();
     EXPECT_THAT(
-        [&] { Button2Click(window); },
+        [&] { korvala::normalise(window); },
         ::testing::Throws<EFOpenError>(::testing::Property(
             &EFOpenError::message, ::testing::StartsWith("Unable to open file \"" + window.sourceName + "\": "))));
     EXPECT_TRUE(korvala::testing::listFolder(dir.path()).empty());
-    EXPECT_FALSE(window.isEnabled(ButtonId::Button2));
+    EXPECT_FALSE(window.isEnabled(Command::Normalise));
 }
 
 TEST_F(NormalisationTest, normalising_its_own_output_again_gives_the_same_points)
 {
     const std::string sourceBytes =
         "h\nPoint A 10 20 30\n\"Q R\" 1.5 2.25 -3\ng 1234567.891 7654321.123 1234.5\nПункт1 1 2 3\n";
-    normalise(sourceBytes);
+    normaliseSource(sourceBytes);
     const std::string first = working();
     window = RecordingWindow();
     window.sourceName = (dir / "pts.txt").string();
-    Button2Click(window);
+    korvala::normalise(window);
     EXPECT_EQ(working(), first);
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), first);
 }

@@ -40,9 +40,9 @@ TEST(file_name_edit1_change_test, enables_read_and_normalise_and_nothing_else)
 {
     RecordingWindow window;
     window.enabled = {false, false, true, true, true};
-    FileNameEdit1Change(window);
-    EXPECT_THAT(window.events, ElementsAre("Button1: on", "Button2: on"));
-    EXPECT_TRUE(window.isEnabled(ButtonId::Button3));
+    sourceNameChanged(window);
+    EXPECT_THAT(window.events, ElementsAre("read: on", "normalise: on"));
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }
 
 TEST(sample_file_test, writes_five_lines_with_crlf_and_tells_how_to_open_them)
@@ -52,7 +52,7 @@ TEST(sample_file_test, writes_five_lines_with_crlf_and_tells_how_to_open_them)
     window.appendLog("left over");
     window.events.clear();
 
-    Button4Click(window);
+    writeSample(window);
 
     EXPECT_EQ(testing::readBytes(dir / "TEST_Varlex.txt"), SampleBytes);
     EXPECT_THAT(window.events,
@@ -71,8 +71,8 @@ TEST(sample_file_test, second_run_overwrites_the_first)
     ScratchFolder dir{ScratchFolder::Current};
     testing::writeBytes(dir / "TEST_Varlex.txt", std::string(10000, 'x'));
     RecordingWindow window;
-    Button4Click(window);
-    Button4Click(window);
+    writeSample(window);
+    writeSample(window);
     EXPECT_EQ(testing::readBytes(dir / "TEST_Varlex.txt"), SampleBytes);
 }
 
@@ -82,7 +82,7 @@ TEST(sample_file_test, takes_the_encoding_of_the_last_load)
     testing::writeBytes(dir / "marked.txt", "\xEF\xBB\xBFZ\r\n");
     RecordingWindow window;
     window.loadLog("marked.txt");
-    Button4Click(window);
+    writeSample(window);
     EXPECT_EQ(testing::readBytes(dir / "TEST_Varlex.txt"), "\xEF\xBB\xBF" + SampleBytes);
 }
 
@@ -91,7 +91,7 @@ TEST(sample_file_test, failed_save_leaves_the_lines_and_shows_no_message)
     ScratchFolder dir{ScratchFolder::Current};
     fs::create_directory(dir / "TEST_Varlex.txt");
     RecordingWindow window;
-    EXPECT_THAT([&] { Button4Click(window); },
+    EXPECT_THAT([&] { writeSample(window); },
                 ThrowsMessage<EFCreateError>(StartsWith("Unable to create file \"TEST_Varlex.txt\": ")));
     EXPECT_EQ(window.logText().size(), 5u);
     EXPECT_TRUE(window.eventsStartingWith("message").empty());
@@ -121,7 +121,7 @@ TEST(exit_command_test, removes_the_working_files_that_exist_and_ends)
             testing::writeBytes(dir / "Plinta__vsp_Out.txt", "o");
         RecordingWindow window;
 
-        Button5Click(window);
+        exitProgram(window);
 
         EXPECT_THAT(window.events, ElementsAre("end"));
         EXPECT_THAT(testing::listFolder(dir.path()), ElementsAre("keep.txt"));
@@ -136,7 +136,7 @@ TEST(exit_command_test, leaves_folders_and_dangling_links_alone)
     fs::create_symlink(dir / "missing", dir / "Plinta__vsp_Out.txt");
     RecordingWindow window;
 
-    Button5Click(window);
+    exitProgram(window);
 
     EXPECT_TRUE(window.ended);
     EXPECT_TRUE(fs::is_directory(dir / "Plinta_vsp_In.txt"));
@@ -150,7 +150,7 @@ TEST(exit_command_test, removes_a_link_to_a_file_but_not_the_file)
     fs::create_symlink(dir / "target.txt", dir / "Plinta_vsp_In.txt");
     RecordingWindow window;
 
-    Button5Click(window);
+    exitProgram(window);
 
     EXPECT_TRUE(window.ended);
     EXPECT_THAT(testing::listFolder(dir.path()), ElementsAre("target.txt"));
@@ -168,7 +168,7 @@ TEST(exit_command_test, file_that_may_not_be_erased_stops_it_with_access_denied)
         fs::current_path(dir.path());
         RecordingWindow window;
         try {
-            Button5Click(window);
+            exitProgram(window);
         } catch (...) {
             if (window.ended)
                 throw std::runtime_error("ended before the error");

@@ -54,9 +54,9 @@ struct Command {
     std::function<void(WindowModel&)> run;
 };
 const Command Commands[] = {
-    {"Читать из файла", Button1Click},
-    {"Упорядочить", Button2Click},
-    {"Сохранить в *.dxf", Button3Click},
+    {"Читать из файла", readSource},
+    {"Упорядочить", normalise},
+    {"Сохранить в *.dxf", exportDrawing},
 };
 
 TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_and_changes_nothing)
@@ -140,7 +140,7 @@ TEST(working_files_test, the_window_refuses_a_point_file_whose_backup_would_be_a
     writeBytes(dir / "data" / "ob", SampleSource);
     RecordingWindow window;
     window.sourceName = "data/ob";
-    Button2Click(window);
+    normalise(window);
     EXPECT_EQ(readBytes(dir / "data" / "ob"), SampleWorking);
     EXPECT_EQ(readBytes(dir / "data" / "ob.bak"), SampleSource);
 }
@@ -153,10 +153,10 @@ TEST(working_files_test, a_working_folder_of_the_window_model_holds_every_workin
     RecordingWindow window;
     window.sourceName = "pts.txt";
     window.folder = "work";
-    Button2Click(window);
+    normalise(window);
     EXPECT_THAT(listFolder(dir / "work"), ElementsAre(file_names::WorkingPoints));
     EXPECT_THAT(window.eventsStartingWith("load"), ElementsAre("load: pts.txt"));
-    Button3Click(window);
+    exportDrawing(window);
     EXPECT_THAT(window.eventsStartingWith("load"), ElementsAre("load: pts.txt", "load: work/Plinta_vsp_In.txt",
                                                                "load: work/01.txt", "load: work/Plinta_vsp_In.txt"));
     EXPECT_THAT(listFolder(dir / "work"), ::testing::IsEmpty());
@@ -167,7 +167,7 @@ TEST(working_files_test, a_working_folder_of_the_window_model_holds_every_workin
     window = RecordingWindow();
     window.sourceName = "00.txt";
     window.folder = "work";
-    Button2Click(window);
+    normalise(window);
     EXPECT_EQ(readBytes(dir / "00.txt"), SampleWorking);
 }
 

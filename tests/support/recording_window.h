@@ -28,6 +28,10 @@ public:
     // user sees in the window.
     std::vector<Stage> stages;
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    // Events, stages ("stage: normalising") and progress ("progress:
+    // 10/20") in the one order they came in, so a stage reported after its
+    // work shows.
+    std::vector<std::string> timeline;
     bool ended = false;
 
     std::string sourceFileName() const override { return sourceName; }
@@ -35,50 +39,63 @@ public:
     void showDrawingFileName(const std::string& fileName) override
     {
         drawingName = fileName;
-        events.push_back("drawing: " + fileName);
+        record("drawing: " + fileName);
     }
-    std::string parameterText(ParameterField field) const override { return parameters[static_cast<int>(field)]; }
+    std::string parameterText(DrawingParameter parameter) const override
+    {
+        return parameters[static_cast<int>(parameter)];
+    }
     void clearLog() override
     {
         lines.clear();
-        events.push_back("clear");
+        record("clear");
     }
     void appendLog(std::string_view line) override
     {
         lines.append(line);
-        events.push_back("append: " + std::string(line));
+        record("append: " + std::string(line));
     }
     void appendLogMessage(std::string_view line) override
     {
         lines.appendOwnText(line);
-        events.push_back("append: " + std::string(line));
+        record("append: " + std::string(line));
     }
     void loadLog(const std::string& fileName) override
     {
-        events.push_back("load: " + fileName);
+        record("load: " + fileName);
         lines.loadFromFile(fileName);
     }
     void saveLog(const std::string& fileName) override
     {
-        events.push_back("save: " + fileName);
+        record("save: " + fileName);
         lines.saveToFile(fileName);
     }
     const LineList& logLines() const override { return lines; }
-    void setButtonEnabled(ButtonId button, bool on) override
+    void setCommandEnabled(Command command, bool on) override
     {
-        enabled[static_cast<int>(button)] = on;
-        events.push_back("Button" + std::to_string(static_cast<int>(button) + 1) + (on ? ": on" : ": off"));
+        static constexpr const char* Names[] = {"read", "normalise", "export", "sample", "exit"};
+        enabled[static_cast<int>(command)] = on;
+        record(std::string(Names[static_cast<int>(command)]) + (on ? ": on" : ": off"));
     }
-    void showMessage(const std::string& text) override { events.push_back("message: " + text); }
-    void focusSourceFileName() override { events.push_back("focus"); }
-    void clickButton1() override { Button1Click(*this); }
+    void showMessage(const std::string& text) override { record("message: " + text); }
+    void focusSourceFileName() override { record("focus"); }
+    void runReadSource() override { readSource(*this); }
     void endProcess() override
     {
         ended = true;
-        events.push_back("end");
+        record("end");
     }
-    void reportStage(Stage stage) override { stages.push_back(stage); }
-    void reportProgress(std::int64_t done, std::int64_t total) override { progress.emplace_back(done, total); }
+    void reportStage(Stage stage) override
+    {
+        static constexpr const char* Names[] = {"reading", "normalising", "writing the drawing"};
+        stages.push_back(stage);
+        timeline.push_back(std::string("stage: ") + Names[static_cast<int>(stage)]);
+    }
+    void reportProgress(std::int64_t done, std::int64_t total) override
+    {
+        progress.emplace_back(done, total);
+        timeline.push_back("progress: " + std::to_string(done) + "/" + std::to_string(total));
+    }
 
     // The log lines as a vector, for comparisons.
     std::vector<std::string> logText() const
@@ -97,7 +114,14 @@ public:
                 out.push_back(e);
         return out;
     }
-    bool isEnabled(ButtonId b) const { return enabled[static_cast<int>(b)]; }
+    bool isEnabled(Command command) const { return enabled[static_cast<int>(command)]; }
+
+private:
+    void record(std::string event)
+    {
+        timeline.push_back(event);
+        events.push_back(std::move(event));
+    }
 };
 
 }  // namespace korvala::testing
