@@ -7,6 +7,8 @@
 #include "app/preview_window.h"
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
+#include "commands/parameter_defaults.h"
+#include "korvala_version.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
 #include "ui_tf_main.h"
@@ -21,6 +23,8 @@
 #include <QShowEvent>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
+#include <utility>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void initialiseResources()
@@ -98,6 +102,16 @@ TfMain::TfMain(QWidget* parent)
 {
     initialiseResources();
     ui->setupUi(this);
+    setWindowTitle(QString::fromUtf8(version::Caption));
+    const std::pair<MaskEdit*, DrawingParameter> parameterFields[] = {
+        {ui->MaskEdit1, DrawingParameter::NameHeight},
+        {ui->MaskEdit2, DrawingParameter::ElevationHeight},
+        {ui->MaskEdit3, DrawingParameter::MarkerRadius},
+    };
+    for (const auto& [edit, parameter] : parameterFields) {
+        const std::string_view text = defaultParameterText(parameter);
+        edit->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    }
     fitFormFont(*this);
     // A fixed tool window with only a close box.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -2,7 +2,9 @@
 
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
+#include "commands/parameter_defaults.h"
 #include "console/console_window.h"
+#include "korvala_version.h"
 #include "platform/files.h"
 #include "points/normalisation.h"
 #include "textio/errors.h"
@@ -16,7 +18,7 @@
 namespace korvala {
 namespace {
 
-constexpr const char* Usage =
+constexpr const char* UsageStart =
     "Usage: korvala-cli [OPTION]... FILE...\n"
     "Turn point files (a header line, then \"PointName X Y Z\" per line) into DXF drawings,\n"
     "as the window does with \"Упорядочить\" and \"Сохранить в *.dxf\": for each FILE a backup\n"
@@ -24,10 +26,8 @@ constexpr const char* Usage =
     "The working files go into a private folder beside FILE, removed afterwards, so\n"
     "several runs may work in one folder at once.\n"
     "\n"
-    "Options (values from 0 to 99.99, at most two decimals):\n"
-    "  --name-height H        height of the point name texts (default 0.98)\n"
-    "  --elevation-height H   height of the elevation texts (default 0.98)\n"
-    "  --marker-radius R      radius of the point marker circle (default 0.30)\n"
+    "Options (values from 0 to 99.99, at most two decimals):\n";
+constexpr const char* UsageEnd =
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -38,9 +38,29 @@ constexpr const char* Usage =
 
 struct Option {
     const char* name;
-    int field;
+    DrawingParameter parameter;
+    const char* help;
 };
-constexpr Option Options[] = {{"--name-height", 0}, {"--elevation-height", 1}, {"--marker-radius", 2}};
+constexpr Option Options[] = {
+    {"--name-height", DrawingParameter::NameHeight, "  --name-height H        height of the point name texts"},
+    {"--elevation-height", DrawingParameter::ElevationHeight, "  --elevation-height H   height of the elevation texts"},
+    {"--marker-radius", DrawingParameter::MarkerRadius, "  --marker-radius R      radius of the point marker circle"},
+};
+
+// "00.98" as a user writes it: "0.98".
+std::string_view shortParameterText(std::string_view fieldText)
+{
+    return fieldText.size() > 4 && fieldText[0] == '0' ? fieldText.substr(1) : fieldText;
+}
+
+std::string usage()
+{
+    std::string text = UsageStart;
+    for (const Option& o : Options)
+        text += std::string(o.help) + " (default " + std::string(shortParameterText(defaultParameterText(o.parameter)))
+                + ")\n";
+    return text + UsageEnd;
+}
 
 // More than 100,000 points, judged by size before the lines are counted: a
 // point line of a survey list rarely takes fewer than 20 bytes.
@@ -95,7 +115,7 @@ const char* stageName(Stage stage)
     return "";
 }
 
-bool convert(const std::string& file, const std::array<std::string, 3>& fields, std::ostream& out, std::ostream& err,
+bool convert(const std::string& file, const ParameterTexts& fields, std::ostream& out, std::ostream& err,
              bool showProgress)
 {
     bool progressShown = false;
@@ -174,7 +194,7 @@ std::string parameterFieldText(const std::string& value)
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    std::array<std::string, 3> fields{"00.98", "00.98", "00.30"};
+    ParameterTexts fields = defaultParameterTexts();
     std::vector<std::string> files;
     const auto usageError = [&](const std::string& text) {
         err << "korvala-cli: " << text << "\nTry 'korvala-cli --help'.\n";
@@ -192,11 +212,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             continue;
         }
         if (arg == "--help") {
-            out << Usage;
+            out << usage();
             return 0;
         }
         if (arg == "--version") {
-            out << "Korvala v 1.1\n";
+            out << version::Caption << '\n';
             return 0;
         }
         const Option* option = nullptr;
@@ -223,7 +243,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (text.empty())
             return usageError(std::string(option->name) + ": '" + value
                               + "' is not a number from 0 to 99.99 with at most two decimals");
-        fields[option->field] = text;
+        fields[static_cast<std::size_t>(option->parameter)] = text;
     }
     if (files.empty())
         return usageError("no point file given");

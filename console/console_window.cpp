@@ -5,7 +5,7 @@
 namespace korvala {
 
 ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder,
-                             std::array<std::string, 3> parameterTexts, ProgressListener onProgress)
+                             ParameterTexts parameterTexts, ProgressListener onProgress)
     : source_(std::move(sourceFileName)),
       folder_(std::move(workingFolder)),
       parameters_(std::move(parameterTexts)),

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "commands/parameter_defaults.h"
 #include "commands/window_model.h"
 #include "textio/line_list.h"
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ public:
     using ProgressListener = std::function<void(Stage stage, std::int64_t done, std::int64_t total)>;
 
     // The commands keep their working files in `workingFolder`.
-    ConsoleWindow(std::string sourceFileName, std::string workingFolder, std::array<std::string, 3> parameterTexts,
+    ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
                   ProgressListener onProgress = {});
 
     std::string sourceFileName() const override { return source_; }
@@ -45,7 +45,7 @@ public:
 private:
     std::string source_;
     std::string folder_;
-    std::array<std::string, 3> parameters_;
+    ParameterTexts parameters_;
     ProgressListener onProgress_;
     Stage stage_ = Stage::Reading;
     LineList lines_;

@@ -1,5 +1,6 @@
 #include "dxf/drawing_reader.h"
 
+#include "dxf/drawing_format.h"
 #include "textio/file_ops.h"
 #include "textio/number_parse.h"
 #include "textio/text_record.h"
@@ -12,7 +13,7 @@ namespace korvala {
 
 namespace {
 
-constexpr std::string_view MarkerBlock = "b503";
+using drawing_format::MarkerBlock;
 
 std::string_view trimmed(std::string_view text)
 {

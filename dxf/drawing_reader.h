@@ -41,7 +41,7 @@ class EDrawingError : public Exception {
     using Exception::Exception;
 };
 
-// Reads the drawing as written: the circle of block "b503", every INSERT of
+// Reads the drawing as written: the circle of the marker block, every INSERT of
 // it and every TEXT of the ENTITIES section. Memory: the entities, never the
 // file. EDrawingError for anything else in the entities, a damaged file or
 // one that cannot be read.

@@ -1,5 +1,6 @@
 #include "dxf/dxf_document.h"
 
+#include "dxf/drawing_format.h"
 #include "points/working_file.h"
 #include "textio/fixed_text.h"
 #include "textio/number_format.h"
@@ -23,6 +24,8 @@ namespace korvala {
 
 namespace {
 
+using namespace drawing_format;
+
 // The document is written from tables of its lines, group code and value
 // line after line. Codes are spelt two ways, bare ("0") and padded with two
 // blanks ("  0"); programs that compare our files byte for byte expect each
@@ -30,8 +33,8 @@ namespace {
 // from the drawing parameters or from the point.
 constexpr std::string_view Value = "\x01";
 
-// Header with code page and version, the tables, the marker block "b503"
-// with its circle, and the start of the entities. The last line is the code
+// Header with code page and version, the tables, the marker block with its
+// circle, and the start of the entities. The last line is the code
 // line of the first entity (or of the closing ENDSEC).
 // clang-format off
 constexpr std::string_view Preamble[] = {
@@ -71,15 +74,15 @@ constexpr std::string_view Preamble[] = {
     "0", "SECTION",
     "2", "BLOCKS",
     "0", "BLOCK",
-    "8", "Block_layer",
-    "2", "b503",
+    "8", MarkerBlockLayer,
+    "2", MarkerBlock,
     "70", "0",
     "10", "0.0",
     "20", "0.0",
     "30", "0.0",
-    "3", "b503",
+    "3", MarkerBlock,
     "0", "CIRCLE",
-    "8", "Block_layer",
+    "8", MarkerBlockLayer,
     "10", "0",
     "20", "0",
     "30", "0.0",
@@ -98,8 +101,8 @@ constexpr std::string_view Preamble[] = {
 // line after it, wherever it stops.
 constexpr std::string_view Insert[] = {
     "INSERT",
-    "  8", "Points",
-    "  2", "b503",
+    "  8", PointLayer,
+    "  2", MarkerBlock,
     "  10", Value,  // Y
     "  20", Value,  // X
     "  30", "0",
@@ -109,7 +112,7 @@ constexpr std::string_view Insert[] = {
 
 constexpr std::string_view NameText[] = {
     "TEXT",
-    "  8", "PointsName",
+    "  8", NameLayer,
     "40", Value,  // name text height
     "50", "0",
     "10", Value,  // Y
@@ -121,7 +124,7 @@ constexpr std::string_view NameText[] = {
 
 constexpr std::string_view ElevationText[] = {
     "TEXT",
-    "  8", "PointsHeight",
+    "  8", ElevationLayer,
     "40", Value,  // elevation text height
     "50", "0",
     "10", Value,  // Y
@@ -141,14 +144,11 @@ constexpr std::string_view Closing[] = {
 static_assert(std::size(Preamble) == 151 && std::size(Closing) == 3);
 static_assert(std::size(Insert) + std::size(NameText) + std::size(ElevationText) == 46);
 
-// Offsets of the two texts from the point, along the drawing's y axis.
-constexpr double NameOffset = 0.8;
-constexpr double ElevationOffset = 0.3;
-constexpr std::int64_t NameOffsetThousandths = 800;
-constexpr std::int64_t ElevationOffsetThousandths = 300;
-static_assert(NameOffset * 1000 == NameOffsetThousandths && ElevationOffset * 1000 == ElevationOffsetThousandths);
-
 constexpr std::string_view LineEnd = "\r\n";
+
+// The writer copies the working list's fixed texts (three decimals) where
+// they are what it would write, and takes the elevation to hundredths.
+static_assert(DrawingX.decimals == 3 && DrawingY.decimals == 3 && Elevation.decimals == 2);
 
 // A table of lines prepared for writing: the fixed lines between two values
 // joined with their line ends, so an entity costs a few copies, not two per
@@ -271,10 +271,10 @@ public:
     void numberPlus(double value, const FixedText& text, double offset, std::int64_t offsetThousandths, int width)
     {
         if (text.size == 0)
-            return number(value + offset, width, 3);
+            return number(value + offset, width, DrawingY.decimals);
         const std::int64_t sum = fixedTextThousandths(text.view()) + offsetThousandths;
         const auto magnitude = static_cast<std::uint64_t>(sum < 0 ? -sum : sum);
-        p_ = putDecimal(p_, magnitude, sum < 0, 3, width);
+        p_ = putDecimal(p_, magnitude, sum < 0, DrawingY.decimals, width);
         endValue();
     }
 
@@ -292,7 +292,7 @@ public:
             }
             value = parseNumber(text.view());
         }
-        number(value, width, 2);
+        number(value, width, Elevation.decimals);
     }
 
     void end()
@@ -355,7 +355,7 @@ void nameTextValue(std::string_view strippedName, bool utf8Names, std::string& v
 void writePreamble(DxfWriter& dxf, const Layout& layout, double markerRadius)
 {
     dxf.begin(layout.preamble, DxfWriter::NumberRoom);
-    dxf.number(markerRadius, 5, 2);
+    dxf.number(markerRadius, Size.width, Size.decimals);
     dxf.end();
 }
 
@@ -363,8 +363,8 @@ void writeInsert(DxfWriter& dxf, const Layout& layout, const PointLine& line)
 {
     const PointRecord& point = line.point;
     dxf.begin(layout.insert, 2 * DxfWriter::NumberRoom);
-    dxf.number(point.y, 12, 3, line.yText);
-    dxf.number(point.x, 11, 3, line.xText);
+    dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+    dxf.number(point.x, DrawingY.width, DrawingY.decimals, line.xText);
     dxf.end();
 }
 
@@ -375,8 +375,8 @@ void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
     nameTextValue(stripSeparators(point.name), utf8Names, name);
     dxf.begin(layout.nameText, layout.nameHeight.size() + 2 * DxfWriter::NumberRoom + name.size());
     dxf.value(layout.nameHeight);
-    dxf.number(point.y, 12, 3, line.yText);
-    dxf.numberPlus(point.x, line.xText, NameOffset, NameOffsetThousandths, 11);
+    dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+    dxf.numberPlus(point.x, line.xText, NameOffset, NameOffsetThousandths, DrawingY.width);
     dxf.value(name);
     dxf.end();
 }
@@ -386,9 +386,9 @@ void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointLine& l
     const PointRecord& point = line.point;
     dxf.begin(layout.elevationText, layout.elevationHeight.size() + 3 * DxfWriter::NumberRoom + 1);
     dxf.value(layout.elevationHeight);
-    dxf.number(point.y, 12, 3, line.yText);
-    dxf.numberPlus(point.x, line.xText, -ElevationOffset, -ElevationOffsetThousandths, 11);
-    dxf.blankThenNumber(point.z, line.zText, 5);
+    dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+    dxf.numberPlus(point.x, line.xText, -ElevationOffset, -ElevationOffsetThousandths, DrawingY.width);
+    dxf.blankThenNumber(point.z, line.zText, Elevation.width);
     dxf.end();
 }
 
@@ -440,8 +440,8 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
                               const DrawingProgress& progress, NameEncoding names)
 {
     Layout layout;
-    layout.nameHeight = formatNumber(nameHeight, 5, 2);
-    layout.elevationHeight = formatNumber(elevationHeight, 5, 2);
+    layout.nameHeight = formatNumber(nameHeight, Size.width, Size.decimals);
+    layout.elevationHeight = formatNumber(elevationHeight, Size.width, Size.decimals);
 
     TextRecord in(inputFileName);
     TextRecord out(outputFileName);

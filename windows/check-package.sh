@@ -3,9 +3,10 @@
 # comes up with its caption, "TEST" writes the sample, the sample's chain
 # through the window gives the very drawing the Linux build gives, and
 # korvala-cli.exe converts a point file in a folder with a Cyrillic name.
-#   windows/check-package.sh build-windows/korvala-1.1-win64.zip
+#   windows/check-package.sh build-windows/korvala-<version>-win64.zip
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source windows/version.sh
 zip=$(realpath "$1")
 root=$PWD
 expected=$root/tests/dxf/data/sample_drawing.dxf
@@ -78,7 +79,7 @@ findWindow() {
 # and a caption down.
 startWindow() {
     (cd "$session" && "$wine_run" "${program}korvala.exe" "$@" >/dev/null 2>&1 &)
-    window=$(findWindow '^Korvala v 1\.1$' "Korvala v 1.1")
+    window=$(findWindow "^${korvala_caption//./\\.}\$" "$korvala_caption")
     sleep 2
     local width height
     read -r width height < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
@@ -102,12 +103,12 @@ exitWindow() {
         xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || break
         sleep 1
     done
-    ! xdotool search --name '^Korvala v 1\.1$' >/dev/null 2>&1 || fail "ВЫХОД left the window open"
+    ! xdotool search --name "^${korvala_caption//./\\.}\$" >/dev/null 2>&1 || fail "ВЫХОД left the window open"
     [[ ! -e $session/Plinta_vsp_In.txt ]] || fail "working file left behind"
 }
 
 startWindow
-echo "window \"Korvala v 1.1\" is up"
+echo "window \"$korvala_caption\" is up"
 click 25 12                                   # TEST
 waitFor "$session/TEST_Varlex.txt"
 xdotool key Return && sleep 1                 # its message

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # korvala.exe and korvala-cli.exe for 64-bit Windows, each one file that needs
 # no DLL beside it, packed with the README as
-# build-windows/korvala-1.1-win64.zip, then checked under Wine.
+# build-windows/korvala-<version>-win64.zip, then checked under Wine.
 #   windows/package.sh
 # The static Qt they link is built once into ~/.cache/korvala (half an hour
 # on two cores) and reused after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source windows/version.sh
 qt=${KORVALA_CACHE:-$HOME/.cache/korvala}/qt-6.4.2-win64-static
 build=build-windows
-name=korvala-1.1-win64
+name=korvala-$korvala_version-win64
 
 windows/build-qt.sh "$qt"
 

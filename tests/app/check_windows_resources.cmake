@@ -1,6 +1,6 @@
 # Compiles the Windows resource script with MinGW's windres, reads the
 # object back as a resource script and checks what the executable will carry.
-# -DWINDRES=... -DRC=... -DPREPROCESSOR=... -DOUT=...
+# -DWINDRES=... -DRC=... -DPREPROCESSOR=... -DOUT=... -DVERSION=...
 execute_process(
   COMMAND ${WINDRES} --preprocessor=${PREPROCESSOR} --preprocessor-arg=-E --preprocessor-arg=-xc
           --preprocessor-arg=-DRC_INVOKED -i ${RC} -O coff -o ${OUT}.o
@@ -22,7 +22,8 @@ set(expected
   "level=\"\"asInvoker\"\""
   ">false</dpiAware>"
   ">false</longPathAware>"
-  "Microsoft.Windows.Common-Controls\"\" version=\"\"6.0.0.0")
+  "Microsoft.Windows.Common-Controls\"\" version=\"\"6.0.0.0"
+  "assemblyIdentity version=\"\"${VERSION}\"\"")
 foreach(pattern IN LISTS expected)
   if(NOT script MATCHES "${pattern}")
     message(FATAL_ERROR "missing from the resources: ${pattern}")

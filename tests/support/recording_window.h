@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "commands/parameter_defaults.h"
 #include "commands/window_model.h"
 #include "textio/line_list.h"
 
@@ -20,7 +21,7 @@ public:
     std::string sourceName;
     std::string folder;  // empty: the current directory
     std::string drawingName;
-    std::array<std::string, 3> parameters{"00.98", "00.98", "00.30"};
+    ParameterTexts parameters = defaultParameterTexts();
     std::array<bool, 5> enabled{false, false, false, true, true};
     LineList lines;
     std::vector<std::string> events;

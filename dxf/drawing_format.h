@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// What a drawing of this program holds, by name and number: the writer
+// makes it, the reader and the preview find their way in it by it.
+namespace korvala::drawing_format {
+
+// The marker block every point refers to, and its circle's layer.
+inline constexpr std::string_view MarkerBlock = "b503";
+inline constexpr std::string_view MarkerBlockLayer = "Block_layer";
+
+// The layers of a point's three entities.
+inline constexpr std::string_view PointLayer = "Points";
+inline constexpr std::string_view NameLayer = "PointsName";
+inline constexpr std::string_view ElevationLayer = "PointsHeight";
+
+// A number's text: right-aligned in `width` bytes (never cut) with
+// `decimals` decimals.
+struct NumberLayout {
+    int width;
+    int decimals;
+};
+// The drawing's x, the point's Y (easting).
+inline constexpr NumberLayout DrawingX{12, 3};
+// The drawing's y, the point's X (northing).
+inline constexpr NumberLayout DrawingY{11, 3};
+// The text heights and the marker radius.
+inline constexpr NumberLayout Size{5, 2};
+// The elevation text's value (after its leading blank).
+inline constexpr NumberLayout Elevation{5, 2};
+
+// Where the texts stand above (name) and below (elevation) their point,
+// along the drawing's y, in drawing units and in thousandths of them.
+inline constexpr double NameOffset = 0.8;
+inline constexpr double ElevationOffset = 0.3;
+inline constexpr std::int64_t NameOffsetThousandths = 800;
+inline constexpr std::int64_t ElevationOffsetThousandths = 300;
+static_assert(NameOffset * 1000 == NameOffsetThousandths && ElevationOffset * 1000 == ElevationOffsetThousandths);
+
+}  // namespace korvala::drawing_format
