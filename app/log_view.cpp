@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace korvala {
 
@@ -35,6 +38,62 @@ QFont logFont()
 int clampToInt(std::size_t value)
 {
     return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
+}
+
+// The characters of a line to draw for a view from `left` to `right` pixels
+// along it, and where the first of them starts.
+struct Slice {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qreal x = 0;
+};
+
+// Every character as wide as the next: found by arithmetic alone, which keeps
+// very long lines cheap. The width is the font's own, not rounded to pixels;
+// one more character in case its glyph reaches back into sight.
+Slice monospacedSlice(qsizetype size, qreal charWidth, qreal left, qreal right)
+{
+    const auto start = static_cast<qsizetype>(std::max(0.0, std::floor(left / charWidth)));
+    if (start >= size)
+        return {};
+    const auto end = std::min(size, static_cast<qsizetype>(std::ceil(right / charWidth)) + 1);
+    return {start, end - start, start * charWidth};
+}
+
+// Characters of their own widths, added up one by one, with a character to
+// spare at each end: kerning and shaping move glyphs a little from the sum of
+// their advances.
+Slice measuredSlice(const QString& line, const QFontMetricsF& metrics, qreal left, qreal right)
+{
+    const qsizetype size = line.size();
+    const auto unitsAt = [&](qsizetype i) -> qsizetype {
+        return line[i].isHighSurrogate() && i + 1 < size && line[i + 1].isLowSurrogate() ? 2 : 1;
+    };
+    const auto advanceAt = [&](qsizetype i, qsizetype units) {
+        return units == 1 ? metrics.horizontalAdvance(line[i]) : metrics.horizontalAdvance(line.mid(i, units));
+    };
+    Slice slice;
+    qsizetype i = 0;
+    qreal x = 0;
+    while (i < size) {
+        const qsizetype units = unitsAt(i);
+        const qreal advance = advanceAt(i, units);
+        if (x + advance > left)
+            break;
+        slice.start = i;
+        slice.x = x;
+        i += units;
+        x += advance;
+    }
+    while (i < size && x < right) {
+        const qsizetype units = unitsAt(i);
+        x += advanceAt(i, units);
+        i += units;
+    }
+    if (i < size)
+        i += unitsAt(i);
+    slice.length = i - slice.start;
+    return slice;
 }
 
 }  // namespace
@@ -254,13 +313,15 @@ void LogView::paintEvent(QPaintEvent*)
     const QPalette& pal = palette();
     const int height = rowHeight();
     const int ascent = fontMetrics().ascent();
-    const int charWidth = characterWidth();
     const int scrollX = horizontalScrollBar()->value();
     const int width = viewport()->width();
-    // Monospaced: only the characters in sight are drawn, which keeps very
-    // long lines cheap.
-    const int skipped = std::max(0, (scrollX - Margin) / charWidth);
-    const int shown = width / charWidth + 2;
+    // Only the characters in sight are drawn. A proportional font, the
+    // fallback where no fixed one is installed, is measured glyph by glyph.
+    const QFontMetricsF metrics(font());
+    const bool monospaced = QFontInfo(font()).fixedPitch();
+    const qreal charWidth = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
+    const qreal left = scrollX - Margin;
+    const qreal right = left + width;
 
     const std::size_t first = firstVisibleRow();
     const std::size_t end = std::min(lineCount(), first + static_cast<std::size_t>(viewport()->height() / height + 1));
@@ -275,8 +336,10 @@ void LogView::paintEvent(QPaintEvent*)
             painter.fillRect(0, y, width, height, highlight);
         painter.setPen(selected ? highlightedText : text);
         const QString line = displayLine(row);
-        if (line.size() > skipped)
-            painter.drawText(Margin + skipped * charWidth - scrollX, y + ascent, line.mid(skipped, shown));
+        const Slice slice = monospaced ? monospacedSlice(line.size(), charWidth, left, right)
+                                       : measuredSlice(line, metrics, left, right);
+        if (slice.length > 0)
+            painter.drawText(QPointF(slice.x - left, y + ascent), line.mid(slice.start, slice.length));
     }
 }
 

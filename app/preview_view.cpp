@@ -37,21 +37,57 @@ QString shown(std::string_view bytes)
     return displayText(bytes).trimmed();
 }
 
+// One point: a clear red; a hundred and more: nearly black.
+QRgb densityColour(std::uint16_t count)
+{
+    const double darkness = std::min(1.0, std::log10(static_cast<double>(count)) / 2.0);
+    const int red = static_cast<int>(230 - 190 * darkness);
+    const int other = static_cast<int>(60 - 50 * darkness);
+    return qRgb(red, other, other);
+}
+
+// Each occupied pixel a dot of three by three, its own pixel on top, so a
+// lone point stays visible.
+QImage densityPicture(const std::vector<std::uint16_t>& counts, int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < h; ++y) {
+        const std::uint16_t* row = counts.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] == 0)
+                continue;
+            const QRgb colour = densityColour(row[x]);
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (y + dy < 0 || y + dy >= h)
+                    continue;
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + dy));
+                const std::uint16_t* counted = counts.data() + static_cast<std::size_t>(y + dy) * w;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (x + dx >= 0 && x + dx < w && (counted[x + dx] == 0 || (dx == 0 && dy == 0)))
+                        line[x + dx] = colour;
+                }
+            }
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 PreviewView::PreviewView(std::shared_ptr<const Drawing> drawing, QWidget* parent)
     : QWidget(parent),
-      drawing_(std::move(drawing))
+      drawing_(std::move(drawing)),
+      grid_(drawing_->inserts)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    buildGrid();
+    indexTexts();
 }
 
-void PreviewView::buildGrid()
+void PreviewView::indexTexts()
 {
-    const auto& points = drawing_->inserts;
     layerTexts_.assign(drawing_->layers.size(), {});
     std::size_t longest = 0;
     for (std::uint32_t i = 0; i < drawing_->texts.size(); ++i) {
@@ -61,85 +97,17 @@ void PreviewView::buildGrid()
         longest = std::max<std::size_t>(longest, t.length);
     }
     textReach_ = tallestText_ * (2.0 + static_cast<double>(longest)) + drawing_->markerRadius;
-
-    if (points.empty())
-        return;
-    minX_ = maxX_ = points[0].x;
-    minY_ = maxY_ = points[0].y;
-    for (const DrawingPoint& p : points) {
-        minX_ = std::min(minX_, p.x);
-        maxX_ = std::max(maxX_, p.x);
-        minY_ = std::min(minY_, p.y);
-        maxY_ = std::max(maxY_, p.y);
-    }
-    // About four points a cell where they spread evenly.
-    const double side = std::ceil(std::sqrt(static_cast<double>(points.size()) / 4.0));
-    columns_ = rows_ = static_cast<int>(std::clamp(side, 1.0, 2048.0));
-    cellWidth_ = std::max((maxX_ - minX_) / columns_, 1e-9);
-    cellHeight_ = std::max((maxY_ - minY_) / rows_, 1e-9);
-    std::vector<std::uint32_t> cellOf(points.size());
-    cellStart_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const int cx = std::min(columns_ - 1, static_cast<int>((points[i].x - minX_) / cellWidth_));
-        const int cy = std::min(rows_ - 1, static_cast<int>((points[i].y - minY_) / cellHeight_));
-        cellOf[i] = static_cast<std::uint32_t>(cy * columns_ + cx);
-        ++cellStart_[cellOf[i] + 1];
-    }
-    for (std::size_t c = 1; c < cellStart_.size(); ++c)
-        cellStart_[c] += cellStart_[c - 1];
-    order_.resize(points.size());
-    std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
-    for (std::size_t i = 0; i < points.size(); ++i)
-        order_[next[cellOf[i]]++] = static_cast<std::uint32_t>(i);
-    // Walked in memory order when drawn.
-    sorted_.resize(points.size());
-    for (std::size_t k = 0; k < order_.size(); ++k)
-        sorted_[k] = points[order_[k]];
-}
-
-PreviewView::CellRange PreviewView::cellsOver(double left, double bottom, double right, double top) const
-{
-    const auto column = [&](double x) {
-        return static_cast<int>(std::clamp(std::floor((x - minX_) / cellWidth_), 0.0, columns_ - 1.0));
-    };
-    const auto row = [&](double y) {
-        return static_cast<int>(std::clamp(std::floor((y - minY_) / cellHeight_), 0.0, rows_ - 1.0));
-    };
-    if (order_.empty() || right < minX_ || left > maxX_ || top < minY_ || bottom > maxY_)
-        return {0, 0, -1, -1};
-    return {column(left), row(bottom), column(right), row(top)};
-}
-
-template <typename Visit> void PreviewView::forEachPointIn(const CellRange& cells, Visit visit) const
-{
-    for (int cy = cells.y0; cy <= cells.y1; ++cy) {
-        const std::size_t rowStart = static_cast<std::size_t>(cy) * columns_;
-        const std::uint32_t begin = cellStart_[rowStart + cells.x0];
-        const std::uint32_t end = cellStart_[rowStart + cells.x1 + 1];
-        for (std::uint32_t k = begin; k < end; ++k)
-            visit(sorted_[k], order_[k]);
-    }
-}
-
-std::int64_t PreviewView::countIn(const CellRange& cells) const
-{
-    std::int64_t count = 0;
-    for (int cy = cells.y0; cy <= cells.y1; ++cy) {
-        const std::size_t rowStart = static_cast<std::size_t>(cy) * columns_;
-        count += cellStart_[rowStart + cells.x1 + 1] - cellStart_[rowStart + cells.x0];
-    }
-    return count;
 }
 
 void PreviewView::fitAll()
 {
     fitted_ = true;
-    centerX_ = (minX_ + maxX_) / 2;
-    centerY_ = (minY_ + maxY_) / 2;
+    centerX_ = (grid_.minX() + grid_.maxX()) / 2;
+    centerY_ = (grid_.minY() + grid_.maxY()) / 2;
     const double w = std::max(1, width());
     const double h = std::max(1, height());
-    const double spanX = maxX_ - minX_;
-    const double spanY = maxY_ - minY_;
+    const double spanX = grid_.maxX() - grid_.minX();
+    const double spanY = grid_.maxY() - grid_.minY();
     if (spanX <= 0 && spanY <= 0) {
         // One point, or all on one spot: its marker a tenth of the view.
         const double reach = drawing_->markerRadius > 0 ? drawing_->markerRadius * 10 : 10;
@@ -194,76 +162,61 @@ void PreviewView::render(QPainter& painter, QSize size) const
     const QPointF topLeft = toDrawing(QPointF(0, 0));
     const QPointF bottomRight = toDrawing(QPointF(size.width(), size.height()));
     const double radius = drawing_->markerRadius;
-    const CellRange markers =
-        cellsOver(topLeft.x() - radius, bottomRight.y() - radius, bottomRight.x() + radius, topLeft.y() + radius);
-    const std::int64_t inView = countIn(markers);
-    const double radiusPixels = radius * scale_;
+    const PointGrid::Cells markers =
+        grid_.cellsOver(topLeft.x() - radius, bottomRight.y() - radius, bottomRight.x() + radius, topLeft.y() + radius);
+    const std::int64_t inView = grid_.countIn(markers);
+    if (radius * scale_ >= MinMarkerPixels && inView <= MaxMarkerShapes)
+        renderMarkers(painter, markers);
+    else if (inView > 0)
+        renderDensity(painter, size, markers);
+    renderTexts(painter, topLeft, bottomRight);
+}
 
-    if (radiusPixels >= MinMarkerPixels && inView <= MaxMarkerShapes) {
-        painter.setPen(QPen(MarkerColour, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        forEachPointIn(markers, [&](const DrawingPoint& p, std::uint32_t) {
-            painter.drawEllipse(toScreen(p.x, p.y), radiusPixels, radiusPixels);
-        });
-    } else if (inView > 0) {
-        // Points per pixel, shown darker the more share it.
-        const int w = size.width();
-        const int h = size.height();
-        std::vector<std::uint16_t> counts(static_cast<std::size_t>(w) * h, 0);
-        const double halfW = w / 2.0;
-        const double halfH = h / 2.0;
-        forEachPointIn(markers, [&](const DrawingPoint& p, std::uint32_t) {
-            const double sx = (p.x - centerX_) * scale_ + halfW;
-            const double sy = halfH - (p.y - centerY_) * scale_;
-            if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
-                std::uint16_t& c = counts[static_cast<std::size_t>(sy) * w + static_cast<std::size_t>(sx)];
-                if (c != 0xFFFF)
-                    ++c;
-            }
-        });
-        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        // Each occupied pixel a dot of three by three, its own pixel on top,
-        // so a lone point stays visible.
-        for (int y = 0; y < h; ++y) {
-            const std::uint16_t* row = counts.data() + static_cast<std::size_t>(y) * w;
-            for (int x = 0; x < w; ++x) {
-                if (row[x] == 0)
-                    continue;
-                // One point: a clear red; a hundred and more: nearly black.
-                const double darkness = std::min(1.0, std::log10(static_cast<double>(row[x])) / 2.0);
-                const int red = static_cast<int>(230 - 190 * darkness);
-                const int other = static_cast<int>(60 - 50 * darkness);
-                const QRgb colour = qRgb(red, other, other);
-                for (int dy = -1; dy <= 1; ++dy) {
-                    if (y + dy < 0 || y + dy >= h)
-                        continue;
-                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + dy));
-                    const std::uint16_t* counted = counts.data() + static_cast<std::size_t>(y + dy) * w;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if (x + dx >= 0 && x + dx < w && (counted[x + dx] == 0 || (dx == 0 && dy == 0)))
-                            line[x + dx] = colour;
-                    }
-                }
-            }
+void PreviewView::renderMarkers(QPainter& painter, const PointGrid::Cells& cells) const
+{
+    const double radiusPixels = drawing_->markerRadius * scale_;
+    painter.setPen(QPen(MarkerColour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    grid_.forEachPointIn(cells, [&](const DrawingPoint& p, std::uint32_t) {
+        painter.drawEllipse(toScreen(p.x, p.y), radiusPixels, radiusPixels);
+    });
+}
+
+void PreviewView::renderDensity(QPainter& painter, QSize size, const PointGrid::Cells& cells) const
+{
+    const int w = size.width();
+    const int h = size.height();
+    std::vector<std::uint16_t> counts(static_cast<std::size_t>(w) * h, 0);
+    const double halfW = w / 2.0;
+    const double halfH = h / 2.0;
+    grid_.forEachPointIn(cells, [&](const DrawingPoint& p, std::uint32_t) {
+        const double sx = (p.x - centerX_) * scale_ + halfW;
+        const double sy = halfH - (p.y - centerY_) * scale_;
+        if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
+            std::uint16_t& c = counts[static_cast<std::size_t>(sy) * w + static_cast<std::size_t>(sx)];
+            if (c != 0xFFFF)
+                ++c;
         }
-        painter.drawImage(0, 0, image);
-    }
+    });
+    painter.drawImage(0, 0, densityPicture(counts, w, h));
+}
 
+void PreviewView::renderTexts(QPainter& painter, QPointF topLeft, QPointF bottomRight) const
+{
     // Texts at their true size, from the left end of their base line.
     if (tallestText_ * scale_ < MinTextPixels || layerTexts_.empty())
         return;
-    const CellRange near = cellsOver(topLeft.x() - textReach_, bottomRight.y() - textReach_,
-                                     bottomRight.x() + textReach_, topLeft.y() + textReach_);
-    if (countIn(near) * static_cast<std::int64_t>(layerTexts_.size()) > MaxTexts)
+    const PointGrid::Cells near = grid_.cellsOver(topLeft.x() - textReach_, bottomRight.y() - textReach_,
+                                                  bottomRight.x() + textReach_, topLeft.y() + textReach_);
+    if (grid_.countIn(near) * static_cast<std::int64_t>(layerTexts_.size()) > MaxTexts)
         return;
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     QFont font = painter.font();
     font.setPixelSize(100);
     const double capHeight = QFontMetricsF(font).capHeight();
     double fontHeight = -1;
-    forEachPointIn(near, [&](const DrawingPoint&, std::uint32_t i) {
+    grid_.forEachPointIn(near, [&](const DrawingPoint&, std::uint32_t i) {
         for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
             if (i >= layerTexts_[layer].size())
                 continue;
@@ -285,19 +238,7 @@ void PreviewView::render(QPainter& painter, QSize size) const
 std::int64_t PreviewView::pointNear(QPointF pixel, double radius) const
 {
     const QPointF at = toDrawing(pixel);
-    const double reach = radius / scale_;
-    const CellRange cells = cellsOver(at.x() - reach, at.y() - reach, at.x() + reach, at.y() + reach);
-    std::int64_t best = -1;
-    double bestDistance = reach * reach;
-    forEachPointIn(cells, [&](const DrawingPoint& p, std::uint32_t i) {
-        const double dx = p.x - at.x();
-        const double dy = p.y - at.y();
-        if (const double d = dx * dx + dy * dy; d <= bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    });
-    return best;
+    return grid_.nearest(at.x(), at.y(), radius / scale_);
 }
 
 QString PreviewView::describe(QPointF pixel) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dxf/drawing_reader.h"
+#include "dxf/point_grid.h"
 
 #include <QPointF>
 #include <QString>
@@ -56,28 +57,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct CellRange {
-        int x0, y0, x1, y1;
-    };
-    void buildGrid();
-    CellRange cellsOver(double left, double bottom, double right, double top) const;
-    // Calls visit(point, index) for the points of the cells, cell by cell.
-    template <typename Visit> void forEachPointIn(const CellRange& cells, Visit visit) const;
-    std::int64_t countIn(const CellRange& cells) const;
+    // The texts of each layer, and how far from its point a text may reach.
+    void indexTexts();
+    void renderMarkers(QPainter& painter, const PointGrid::Cells& cells) const;
+    // Points per pixel, darker the more share one.
+    void renderDensity(QPainter& painter, QSize size, const PointGrid::Cells& cells) const;
+    void renderTexts(QPainter& painter, QPointF topLeft, QPointF bottomRight) const;
     // The nearest point within `radius` pixels of `pixel`, or -1.
     std::int64_t pointNear(QPointF pixel, double radius) const;
 
     std::shared_ptr<const Drawing> drawing_;
+    PointGrid grid_;
     // Texts of each layer in order: the k-th of a layer belongs to point k.
     std::vector<std::vector<std::uint32_t>> layerTexts_;
-    double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     double tallestText_ = 0;
     double textReach_ = 0;  // how far from its point a text may end, in units
-    int columns_ = 1, rows_ = 1;
-    double cellWidth_ = 1, cellHeight_ = 1;
-    std::vector<std::uint32_t> cellStart_;  // columns_ * rows_ + 1
-    std::vector<std::uint32_t> order_;      // point indexes cell by cell
-    std::vector<DrawingPoint> sorted_;      // the points in that order
     double centerX_ = 0, centerY_ = 0, scale_ = 1;
     bool fitted_ = false;
     QPointF dragFrom_;

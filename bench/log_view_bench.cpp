@@ -1,13 +1,15 @@
 // The log area over a drawing-sized log: 46 million short lines loaded into
 // the line list, shown in the view off screen, scrolled to the last line and
-// painted. Reports the times and the memory; the view itself must add next
-// to nothing to what the list holds.
+// painted, also in a proportional font. Reports the times and the memory;
+// the view itself must add next to nothing to what the list holds.
 //
 //   log_view_bench [LINES] [FOLDER]   defaults: 46000000, the temporary folder
 #include "app/log_view.h"
 #include "textio/line_list.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <chrono>
 #include <cstdio>
@@ -113,11 +115,23 @@ int main(int argc, char* argv[])
     const double jumpSeconds = secondsSince(start) / 100;
     const long viewRss = rssMiB();
 
+    QFont proportional = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    proportional.setPixelSize(11);
+    view.setFont(proportional);
+    start = Clock::now();
+    for (int i = 0; i < 100; ++i) {
+        view.verticalScrollBar()->setValue(static_cast<int>((list.size() / 100) * static_cast<std::size_t>(i)));
+        view.viewport()->grab();
+    }
+    const double proportionalJumpSeconds = secondsSince(start) / 100;
+
     std::printf("lines in the list:        %zu (at the end, rows from %zu shown)\n", list.size(), firstShownAtEnd);
     std::printf("load:                     %.2f s\n", loadSeconds);
     std::printf("show and first paint:     %.1f ms\n", firstPaintSeconds * 1000);
     std::printf("scroll to end and paint:  %.1f ms\n", lastPaintSeconds * 1000);
-    std::printf("jump and paint (mean):    %.1f ms\n", jumpSeconds * 1000);
+    std::printf("jump and paint (mean):    %.2f ms\n", jumpSeconds * 1000);
+    std::printf("  in %s (mean): %.2f ms\n", qPrintable(QFontInfo(proportional).family()),
+                proportionalJumpSeconds * 1000);
     std::printf("memory: list %ld MiB, view adds %ld MiB, peak RSS %ld MiB\n", listRss - baseRss, viewRss - listRss,
                 peakRssMiB());
     return 0;

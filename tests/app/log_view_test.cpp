@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
@@ -110,6 +113,50 @@ private slots:
         QCOMPARE(v.view.horizontalScrollBar()->maximum(),
                  1000 * v.view.characterWidth() + 4 - v.view.viewport()->width());
         QCOMPARE(v.view.horizontalScrollBar()->singleStep(), v.view.characterWidth());
+    }
+
+    void a_long_line_is_drawn_whole_across_the_view_data()
+    {
+        QTest::addColumn<bool>("monospaced");
+        QTest::addColumn<int>("scrolled");
+        QTest::addRow("proportional font, at the start") << false << 0;
+        QTest::addRow("proportional font, scrolled") << false << 523;
+        QTest::addRow("monospaced font, at the start") << true << 0;
+        QTest::addRow("monospaced font, scrolled") << true << 523;
+    }
+
+    // Where the system has no fixed font the log falls back to a proportional
+    // one, whose digits are narrower than its M; and a fixed font's advance
+    // need not be a whole number of pixels.
+    void a_long_line_is_drawn_whole_across_the_view()
+    {
+        QFETCH(bool, monospaced);
+        QFETCH(int, scrolled);
+        QFont font = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+        font.setPixelSize(11);
+        if (QFontInfo(font).fixedPitch() != monospaced)
+            QSKIP("no such font here");
+        View v;
+        QString digits;
+        for (int i = 0; i < 40; ++i)
+            digits += QStringLiteral("%1.3081 ").arg(117954 + i);
+        v.lines.append(digits.toStdString());
+        v.view.linesAppended();
+        v.view.setFont(font);
+        QCoreApplication::processEvents();
+        v.view.horizontalScrollBar()->setValue(scrolled);
+        QCOMPARE(v.view.horizontalScrollBar()->value(), scrolled);
+
+        // The same line drawn whole by the painter, from the margin of 2.
+        const QImage shown = v.view.viewport()->grab().toImage();
+        QImage whole(shown.size(), shown.format());
+        whole.fill(v.view.viewport()->palette().color(v.view.viewport()->backgroundRole()));
+        QPainter painter(&whole);
+        painter.setFont(font);
+        painter.setPen(v.view.palette().color(QPalette::Active, QPalette::Text));
+        painter.drawText(QPointF(2 - scrolled, QFontMetrics(font).ascent()), digits);
+        painter.end();
+        QCOMPARE(shown, whole);
     }
 
     void scrolls_to_the_last_line_of_a_long_list()

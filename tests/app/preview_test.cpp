@@ -33,12 +33,18 @@ const QByteArray Working = "     3\r\n"
                            "      p2     100.000     210.000  11.250\r\n"
                            "      p3     120.000     200.000  12.000\r\n";
 
+std::shared_ptr<const Drawing> drawingOf(const ScratchCurrentDirectory& dir, double nameHeight, double elevationHeight,
+                                         double radius)
+{
+    writeFile(dir.file(QStringLiteral("00.txt")), Working);
+    korvala::WriteDxfDocument("00.txt", "01.dxf", nameHeight, elevationHeight, radius);
+    return std::make_shared<const Drawing>(korvala::ReadDrawing("01.dxf"));
+}
+
 std::shared_ptr<const Drawing> drawingOf(const ScratchCurrentDirectory& dir, double textHeight = 0.98,
                                          double radius = 0.5)
 {
-    writeFile(dir.file(QStringLiteral("00.txt")), Working);
-    korvala::WriteDxfDocument("00.txt", "01.dxf", textHeight, textHeight, radius);
-    return std::make_shared<const Drawing>(korvala::ReadDrawing("01.dxf"));
+    return drawingOf(dir, textHeight, textHeight, radius);
 }
 
 QImage rendered(const PreviewView& view)
@@ -115,6 +121,33 @@ private slots:
             const QPointF p1 = view.toScreen(200, 100);
             QVERIFY(countColoured(image, QRect(p1.x() - 1, p1.y() - 1, 3, 3), 'r') > 0 || c.scale * 0.5 >= 2);
         }
+    }
+
+    void each_text_shows_from_exactly_the_threshold_size_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("names");
+        QTest::addColumn<bool>("elevations");
+        // Names 1 unit high, elevations half of that.
+        constexpr double threshold = PreviewView::MinTextPixels;
+        QTest::addRow("names at the threshold") << threshold << true << false;
+        QTest::addRow("names just below it") << threshold * 0.998 << false << false;
+        QTest::addRow("elevations at the threshold beside taller names") << 2 * threshold << true << true;
+        QTest::addRow("elevations just below it beside taller names") << 2 * threshold * 0.998 << true << false;
+    }
+
+    void each_text_shows_from_exactly_the_threshold_size()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, names);
+        QFETCH(bool, elevations);
+        ScratchCurrentDirectory dir;
+        PreviewView view(drawingOf(dir, 1.0, 0.5, 0.5));
+        view.resize(400, 300);
+        view.setView(QPointF(200, 100), scale);
+        const QImage image = rendered(view);
+        QCOMPARE(countColoured(image, image.rect(), 'b') > 0, names);
+        QCOMPARE(countColoured(image, image.rect(), 'g') > 0, elevations);
     }
 
     void fits_every_point_and_zooms_about_the_cursor()
