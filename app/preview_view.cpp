@@ -1,6 +1,7 @@
 #include "app/preview_view.h"
 
 #include "app/dialogs.h"
+#include "dxf/drawing_format.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -24,11 +25,25 @@ constexpr double FitMargin = 0.05;
 constexpr double NearPixels = 6;
 
 const QColor MarkerColour(200, 30, 30);
-const QColor TextColours[] = {QColor(20, 60, 170), QColor(0, 120, 50), QColor(110, 110, 110)};
+const QColor NameColour(20, 60, 170);
+const QColor ElevationColour(0, 120, 50);
+const QColor OtherTextColour(110, 110, 110);
 
-QColor textColour(std::uint8_t layer)
+QColor textColour(std::string_view layer)
 {
-    return TextColours[std::min<std::size_t>(layer, std::size(TextColours) - 1)];
+    if (layer == drawing_format::NameLayer)
+        return NameColour;
+    if (layer == drawing_format::ElevationLayer)
+        return ElevationColour;
+    return OtherTextColour;
+}
+
+// The index of a layer among the drawing's text layers; past the last when
+// it has none of that name.
+std::size_t layerIndexOf(const Drawing& drawing, std::string_view name)
+{
+    return static_cast<std::size_t>(std::find(drawing.layers.begin(), drawing.layers.end(), name)
+                                    - drawing.layers.begin());
 }
 
 // The drawing's texts are Windows-1251, its code page, or UTF-8.
@@ -229,7 +244,7 @@ void PreviewView::renderTexts(QPainter& painter, QPointF topLeft, QPointF bottom
                 font.setPixelSize(std::max(1, static_cast<int>(std::lround(100 * pixels / capHeight))));
                 painter.setFont(font);
             }
-            painter.setPen(textColour(t.layer));
+            painter.setPen(textColour(drawing_->layers[t.layer]));
             painter.drawText(toScreen(t.x, t.y), shown(drawing_->text(t)));
         }
     });
@@ -253,7 +268,10 @@ QString PreviewView::describe(QPointF pixel) const
                    ? shown(drawing_->text(drawing_->texts[layerTexts_[layer][i]]))
                    : QString();
     };
-    return text + QStringLiteral("   пункт %1, отметка %2").arg(textOf(0), textOf(1));
+    return text
+           + QStringLiteral("   пункт %1, отметка %2")
+                 .arg(textOf(layerIndexOf(*drawing_, drawing_format::NameLayer)),
+                      textOf(layerIndexOf(*drawing_, drawing_format::ElevationLayer)));
 }
 
 void PreviewView::paintEvent(QPaintEvent*)

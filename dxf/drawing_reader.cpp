@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace korvala {
@@ -60,6 +61,8 @@ public:
         double result;
         if (!tryParseNumber(trimmed(value_), result))
             fail("\"" + value_ + "\" is no number");
+        if (!std::isfinite(result))
+            fail("\"" + value_ + "\" is no finite number");
         return result;
     }
     [[noreturn]] void fail(const std::string& what) const

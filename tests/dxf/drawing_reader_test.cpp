@@ -70,6 +70,10 @@ TEST(drawing_reader_test, refuses_what_is_no_drawing_of_this_program)
     const std::string sample = testing::readBytes(testing::pathOf(testing::SampleDrawingPath));
     const auto entities = sample.find("ENTITIES");
     const auto eof = sample.rfind("0\r\nEOF");
+    std::string withInfiniteRadius = sample;
+    const auto radius = withInfiniteRadius.find(" 0.30\r\n0\r\nENDBLK");
+    ASSERT_NE(radius, std::string::npos);
+    withInfiniteRadius.replace(radius, 5, "inf");
     struct Case {
         const char* what;
         std::string bytes;
@@ -82,6 +86,10 @@ TEST(drawing_reader_test, refuses_what_is_no_drawing_of_this_program)
         {"no EOF", sample.substr(0, eof), "the file ends before EOF"},
         {"a bad number", sample.substr(0, entities) + "ENTITIES\r\n  0\r\nINSERT\r\n  2\r\nb503\r\n 10\r\n1,5\r\n",
          "\"1,5\" is no number, line"},
+        // The view could place nothing at such a point.
+        {"no finite number", sample.substr(0, entities) + "ENTITIES\r\n  0\r\nINSERT\r\n  2\r\nb503\r\n 10\r\nnan\r\n",
+         "\"nan\" is no finite number, line"},
+        {"an infinite radius", withInfiniteRadius, "\"inf\" is no finite number, line 142"},
         {"a line", sample.substr(0, entities) + "ENTITIES\r\n  0\r\nLINE\r\n 10\r\n1\r\n",
          "an entity LINE this program does not draw"},
         {"another block", sample.substr(0, entities) + "ENTITIES\r\n  0\r\nINSERT\r\n  2\r\nX\r\n  0\r\nENDSEC\r\n",
