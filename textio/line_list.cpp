@@ -354,6 +354,115 @@ std::string_view LineList::line(std::size_t index) const
     return {p, static_cast<std::size_t>(lineEnd - p)};
 }
 
+// One load of a file into a fresh list: the first bytes for the mark, then
+// the text as it stands (UTF-8) or decoded (UTF-16), scanned for lines piece
+// by piece as it arrives.
+class LineList::Loader {
+public:
+    // For UTF-8 the whole file goes into one allocation, as it stands. The
+    // spare bytes take the padding of the last scanned block, then the CR LF
+    // of an unterminated last line.
+    static constexpr std::size_t Spare = ScanBlock;
+
+    Loader(LineList& loaded, platform::File& file, const std::string& fileName, std::size_t fileSize)
+        : loaded_(loaded), file_(file), fileName_(fileName), scanner_(loaded)
+    {
+        loaded_.reserveBytes(fileSize + Spare);
+        // Room for the most index entries the file can need (lines of a
+        // break alone): pages of it that stay unused are never touched,
+        // while growing would copy the entries into fresh pages again and
+        // again.
+        loaded_.starts_.reserve(fileSize / IndexStride + 2);
+    }
+
+    // Reads the first bytes, enough to see a mark, to the buffer's start;
+    // returns how many.
+    std::size_t readHead()
+    {
+        std::size_t got = 0;
+        for (std::size_t n = 1; n != 0 && got < 3;) {
+            n = readInto(got, ReadChunk - got);
+            got += n;
+        }
+        return got;
+    }
+
+    // The rest of a UTF-8 file; the `got` bytes of the head are read, a
+    // mark of `markLength` bytes among them.
+    void readUtf8(std::size_t markLength, std::size_t got)
+    {
+        // The mark goes; only the first piece read moves for it.
+        std::memmove(loaded_.data_, loaded_.data_ + markLength, got - markLength);
+        loaded_.used_ = got - markLength;
+        scanner_.scan(loaded_.used_);
+        for (;;) {
+            const std::size_t n = readInto(loaded_.used_, ReadChunk);
+            if (n == 0)
+                break;
+            loaded_.used_ += n;
+            scanner_.scan(loaded_.used_);
+        }
+    }
+
+    // The rest of a UTF-16 file: units are decoded into the buffer and
+    // scanned there.
+    void readUtf16(std::size_t markLength, std::size_t got, bool bigEndian)
+    {
+        Utf16Decoder decoder(bigEndian);
+        std::unique_ptr<unsigned char[]> raw(new unsigned char[ReadChunk + 1]);
+        std::size_t pending = got - markLength;
+        std::memcpy(raw.get(), loaded_.data_ + markLength, pending);
+        for (;;) {
+            const std::size_t units = pending / 2;
+            loaded_.reserveBytes(loaded_.used_ + units * Utf16Decoder::MaxBytesPerUnit
+                                 + Utf16Decoder::MaxPendingBytes + Spare);
+            char* const begin = loaded_.data_ + loaded_.used_;
+            loaded_.used_ += static_cast<std::size_t>(decoder.decode(raw.get(), units * 2, begin) - begin);
+            scanner_.scan(loaded_.used_);
+            if (pending % 2 != 0)
+                raw[0] = raw[pending - 1];
+            pending %= 2;
+            const std::size_t n =
+                readSome(file_, reinterpret_cast<char*>(raw.get()) + pending, ReadChunk + 1 - pending, fileName_);
+            if (n == 0)
+                break;
+            pending += n;
+        }
+        loaded_.reserveBytes(loaded_.used_ + Utf16Decoder::MaxPendingBytes * 2 + Spare);
+        char* const begin = loaded_.data_ + loaded_.used_;
+        loaded_.used_ += static_cast<std::size_t>(decoder.finish(begin, pending != 0) - begin);
+    }
+
+    void finish()
+    {
+        scanner_.finish();
+        loaded_.textJudged_ = false;
+    }
+
+private:
+    // Reads the next bytes into the buffer at `at` (keeping the spare
+    // bytes), growing it only when a file turns out longer than it said; 0
+    // at the end.
+    std::size_t readInto(std::size_t at, std::size_t limit)
+    {
+        const std::size_t room = loaded_.capacity_ - Spare - at;
+        if (room != 0)
+            return readSome(file_, loaded_.data_ + at, std::min(room, limit), fileName_);
+        char probe[4096];
+        const std::size_t n = readSome(file_, probe, std::min(sizeof probe, limit), fileName_);
+        if (n != 0) {
+            loaded_.reserveBytes(loaded_.capacity_ + std::max(loaded_.capacity_ / 2, ReadChunk));
+            std::memcpy(loaded_.data_ + at, probe, n);
+        }
+        return n;
+    }
+
+    LineList& loaded_;
+    platform::File& file_;
+    const std::string& fileName_;
+    Scanner scanner_;
+};
+
 void LineList::loadFromFile(const std::string& fileName)
 {
     platform::File file;
@@ -365,7 +474,6 @@ void LineList::loadFromFile(const std::string& fileName)
     if (status.isFolder)
         throwOpenError(fileName, platform::folderError());
 
-    const std::size_t fileSize = status.isRegular ? static_cast<std::size_t>(status.size) : 0;
     LineList loaded;
     // An empty list lends its buffer: should the load fail, it stays empty.
     if (count_ == 0) {
@@ -373,95 +481,31 @@ void LineList::loadFromFile(const std::string& fileName)
         std::swap(loaded.capacity_, capacity_);
         used_ = 0;
     }
-    // For UTF-8 the whole file goes into this one allocation, as it stands.
-    // The spare bytes take the padding of the last scanned block, then the
-    // CR LF of an unterminated last line.
-    constexpr std::size_t Spare = ScanBlock;
-    loaded.reserveBytes(fileSize + Spare);
-    // Room for the most index entries the file can need (lines of a break
-    // alone): pages of it that stay unused are never touched, while growing
-    // would copy the entries into fresh pages again and again.
-    loaded.starts_.reserve(fileSize / IndexStride + 2);
-    Scanner scanner(loaded);
-
-    // Reads the next bytes into the buffer at `at` (keeping the spare bytes),
-    // growing it only when a file turns out longer than it said; 0 at the end.
-    const auto readInto = [&](std::size_t at, std::size_t limit) -> std::size_t {
-        const std::size_t room = loaded.capacity_ - Spare - at;
-        if (room != 0)
-            return readSome(file, loaded.data_ + at, std::min(room, limit), fileName);
-        char probe[4096];
-        const std::size_t n = readSome(file, probe, std::min(sizeof probe, limit), fileName);
-        if (n != 0) {
-            loaded.reserveBytes(loaded.capacity_ + std::max(loaded.capacity_ / 2, ReadChunk));
-            std::memcpy(loaded.data_ + at, probe, n);
-        }
-        return n;
-    };
-
-    // The first bytes, enough to see a mark.
-    std::size_t got = 0;
-    for (std::size_t n = 1; n != 0 && got < 3;) {
-        n = readInto(got, ReadChunk - got);
-        got += n;
-    }
-
+    Loader loader(loaded, file, fileName, status.isRegular ? static_cast<std::size_t>(status.size) : 0);
+    const std::size_t got = loader.readHead();
     const Mark mark = markOf(reinterpret_cast<const unsigned char*>(loaded.data_), got);
-    const std::size_t markLength = mark.length;
     loaded.encoding_ = mark.encoding;
-    loaded.mark_ = markLength != 0;
-
-    if (loaded.encoding_ == TextEncoding::Utf8 || loaded.encoding_ == TextEncoding::Utf8WithMark) {
-        // The mark goes; only the first piece read moves for it.
-        std::memmove(loaded.data_, loaded.data_ + markLength, got - markLength);
-        loaded.used_ = got - markLength;
-        scanner.scan(loaded.used_);
-        for (;;) {
-            const std::size_t n = readInto(loaded.used_, ReadChunk);
-            if (n == 0)
-                break;
-            loaded.used_ += n;
-            scanner.scan(loaded.used_);
-        }
-    } else {
-        // Units are decoded into the buffer and scanned there.
-        Utf16Decoder decoder(loaded.encoding_ == TextEncoding::Utf16BE);
-        std::unique_ptr<unsigned char[]> raw(new unsigned char[ReadChunk + 1]);
-        std::size_t pending = got - markLength;
-        std::memcpy(raw.get(), loaded.data_ + markLength, pending);
-        for (;;) {
-            const std::size_t units = pending / 2;
-            loaded.reserveBytes(loaded.used_ + units * Utf16Decoder::MaxBytesPerUnit + Utf16Decoder::MaxPendingBytes
-                                + Spare);
-            char* const begin = loaded.data_ + loaded.used_;
-            loaded.used_ += static_cast<std::size_t>(decoder.decode(raw.get(), units * 2, begin) - begin);
-            scanner.scan(loaded.used_);
-            if (pending % 2 != 0)
-                raw[0] = raw[pending - 1];
-            pending %= 2;
-            const std::size_t n =
-                readSome(file, reinterpret_cast<char*>(raw.get()) + pending, ReadChunk + 1 - pending, fileName);
-            if (n == 0)
-                break;
-            pending += n;
-        }
-        loaded.reserveBytes(loaded.used_ + Utf16Decoder::MaxPendingBytes * 2 + Spare);
-        char* const begin = loaded.data_ + loaded.used_;
-        loaded.used_ += static_cast<std::size_t>(decoder.finish(begin, pending != 0) - begin);
-    }
-    scanner.finish();
-    loaded.textJudged_ = false;
-
-    // Give back what a generous estimate (or a file that shrank) left over;
-    // a mapping shrinks in place.
-    if (loaded.used_ == 0) {
-        loaded.releaseBytes();
-    } else if (loaded.capacity_ - loaded.used_ > loaded.capacity_ / 64) {
-        std::size_t capacity = loaded.used_;
-        loaded.data_ = platform::resizeBytes(loaded.data_, loaded.capacity_, capacity);
-        loaded.capacity_ = capacity;
-    }
+    loaded.mark_ = mark.length != 0;
+    if (mark.encoding == TextEncoding::Utf16LE || mark.encoding == TextEncoding::Utf16BE)
+        loader.readUtf16(mark.length, got, mark.encoding == TextEncoding::Utf16BE);
+    else
+        loader.readUtf8(mark.length, got);
+    loader.finish();
+    loaded.shrinkToFit();
     swap(loaded);
+}
+
+void LineList::shrinkToFit()
+{
+    // Gives back what a generous estimate (or a file that shrank) left over;
+    // a mapping shrinks in place.
+    if (used_ == 0) {
+        releaseBytes();
+    } else if (capacity_ - used_ > capacity_ / 64) {
+        std::size_t capacity = used_;
+        data_ = platform::resizeBytes(data_, capacity_, capacity);
+        capacity_ = capacity;
+    }
 }
 
 void LineList::saveToFile(const std::string& fileName) const

@@ -94,6 +94,7 @@ public:
 
 private:
     class Scanner;
+    class Loader;
 
     void appendLines(std::string_view line);
     void appendPiece(std::string_view piece);
@@ -105,6 +106,7 @@ private:
 
     void reserveBytes(std::size_t total);
     void releaseBytes() noexcept;
+    void shrinkToFit();
     void swap(LineList& other) noexcept;
 
     // malloc'ed when small, a mapping of its own when large, so that a large

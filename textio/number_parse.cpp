@@ -38,6 +38,105 @@ int digitValue(char c)
     return 99;
 }
 
+// Significant digits and the power of ten of the first of them: the value
+// is 0.D1D2... * 10^point. Beyond MaxKept digits only whether any is
+// non-zero matters for the rounding, so one 1 stands for them.
+struct DecimalDigits {
+    static constexpr std::size_t MaxKept = 800;
+    char digits[MaxKept + 1 + 24];
+    std::size_t count = 0;
+    bool droppedNonZero = false;
+    long long point = 0;
+};
+
+// Digits with at most one "." from text[i]; stops at the first other byte.
+// False for a second ".".
+bool readDigits(std::string_view text, std::size_t& i, DecimalDigits& d)
+{
+    bool seenPoint = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            if (seenPoint)
+                return false;
+            seenPoint = true;
+        } else if (isDigit(c)) {
+            if (d.count == 0 && c == '0') {
+                if (seenPoint)
+                    --d.point;
+            } else {
+                if (d.count < DecimalDigits::MaxKept)
+                    d.digits[d.count++] = c;
+                else
+                    d.droppedNonZero = d.droppedNonZero || c != '0';
+                if (!seenPoint)
+                    ++d.point;
+            }
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+// "e" or "E", an optional sign and digits up to the end of the text, which
+// move the point; true too when the text ended before.
+bool readExponent(std::string_view text, std::size_t i, DecimalDigits& d)
+{
+    if (i == text.size())
+        return true;
+    if (text[i] != 'e' && text[i] != 'E')
+        return false;
+    ++i;
+    if (i == text.size())
+        return false;  // "1e"
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long exponent = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        // Saturates far beyond any double; the value is then 0 or inf.
+        exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000LL);
+    }
+    d.point += negative ? -exponent : exponent;
+    return true;
+}
+
+// The double nearest to the digits' value.
+double magnitudeOf(DecimalDigits& d)
+{
+    if (d.droppedNonZero)
+        d.digits[d.count++] = '1';
+    if (d.count == 0)
+        return 0;
+    const long long scale = d.point - static_cast<long long>(d.count);
+    if (d.count <= 15 && scale >= -22 && scale <= 22) {
+        // Integers below 10^15 and the powers 10^0 to 10^22 are exact
+        // doubles, so one IEEE multiplication or division rounds correctly.
+        std::uint64_t integer = 0;
+        for (std::size_t j = 0; j < d.count; ++j)
+            integer = integer * 10 + static_cast<std::uint64_t>(d.digits[j] - '0');
+        const double factor = ExactPow10[scale < 0 ? -scale : scale];
+        return scale < 0 ? static_cast<double>(integer) / factor : static_cast<double>(integer) * factor;
+    }
+    if (d.point > 400)
+        return std::numeric_limits<double>::infinity();
+    if (d.point < -400)
+        return 0;
+    char* end = d.digits + d.count;
+    *end++ = 'e';
+    end = std::to_chars(end, d.digits + sizeof d.digits, scale).ptr;
+    double magnitude = 0;
+    const auto r = std::from_chars(d.digits, end, magnitude);
+    if (r.ec == std::errc::result_out_of_range)
+        return d.point > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return magnitude;
+}
+
 }  // namespace
 
 bool tryParseNumber(std::string_view text, double& value)
@@ -64,84 +163,10 @@ bool tryParseNumber(std::string_view text, double& value)
         value = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-
-    // Significant digits and the power of ten of the first of them:
-    // the value is 0.D1D2... * 10^point. Beyond MaxKept digits only whether
-    // any is non-zero matters for the rounding, so one 1 stands for them.
-    constexpr std::size_t MaxKept = 800;
-    char digits[MaxKept + 1 + 24];
-    std::size_t count = 0;
-    bool droppedNonZero = false;
-    long long point = 0;
-    bool seenPoint = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            if (seenPoint)
-                return false;
-            seenPoint = true;
-        } else if (isDigit(c)) {
-            if (count == 0 && c == '0') {
-                if (seenPoint)
-                    --point;
-            } else {
-                if (count < MaxKept)
-                    digits[count++] = c;
-                else
-                    droppedNonZero = droppedNonZero || c != '0';
-                if (!seenPoint)
-                    ++point;
-            }
-        } else {
-            break;
-        }
-    }
-
-    if (i < text.size()) {
-        if (text[i] != 'e' && text[i] != 'E')
-            return false;
-        ++i;
-        if (i == text.size())
-            return false;  // "1e"
-        bool negativeExponent = false;
-        if (text[i] == '+' || text[i] == '-') {
-            negativeExponent = text[i] == '-';
-            ++i;
-        }
-        long long exponent = 0;
-        for (; i < text.size(); ++i) {
-            if (!isDigit(text[i]))
-                return false;
-            // Saturates far beyond any double; the value is then 0 or inf.
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000LL);
-        }
-        point += negativeExponent ? -exponent : exponent;
-    }
-
-    if (droppedNonZero)
-        digits[count++] = '1';
-    double magnitude = 0;
-    const long long scale = point - static_cast<long long>(count);
-    if (count > 0 && count <= 15 && scale >= -22 && scale <= 22) {
-        // Integers below 10^15 and the powers 10^0 to 10^22 are exact
-        // doubles, so one IEEE multiplication or division rounds correctly.
-        std::uint64_t integer = 0;
-        for (std::size_t j = 0; j < count; ++j)
-            integer = integer * 10 + static_cast<std::uint64_t>(digits[j] - '0');
-        const double factor = ExactPow10[scale < 0 ? -scale : scale];
-        magnitude = scale < 0 ? static_cast<double>(integer) / factor : static_cast<double>(integer) * factor;
-    } else if (count > 0) {
-        if (point > 400) {
-            magnitude = std::numeric_limits<double>::infinity();
-        } else if (point >= -400) {
-            char* end = digits + count;
-            *end++ = 'e';
-            end = std::to_chars(end, digits + sizeof digits, scale).ptr;
-            const auto r = std::from_chars(digits, end, magnitude);
-            if (r.ec == std::errc::result_out_of_range)
-                magnitude = point > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        }
-    }
+    DecimalDigits digits;
+    if (!readDigits(text, i, digits) || !readExponent(text, i, digits))
+        return false;
+    const double magnitude = magnitudeOf(digits);
     value = negative ? -magnitude : magnitude;
     return true;
 }
