@@ -67,7 +67,7 @@ std::string nameText(const std::vector<std::string>& drawing, std::size_t k, std
     return drawing.at(151 + 14 * n + 16 * k + 14);
 }
 
-class CyrillicNamesTest : public ::testing::Test {
+class cyrillic_names_test : public ::testing::Test {
 protected:
     ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
@@ -89,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(CyrillicNamesTest, every_encoding_of_a_point_file_gives_the_same_drawing_and_keeps_its_own)
+TEST_F(cyrillic_names_test, every_encoding_of_a_point_file_gives_the_same_drawing_and_keeps_its_own)
 {
     struct Case {
         const char* encoding;
@@ -128,7 +128,7 @@ TEST_F(CyrillicNamesTest, every_encoding_of_a_point_file_gives_the_same_drawing_
     }
 }
 
-TEST_F(CyrillicNamesTest, long_names_are_cut_to_eight_bytes_of_whole_letters_up_to_the_drawing)
+TEST_F(cyrillic_names_test, long_names_are_cut_to_eight_bytes_of_whole_letters_up_to_the_drawing)
 {
     struct Case {
         const char* what;
@@ -164,7 +164,7 @@ TEST_F(CyrillicNamesTest, long_names_are_cut_to_eight_bytes_of_whole_letters_up_
     }
 }
 
-TEST_F(CyrillicNamesTest, a_byte_order_mark_makes_names_utf8_whatever_characters_they_hold)
+TEST_F(cyrillic_names_test, a_byte_order_mark_makes_names_utf8_whatever_characters_they_hold)
 {
     struct Case {
         const char* what;

@@ -48,7 +48,7 @@ TEST(parameter_value_test, reads_the_field_text_with_a_point_whatever_the_locale
     }
 }
 
-class ExportTest : public ::testing::Test {
+class export_drawing_test : public ::testing::Test {
 protected:
     ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_F(ExportTest, writes_the_sample_drawing_beside_the_source_and_removes_its_files)
+TEST_F(export_drawing_test, writes_the_sample_drawing_beside_the_source_and_removes_its_files)
 {
     normaliseSample();
     const std::string working = readBytes(dir / file_names::WorkingPoints);
@@ -85,7 +85,7 @@ TEST_F(ExportTest, writes_the_sample_drawing_beside_the_source_and_removes_its_f
     EXPECT_EQ(shown, working);
 }
 
-TEST_F(ExportTest, a_refused_parameter_changes_only_the_drawing_name)
+TEST_F(export_drawing_test, a_refused_parameter_changes_only_the_drawing_name)
 {
     normaliseSample();
     window.parameters = {"00.98", "1 .50", "xx.xx"};
@@ -96,7 +96,7 @@ TEST_F(ExportTest, a_refused_parameter_changes_only_the_drawing_name)
     EXPECT_FALSE(fileExists(dir / "pts.txt.dxf"));
 }
 
-TEST_F(ExportTest, a_missing_working_file_fails_to_load_and_writes_nothing)
+TEST_F(export_drawing_test, a_missing_working_file_fails_to_load_and_writes_nothing)
 {
     window.sourceName = sourcePath();
     window.enabled[2] = true;
@@ -108,7 +108,7 @@ TEST_F(ExportTest, a_missing_working_file_fails_to_load_and_writes_nothing)
     EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }
 
-TEST_F(ExportTest, a_bad_number_in_the_working_file_leaves_the_intermediates_and_the_buttons)
+TEST_F(export_drawing_test, a_bad_number_in_the_working_file_leaves_the_intermediates_and_the_buttons)
 {
     writeBytes(dir / file_names::WorkingPoints,
                "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.0x0       5.000   6.000\r\n");
@@ -123,7 +123,7 @@ TEST_F(ExportTest, a_bad_number_in_the_working_file_leaves_the_intermediates_and
     EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }
 
-TEST_F(ExportTest, an_export_after_choosing_another_file_names_the_drawing_after_it)
+TEST_F(export_drawing_test, an_export_after_choosing_another_file_names_the_drawing_after_it)
 {
     normaliseSample();
     window.sourceName = sourcePath("other.txt");

@@ -3,8 +3,8 @@
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_in_child.h"
 #include "tests/support/files.h"
-#include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
 #include "tests/support/scratch_folder.h"
@@ -24,7 +24,7 @@ using korvala::testing::ChildResult;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
-using korvala::testing::runAsNobody;
+using korvala::testing::runCommandInChild;
 using korvala::testing::SampleSource;
 using korvala::testing::ScratchFolder;
 using ::testing::ElementsAre;
@@ -48,7 +48,7 @@ std::vector<std::string> linesOf(const std::string& bytes)
     return lines;
 }
 
-class ExportPermissionsTest : public ::testing::Test {
+class export_permissions_test : public ::testing::Test {
 protected:
     ScratchFolder dir;  // the current directory of the child
     RecordingWindow window;
@@ -61,19 +61,19 @@ protected:
         ASSERT_EQ(::chmod(sourceFolder.c_str(), 0777), 0);
         window.sourceName = dir.write((std::filesystem::path(folder) / "pts.txt").string(), SampleSource);
         window.enabled = {true, true, false, true, true};
-        const ChildResult result = runAsNobody(window, dir, normalise);
+        const ChildResult result = runCommandInChild(window, dir, normalise);
         ASSERT_TRUE(result.errorClass.empty()) << result;
         window.events.clear();
     }
 };
 
-TEST_F(ExportPermissionsTest, an_unwritable_source_folder_keeps_the_document_only_in_the_log)
+TEST_F(export_permissions_test, an_unwritable_source_folder_keeps_the_document_only_in_the_log)
 {
     normaliseSample("data");
     ASSERT_EQ(::chmod((dir.path() / "data").c_str(), 0755), 0);
     const std::string working = dir.read(file_names::WorkingPoints);
 
-    const ChildResult result = runAsNobody(window, dir, exportDrawing);
+    const ChildResult result = runCommandInChild(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EFCreateError") << result;
     EXPECT_EQ(result.message, "Unable to create file \"" + window.sourceName + ".dxf\": Permission denied");
@@ -87,13 +87,13 @@ TEST_F(ExportPermissionsTest, an_unwritable_source_folder_keeps_the_document_onl
     EXPECT_TRUE(window.eventsStartingWith("message").empty());
 }
 
-TEST_F(ExportPermissionsTest, a_read_only_00_txt_fails_the_copy_and_leaves_the_buttons)
+TEST_F(export_permissions_test, a_read_only_00_txt_fails_the_copy_and_leaves_the_buttons)
 {
     normaliseSample(".");
     dir.write(file_names::ExportInput, "earlier\r\n");
     ASSERT_EQ(::chmod(dir.file(file_names::ExportInput).c_str(), 0444), 0);
 
-    const ChildResult result = runAsNobody(window, dir, exportDrawing);
+    const ChildResult result = runCommandInChild(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EFCreateError") << result;
     EXPECT_EQ(result.message, "Unable to create file \"00.txt\": Permission denied");
@@ -104,7 +104,7 @@ TEST_F(ExportPermissionsTest, a_read_only_00_txt_fails_the_copy_and_leaves_the_b
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("00.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
 }
 
-TEST_F(ExportPermissionsTest, an_intermediate_that_may_not_be_erased_stays_with_the_document_in_the_log)
+TEST_F(export_permissions_test, an_intermediate_that_may_not_be_erased_stays_with_the_document_in_the_log)
 {
     normaliseSample(".");
     // Root's "01.txt", writable by all, in a sticky folder: nobody may write
@@ -112,7 +112,7 @@ TEST_F(ExportPermissionsTest, an_intermediate_that_may_not_be_erased_stays_with_
     dir.write(file_names::ExportOutput, "");
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
 
-    const ChildResult result = runAsNobody(window, dir, exportDrawing);
+    const ChildResult result = runCommandInChild(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EInOutError") << result;
     EXPECT_EQ(result.code, 5);
@@ -125,14 +125,14 @@ TEST_F(ExportPermissionsTest, an_intermediate_that_may_not_be_erased_stays_with_
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("01.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
 }
 
-TEST_F(ExportPermissionsTest, a_working_file_that_may_not_be_erased_fails_after_the_drawing_is_written)
+TEST_F(export_permissions_test, a_working_file_that_may_not_be_erased_fails_after_the_drawing_is_written)
 {
     normaliseSample(".");
     // A sticky folder: nobody may erase root's files in it, but its own.
     ASSERT_EQ(::chown(dir.file(file_names::WorkingPoints).c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
 
-    const ChildResult result = runAsNobody(window, dir, exportDrawing);
+    const ChildResult result = runCommandInChild(window, dir, exportDrawing);
 
     EXPECT_EQ(result.errorClass, "EInOutError") << result;
     EXPECT_EQ(result.code, 5);

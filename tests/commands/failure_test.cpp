@@ -5,9 +5,9 @@
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_in_child.h"
 #include "tests/support/encodings.h"
 #include "tests/support/files.h"
-#include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
 #include "tests/support/scratch_folder.h"
@@ -33,17 +33,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvala::testing::ChildResult;
+using korvala::testing::ChildSetup;
 using korvala::testing::ChildUser;
 using korvala::testing::describeThrown;
 using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::RecordingWindow;
-using korvala::testing::restoreWindowSnapshot;
+using korvala::testing::runCommandInChild;
 using korvala::testing::runInChild;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
 using korvala::testing::ScratchFolder;
-using korvala::testing::windowSnapshot;
 using korvala::testing::writeBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -72,42 +72,18 @@ void liftFileSizeLimit()
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// Runs `command` on `window` in a child process with `dir` as its current
-// directory, after `prepare` (which may limit the child). `window` then holds
-// the state the command left, also when it failed.
-ChildResult runCommand(RecordingWindow& window, const ScratchFolder& dir, ChildUser user,
-                       const std::function<void()>& prepare, const std::function<void(WindowModel&)>& command)
+// A child whose files may grow to `bytes` at most, until the command ends.
+ChildSetup fileSizeLimit(rlim_t bytes)
 {
-    const ScratchFolder stateDir;
-    const ChildResult result = runInChild(
-        [&] {
-            if (::chdir(dir.path().c_str()) != 0)
-                throw std::runtime_error("cannot enter " + dir.path().string());
-            prepare();
-            try {
-                command(window);
-            } catch (...) {
-                liftFileSizeLimit();
-                stateDir.write("state", windowSnapshot(window));
-                throw;
-            }
-            liftFileSizeLimit();
-            stateDir.write("state", windowSnapshot(window));
-        },
-        user);
-    if (testing::fileExists(stateDir.file("state")))
-        restoreWindowSnapshot(stateDir.read("state"), window);
-    else
-        ADD_FAILURE() << "the child left no state: " << result;
-    return result;
+    return {ChildUser::Same, [bytes] { limitFileSize(bytes); }, liftFileSizeLimit};
 }
 
-class FailureTest : public ::testing::Test {
+class failure_test : public ::testing::Test {
 protected:
     ScratchFolder dir;  // the current directory of the commands and the source's folder
     RecordingWindow window;
 
-    FailureTest()
+    failure_test()
     {
         window.sourceName = "points.txt";
         window.enabled = {true, true, false, true, true};
@@ -123,7 +99,7 @@ protected:
 // working point file (9 + 41 bytes a point); the source list is saved in
 // UTF-16, twice that and a mark. A limit one byte short of that save lets
 // every earlier step through.
-TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_and_backup_intact)
+TEST_F(failure_test, a_full_disk_during_the_save_over_the_source_leaves_source_and_backup_intact)
 {
     constexpr int Points = 20;
     std::string text = std::to_string(Points) + "\r\n";
@@ -135,8 +111,7 @@ TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_an
     const std::size_t savedSize = 2 + 2 * workingSize;
     ASSERT_LT(std::max(source.size(), workingSize), savedSize - 1);
 
-    const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(savedSize - 1); }, normalise);
+    const ChildResult result = runCommandInChild(window, dir, normalise, fileSizeLimit(savedSize - 1));
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
     EXPECT_EQ(dir.read("points.txt"), source);
@@ -149,13 +124,12 @@ TEST_F(FailureTest, a_full_disk_during_the_save_over_the_source_leaves_source_an
 }
 
 // The backup is the first file the command writes, as large as the source.
-TEST_F(FailureTest, a_full_disk_during_the_backup_keeps_the_earlier_backup_and_writes_nothing_else)
+TEST_F(failure_test, a_full_disk_during_the_backup_keeps_the_earlier_backup_and_writes_nothing_else)
 {
     dir.write("points.txt", SampleSource);
     dir.write("points.txt.bak", OldBackup);
 
-    const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, normalise);
+    const ChildResult result = runCommandInChild(window, dir, normalise, fileSizeLimit(SampleSource.size() - 1));
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
     EXPECT_EQ(dir.read("points.txt"), SampleSource);
@@ -164,12 +138,11 @@ TEST_F(FailureTest, a_full_disk_during_the_backup_keeps_the_earlier_backup_and_w
     EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
 }
 
-TEST_F(FailureTest, a_full_disk_during_the_sample_file_keeps_the_earlier_one_and_shows_no_message)
+TEST_F(failure_test, a_full_disk_during_the_sample_file_keeps_the_earlier_one_and_shows_no_message)
 {
     dir.write(file_names::Sample, OldBackup);
 
-    const ChildResult result = runCommand(
-        window, dir, ChildUser::Same, [&] { limitFileSize(SampleSource.size() - 1); }, writeSample);
+    const ChildResult result = runCommandInChild(window, dir, writeSample, fileSizeLimit(SampleSource.size() - 1));
 
     EXPECT_EQ(result.describe(), describeThrown("EWriteError", "Stream write error"));
     EXPECT_EQ(dir.read(file_names::Sample), OldBackup);
@@ -247,7 +220,7 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
     return out;
 }
 
-TEST_F(FailureTest, a_full_disk_during_the_drawing_save_leaves_source_backup_and_earlier_drawing_intact)
+TEST_F(failure_test, a_full_disk_during_the_drawing_save_leaves_source_backup_and_earlier_drawing_intact)
 {
     const struct {
         FullDisk kind;
@@ -281,7 +254,7 @@ TEST_F(FailureTest, a_full_disk_during_the_drawing_save_leaves_source_backup_and
 
 // --- Read-only and missing folders ----------------------------------------
 
-TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_source_alone)
+TEST_F(failure_test, a_read_only_source_folder_fails_the_backup_and_leaves_the_source_alone)
 {
     ASSERT_EQ(::mkdir(file("ro").c_str(), 0777), 0);
     writeBytes(file("ro/points.txt"), SampleSource);
@@ -289,8 +262,7 @@ TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_so
     ASSERT_EQ(::chmod(file("ro").c_str(), 0555), 0);
     window.sourceName = "ro/points.txt";
 
-    const ChildResult result = runCommand(
-        window, dir, ChildUser::Nobody, [] {}, normalise);
+    const ChildResult result = runCommandInChild(window, dir, normalise);
     ::chmod(file("ro").c_str(), 0777);
 
     EXPECT_EQ(result.describe(),
@@ -300,12 +272,11 @@ TEST_F(FailureTest, a_read_only_source_folder_fails_the_backup_and_leaves_the_so
     EXPECT_THAT(folder(), ElementsAre("ro"));
 }
 
-TEST_F(FailureTest, a_source_in_a_missing_folder_fails_to_load_and_writes_nothing)
+TEST_F(failure_test, a_source_in_a_missing_folder_fails_to_load_and_writes_nothing)
 {
     window.sourceName = "nowhere/points.txt";
 
-    const ChildResult result = runCommand(
-        window, dir, ChildUser::Nobody, [] {}, normalise);
+    const ChildResult result = runCommandInChild(window, dir, normalise);
 
     EXPECT_EQ(result.describe(),
               describeThrown("EFOpenError", "Unable to open file \"nowhere/points.txt\": No such file or directory"));
@@ -315,16 +286,14 @@ TEST_F(FailureTest, a_source_in_a_missing_folder_fails_to_load_and_writes_nothin
 
 // The user's folder went away (a stick pulled out) between normalising and
 // exporting: the document stays only in the log, the working file stays.
-TEST_F(FailureTest, a_source_folder_gone_before_the_export_fails_the_drawing_save)
+TEST_F(failure_test, a_source_folder_gone_before_the_export_fails_the_drawing_save)
 {
     ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
     ASSERT_EQ(::chmod(file("stick").c_str(), 0777), 0);
     dir.write("stick/points.txt", SampleSource);
     window.sourceName = "stick/points.txt";
 
-    const ChildResult result = runCommand(
-        window, dir, ChildUser::Nobody, [] {},
-        [&](WindowModel& w) {
+    const ChildResult result = runCommandInChild(window, dir, [&](WindowModel& w) {
             normalise(w);
             fs::remove_all("stick");
             exportDrawing(w);
@@ -343,13 +312,11 @@ TEST_F(FailureTest, a_source_folder_gone_before_the_export_fails_the_drawing_sav
 
 // "Читать из файла", the file is removed, then "Упорядочить", which reads it
 // again.
-TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_keeps_the_backup)
+TEST_F(failure_test, a_source_removed_after_reading_fails_the_normalisation_and_keeps_the_backup)
 {
     dir.write("points.txt", SampleSource);
 
-    const ChildResult result = runCommand(
-        window, dir, ChildUser::Nobody, [] {},
-        [&](WindowModel& w) {
+    const ChildResult result = runCommandInChild(window, dir, [&](WindowModel& w) {
             readSource(w);
             std::remove("points.txt");
             normalise(w);
@@ -365,7 +332,7 @@ TEST_F(FailureTest, a_source_removed_after_reading_fails_the_normalisation_and_k
 }
 
 // Removed in the instant between the command's own read and its copy.
-TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_back)
+TEST_F(failure_test, a_source_removed_during_the_normalisation_is_not_written_back)
 {
     struct Window : RecordingWindow {
         void runReadSource() override
@@ -377,8 +344,7 @@ TEST_F(FailureTest, a_source_removed_during_the_normalisation_is_not_written_bac
     vanishing.sourceName = "points.txt";
     dir.write("points.txt", SampleSource);
 
-    const ChildResult result = runCommand(
-        vanishing, dir, ChildUser::Nobody, [] {}, normalise);
+    const ChildResult result = runCommandInChild(vanishing, dir, normalise);
 
     EXPECT_EQ(result.describe(), describeThrown("EInOutError", "File not found", numberOf(RunTimeCode::FileNotFound)));
     EXPECT_THAT(folder(), ElementsAre("points.txt.bak"));

@@ -3,8 +3,8 @@
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_in_child.h"
 #include "tests/support/files.h"
-#include "tests/support/nobody_command.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
 #include "tests/support/scratch_folder.h"
@@ -21,7 +21,7 @@ namespace {
 using korvala::testing::ChildResult;
 using korvala::testing::listFolder;
 using korvala::testing::RecordingWindow;
-using korvala::testing::runAsNobody;
+using korvala::testing::runCommandInChild;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
 using korvala::testing::ScratchFolder;
@@ -34,12 +34,12 @@ using korvala::testing::SampleSourceLines;
 
 const std::string Earlier = "     1\r\n earlier      1.000       2.000   3.000\r\n";
 
-class NormalisationPermissionsTest : public ::testing::Test {
+class normalise_permissions_test : public ::testing::Test {
 protected:
     ScratchFolder dir;  // the current directory of the child, and the source's folder
     RecordingWindow window;
 
-    NormalisationPermissionsTest()
+    normalise_permissions_test()
     {
         window.sourceName = dir.file("pts.txt");
         window.enabled = {true, false, false, true, true};
@@ -49,10 +49,10 @@ protected:
 
     // Runs the command as nobody in the folder; `window` then holds the
     // state it left.
-    ChildResult run(CommandResult (*command)(WindowModel&)) { return runAsNobody(window, dir, command); }
+    ChildResult run(CommandResult (*command)(WindowModel&)) { return runCommandInChild(window, dir, command); }
 };
 
-TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_and_ends_at_the_save)
+TEST_F(normalise_permissions_test, a_read_only_source_keeps_the_working_file_and_ends_at_the_save)
 {
     dir.write("pts.txt", SampleSource);
     chmodFile("pts.txt", 0444);
@@ -71,7 +71,7 @@ TEST_F(NormalisationPermissionsTest, a_read_only_source_keeps_the_working_file_a
     EXPECT_EQ(window.events.back(), "save: " + dir.file("pts.txt"));
 }
 
-TEST_F(NormalisationPermissionsTest, a_read_only_working_file_of_an_earlier_run_ends_before_any_pass)
+TEST_F(normalise_permissions_test, a_read_only_working_file_of_an_earlier_run_ends_before_any_pass)
 {
     dir.write("pts.txt", SampleSource);
     dir.write(file_names::WorkingPoints, Earlier);
@@ -102,7 +102,7 @@ const CommandCase BothCommands[] = {
     {"Упорядочить", normalise},
 };
 
-TEST_F(NormalisationPermissionsTest, an_unreadable_source_fails_to_load_and_writes_no_backup)
+TEST_F(normalise_permissions_test, an_unreadable_source_fails_to_load_and_writes_no_backup)
 {
     for (const auto& c : BothCommands) {
         SCOPED_TRACE(c.what);
@@ -122,7 +122,7 @@ TEST_F(NormalisationPermissionsTest, an_unreadable_source_fails_to_load_and_writ
     }
 }
 
-TEST_F(NormalisationPermissionsTest, a_read_only_backup_copy_fails_the_save_and_keeps_button2)
+TEST_F(normalise_permissions_test, a_read_only_backup_copy_fails_the_save_and_keeps_button2)
 {
     for (const auto& c : BothCommands) {
         SCOPED_TRACE(c.what);

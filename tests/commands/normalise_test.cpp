@@ -24,7 +24,7 @@ using korvala::testing::ScratchFolder;
 using korvala::testing::writeBytes;
 using ::testing::ElementsAre;
 
-class NormalisationTest : public ::testing::Test {
+class normalise_test : public ::testing::Test {
 protected:
     ScratchFolder dir{ScratchFolder::Current};
     RecordingWindow window;
@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(NormalisationTest, turns_the_sample_into_the_working_file_and_saves_it_over_the_source)
+TEST_F(normalise_test, turns_the_sample_into_the_working_file_and_saves_it_over_the_source)
 {
     normaliseSource(SampleSource);
     EXPECT_EQ(working(), SampleWorking);
@@ -69,7 +69,7 @@ struct PointLineCase {
     std::string workingLine;  // empty: the line is refused with "Invalid input"
 };
 
-TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
+TEST_F(normalise_test, writes_each_kind_of_point_line_as_expected)
 {
     const PointLineCase cases[] = {
         {"plain point", "pp1111 116392.604 -3861.314 218.761", "  pp1111 116392.604   -3861.314 218.761"},
@@ -118,7 +118,7 @@ TEST_F(NormalisationTest, writes_each_kind_of_point_line_as_expected)
 
 // Quotes take the other path of the word reversal, twice: the name goes
 // through it when the line is reversed and again when it is turned back.
-TEST_F(NormalisationTest, names_with_quotes_keep_one_form_from_the_list_to_the_drawing)
+TEST_F(normalise_test, names_with_quotes_keep_one_form_from_the_list_to_the_drawing)
 {
     const std::string sourceBytes =
         "h\r\np\"q 1 2 3\r\n\"A \"\"B\"\"\" 1 2 3\r\n\"Point A\" 1 2 3\r\nx \"y z\" 1 2 3\r\n";
@@ -135,7 +135,7 @@ TEST_F(NormalisationTest, names_with_quotes_keep_one_form_from_the_list_to_the_d
         EXPECT_EQ(drawing[151 + 14 * fields.size() + 16 * k + 14], " " + std::string(stripSeparators(fields[k])));
 }
 
-TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)
+TEST_F(normalise_test, counts_only_point_lines_after_the_header)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"", "     0\r\n"},
@@ -160,7 +160,7 @@ TEST_F(NormalisationTest, counts_only_point_lines_after_the_header)
     }
 }
 
-TEST_F(NormalisationTest, a_bad_coordinate_on_the_third_point_keeps_the_first_two_and_the_source)
+TEST_F(normalise_test, a_bad_coordinate_on_the_third_point_keeps_the_first_two_and_the_source)
 {
     const std::string sourceBytes = "3\r\na 1 2 3\r\nb 4 5 6\r\nc 7 x 9\r\nd 1 1 1\r\n";
     EXPECT_THAT([&] { normaliseSource(sourceBytes); },
@@ -177,7 +177,7 @@ TEST_F(NormalisationTest, a_bad_coordinate_on_the_third_point_keeps_the_first_tw
     EXPECT_THAT(window.events, ::testing::Not(::testing::Contains("save: " + (dir / "pts.txt").string())));
 }
 
-TEST_F(NormalisationTest, an_empty_name_shows_both_messages_in_order_and_touches_nothing)
+TEST_F(normalise_test, an_empty_name_shows_both_messages_in_order_and_touches_nothing)
 {
     window.enabled = {true, true, false, true, true};
     korvala::normalise(window);
@@ -187,7 +187,7 @@ TEST_F(NormalisationTest, an_empty_name_shows_both_messages_in_order_and_touches
     EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
 }
 
-TEST_F(NormalisationTest, a_missing_source_ends_with_the_load_error_before_any_file_is_written)
+TEST_F(normalise_test, a_missing_source_ends_with_the_load_error_before_any_file_is_written)
 {
     window.sourceName = (dir / "missing.txt").string();
     EXPECT_THAT(
@@ -198,7 +198,7 @@ TEST_F(NormalisationTest, a_missing_source_ends_with_the_load_error_before_any_f
     EXPECT_FALSE(window.isEnabled(Command::Normalise));
 }
 
-TEST_F(NormalisationTest, normalising_its_own_output_again_gives_the_same_points)
+TEST_F(normalise_test, normalising_its_own_output_again_gives_the_same_points)
 {
     const std::string sourceBytes =
         "h\nPoint A 10 20 30\n\"Q R\" 1.5 2.25 -3\ng 1234567.891 7654321.123 1234.5\nПункт1 1 2 3\n";

@@ -24,11 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::RecordingWindow;
 using testing::ScratchFolder;
 using ::testing::StartsWith;
-using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
 const std::string SampleBytes = testing::SampleSource;

@@ -23,11 +23,6 @@
 namespace korvala {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::Eq;
-using ::testing::Property;
-using ::testing::StrEq;
-using ::testing::Throws;
 
 using korvala::testing::ioError;
 
@@ -89,19 +84,9 @@ protected:
     // The output split at CR LF; any other line end fails the test.
     std::vector<std::string> outputLines() const
     {
-        std::ifstream in(output_, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < bytes.size()) {
-            const std::size_t end = bytes.find("\r\n", start);
-            if (end == std::string::npos) {
-                ADD_FAILURE() << "the output does not end with CR LF";
-                break;
-            }
-            lines.push_back(bytes.substr(start, end - start));
-            start = end + 2;
-        }
+        const std::string bytes = korvala::testing::readBytes(output_);
+        EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "the output does not end with CR LF";
+        const std::vector<std::string> lines = korvala::testing::linesOf(bytes);
         for (const std::string& line : lines)
             EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "bare line end in: " << line;
         return lines;

@@ -23,11 +23,6 @@
 namespace korvala {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::Eq;
-using ::testing::Property;
-using ::testing::StrEq;
-using ::testing::Throws;
 
 using korvala::testing::ioError;
 

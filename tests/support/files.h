@@ -57,4 +57,13 @@ inline std::vector<std::string> listFolder(const std::filesystem::path& folder)
     return names;
 }
 
+// The lines of a text whose lines all end in CR LF.
+inline std::vector<std::string> linesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    return lines;
+}
+
 }  // namespace korvala::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/files.h"
+
 #include <string>
 #include <vector>
 
@@ -21,15 +23,6 @@ inline const std::string SampleWorking = "     4\r\n"
 
 // Path of the sample's drawing, written out line by line apart from the writer.
 inline const std::string SampleDrawingPath = std::string(KORVALA_SOURCE_DIR) + "/tests/dxf/data/sample_drawing.dxf";
-
-// The lines of a text whose lines all end in CR LF.
-inline std::vector<std::string> linesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
 
 inline const std::vector<std::string> SampleSourceLines = linesOf(SampleSource);
 inline const std::vector<std::string> SampleWorkingLines = linesOf(SampleWorking);

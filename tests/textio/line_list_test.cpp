@@ -33,9 +33,7 @@ namespace korvala {
 namespace {
 
 namespace fs = std::filesystem;
-using korvala::testing::ChildUser;
 using korvala::testing::describeThrown;
-using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 #ifndef _WIN32
 using korvala::testing::runInChild;

@@ -20,10 +20,6 @@
 namespace korvala {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::Property;
-using ::testing::StrEq;
-using ::testing::Throws;
 
 constexpr std::uint64_t Pow10(int n)
 {

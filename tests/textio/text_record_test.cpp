@@ -31,10 +31,6 @@
 namespace korvala {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::Property;
-using ::testing::StrEq;
-using ::testing::Throws;
 
 using korvala::testing::ioError;
 

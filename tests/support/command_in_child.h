@@ -6,6 +6,7 @@
 #include "tests/support/recording_window.h"
 #include "tests/support/scratch_folder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -48,26 +49,41 @@ inline void restoreWindowSnapshot(const std::string& text, RecordingWindow& wind
         window.events.push_back(lines[i]);
 }
 
-// Runs `command` on `window` in a child process as nobody (root ignores
-// permission bits), with `currentDir` (world-writable) as its current
-// directory. Afterwards `window` holds the state the command left, also when
-// it failed; the result tells the error.
+// How a command runs in its child: as which user, and what the child does
+// just before the command (it may limit itself) and just after it, before
+// the window's state is saved (lifting such limits).
+struct ChildSetup {
+    ChildUser user = ChildUser::Nobody;
+    std::function<void()> before = [] {};
+    std::function<void()> after = [] {};
+};
+
+// Runs `command` on `window` in a child process, by default as nobody (root
+// ignores permission bits), with `currentDir` (world-writable) as its
+// current directory. Afterwards `window` holds the state the command left,
+// also when it failed; the result tells the error.
 template <typename Command>
-testing::ChildResult runAsNobody(RecordingWindow& window, const testing::ScratchFolder& currentDir, Command command)
+testing::ChildResult runCommandInChild(RecordingWindow& window, const testing::ScratchFolder& currentDir,
+                                       Command command, const ChildSetup& setup = {})
 {
     const testing::ScratchFolder stateDir;
     const std::string stateFile = stateDir.file("state");
-    const testing::ChildResult result = testing::runInChild([&] {
-        if (::chdir(currentDir.path().c_str()) != 0)
-            throw std::runtime_error("cannot enter " + currentDir.path().string());
-        try {
-            command(window);
-        } catch (...) {
+    const testing::ChildResult result = testing::runInChild(
+        [&] {
+            if (::chdir(currentDir.path().c_str()) != 0)
+                throw std::runtime_error("cannot enter " + currentDir.path().string());
+            setup.before();
+            try {
+                command(window);
+            } catch (...) {
+                setup.after();
+                stateDir.write("state", windowSnapshot(window));
+                throw;
+            }
+            setup.after();
             stateDir.write("state", windowSnapshot(window));
-            throw;
-        }
-        stateDir.write("state", windowSnapshot(window));
-    });
+        },
+        setup.user);
     if (fileExists(stateFile))
         restoreWindowSnapshot(stateDir.read("state"), window);
     else
