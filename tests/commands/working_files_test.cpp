@@ -107,31 +107,60 @@ TEST(working_files_test, the_window_refuses_a_point_file_that_is_a_working_file_
 
 TEST(working_files_test, the_window_refuses_a_point_file_whose_backup_would_be_a_working_file)
 {
-    // The file on disk and how the source field names it; the backup is
-    // not there yet, so only its name can tell.
+    // The file on disk, how the source field names it and the working folder
+    // (empty for the current one); the backup is not there yet, so only its
+    // name and its folder's identity can tell, whatever the spelling.
+    struct Spelling {
+        const char* file;
+        const char* spelling;
+        const char* folder;
+    };
     // clang-format off
-    const std::pair<const char*, const char*> spellings[] = {
-        {"ob", "ob"},
-        {"ob", "./ob"},
+    const Spelling spellings[] = {
+        {"ob", "ob", ""},
+        {"ob", "./ob", ""},
+        {"ob", "sub/../ob", ""},
+        {"ob", "ob", "."},
+        {"ob", "ob", "sub/.."},
+        {"work/ob", "work/ob", "work"},
+        {"work/ob", "./work/ob", "work"},
+        {"work/ob", "sub/../work/ob", "./work/"},
 #ifdef _WIN32
-        {"ob", ".\\ob"},
-        {"OB", "OB"},
-        {"Ob", "sub\\..\\Ob"},
+        {"ob", ".\\ob", ""},
+        {"OB", "OB", ""},
+        {"Ob", "sub\\..\\Ob", ""},
+        {"work/ob", "WORK\\ob", "work"},
+#else  // Wine makes no links
+        {"ob", "here/ob", ""},
+        {"work/ob", "ob", "../work"},
 #endif
     };
     // clang-format on
-    for (const auto& [file, spelling] : spellings) {
+    for (const Spelling& s : spellings) {
         for (const Command& command : Commands) {
-            SCOPED_TRACE(std::string(spelling) + ", " + command.name);
-            ScratchFolder dir{ScratchFolder::Current};
-            fs::create_directory(dir / "sub");
-            writeBytes(dir / file, SampleSource);
+            SCOPED_TRACE(std::string(s.spelling) + " in \"" + s.folder + "\", " + command.name);
+            ScratchFolder top{ScratchFolder::Current};
+            fs::create_directory(top / "sub");
+            fs::create_directory(top / "work");
+#ifndef _WIN32
+            fs::create_directory_symlink(top.path(), top / "here");
+#endif
+            writeBytes(top / s.file, SampleSource);
+            // A source named relative to a working folder elsewhere runs
+            // from inside that folder.
+            const bool fromWork = std::string(s.folder) == "../work";
+            if (fromWork)
+                fs::current_path(top / "work");
+            const auto before = folderContents(top.path());
             RecordingWindow window;
-            window.sourceName = spelling;
+            window.sourceName = s.spelling;
+            window.folder = s.folder;
             EXPECT_THAT([&] { command.run(window); },
-                        ThrowsMessage<EWorkingFileError>(StrEq("Unable to use file \"" + std::string(spelling)
+                        ThrowsMessage<EWorkingFileError>(StrEq("Unable to use file \"" + std::string(s.spelling)
                                                                + ".bak\": it is a working file of the program")));
-            EXPECT_THAT(listFolder(dir.path()), ElementsAre(file, "sub"));
+            EXPECT_EQ(folderContents(top.path()), before);
+            if (fromWork)
+                fs::current_path(top.path());
         }
     }
     ScratchFolder dir{ScratchFolder::Current};
@@ -144,6 +173,37 @@ TEST(working_files_test, the_window_refuses_a_point_file_whose_backup_would_be_a
     EXPECT_EQ(readBytes(dir / "data" / "ob"), SampleWorking);
     EXPECT_EQ(readBytes(dir / "data" / "ob.bak"), SampleSource);
 }
+
+#ifndef _WIN32  // Wine makes no links
+TEST(working_files_test, the_window_refuses_a_point_file_whose_backup_is_a_link_to_a_working_file)
+{
+    // Saving the backup would follow the link and write over the working file.
+    const std::pair<const char*, const char*> links[] = {
+        {"pts.txt.bak", "Plinta_vsp_In.txt"},
+        {"pts.txt.bak", "sub/../ob.bak"},
+        {"pts.txt.bak", "./00.txt"},
+    };
+    for (const auto& [link, target] : links) {
+        for (const Command& command : Commands) {
+            SCOPED_TRACE(std::string(link) + " -> " + target + ", " + command.name);
+            ScratchFolder dir{ScratchFolder::Current};
+            fs::create_directory(dir / "sub");
+            writeBytes(dir / file_names::WorkingPoints, SampleWorking);
+            writeBytes(dir / "ob.bak", "line copy\r\n");
+            writeBytes(dir / "00.txt", "export input\r\n");
+            writeBytes(dir / "pts.txt", SampleSource);
+            fs::create_symlink(target, dir / link);
+            const auto before = folderContents(dir.path());
+            RecordingWindow window;
+            window.sourceName = "pts.txt";
+            EXPECT_THAT([&] { command.run(window); },
+                        ThrowsMessage<EWorkingFileError>(
+                            StrEq("Unable to use file \"pts.txt.bak\": it is a working file of the program")));
+            EXPECT_EQ(folderContents(dir.path()), before);
+        }
+    }
+}
+#endif
 
 TEST(working_files_test, a_working_folder_of_the_window_model_holds_every_working_file)
 {

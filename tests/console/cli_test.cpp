@@ -55,6 +55,18 @@ TEST(cli_test, converts_the_sample_to_the_same_drawing_as_the_window)
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
 }
 
+TEST(cli_test, a_file_a_command_stops_at_is_told_and_the_files_after_it_still_convert)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    writeBytes(dir / "pts.txt", SampleSource);
+    const CliRun r = run({"", "pts.txt"});
+    EXPECT_EQ(r.status, 1);
+    // Both messages the commands show for a missing choice, nothing drawn.
+    EXPECT_EQ(r.err, ": Необходимо выбрать файл с точками.\n: Необходимо выбрать файл MCK742.\n");
+    EXPECT_EQ(r.out, "pts.txt: 4 points -> pts.txt.dxf\n");
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
+}
+
 TEST(cli_test, converts_a_point_file_in_a_cyrillic_folder_by_any_spelling_of_its_name)
 {
     ScratchFolder dir{ScratchFolder::Current};
