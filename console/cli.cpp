@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
 #include "console/console_window.h"
+#include "platform/stop_request.h"
 #include "points/normalisation.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
@@ -33,7 +34,12 @@ constexpr const char* Usage =
     "Output: one line per converted file, \"FILE: N points -> FILE.dxf\".\n"
     "Errors go to standard error as \"FILE: message\" or \"FILE:LINE: message: \\\"line\\\"\".\n"
     "\n"
-    "Exit status: 0 all files converted, 1 a file failed, 2 usage error.\n";
+    "Ctrl-C, SIGTERM or SIGHUP stop the run at its next step, which cleans up as\n"
+    "after a failure: FILE is as it was or the complete list, and the files after\n"
+    "it are not started.\n"
+    "\n"
+    "Exit status: 0 all files converted, 1 a file failed, 2 usage error,\n"
+    "128 + the signal's number when interrupted (130 for Ctrl-C).\n";
 
 struct Option {
     const char* name;
@@ -94,8 +100,10 @@ const char* stageName(Stage stage)
     return "";
 }
 
-bool convert(const std::string& file, const std::array<std::string, 3>& fields, std::ostream& out, std::ostream& err,
-             bool showProgress)
+enum class Outcome { Converted, Failed, Stopped };
+
+Outcome convert(const std::string& file, const std::array<std::string, 3>& fields, std::ostream& out,
+                std::ostream& err, bool showProgress)
 {
     bool progressShown = false;
     ConsoleWindow::ProgressListener onProgress;
@@ -128,12 +136,16 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
             endProgress();
             for (const auto& message : window.messages())
                 err << file << ": " << messageWithFinalPoint(message) << '\n';
-            return false;
+            return Outcome::Failed;
         }
         const CommandResult exported = Button3Click(window);
         endProgress();
         out << file << ": " << normalised.pointCount << " points -> " << exported.drawing << '\n';
-        return true;
+        return Outcome::Converted;
+    } catch (const StopRequested&) {
+        endProgress();
+        err << file << ": interrupted\n";
+        return Outcome::Stopped;
     } catch (const EPointInputError& e) {
         endProgress();
         std::size_t lineNumber = 0;
@@ -149,7 +161,7 @@ bool convert(const std::string& file, const std::array<std::string, 3>& fields, 
         endProgress();
         err << file << ": " << messageWithFinalPoint(e.what()) << '\n';
     }
-    return false;
+    return Outcome::Failed;
 }
 
 }  // namespace
@@ -177,7 +189,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::vector<std::string> files;
     const auto usageError = [&](const std::string& text) {
         err << "korvala-cli: " << text << "\nTry 'korvala-cli --help'.\n";
-        return 2;
+        return status(ExitCode::Usage);
     };
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -192,11 +204,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (arg == "--help") {
             out << Usage;
-            return 0;
+            return status(ExitCode::Converted);
         }
         if (arg == "--version") {
             out << "Korvala v 1.1\n";
-            return 0;
+            return status(ExitCode::Converted);
         }
         const Option* option = nullptr;
         std::string value;
@@ -228,9 +240,18 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return usageError("no point file given");
 
     bool allConverted = true;
-    for (const auto& file : files)
-        allConverted = convert(file, fields, out, err, showProgress) && allConverted;
-    return allConverted ? 0 : 1;
+    for (const auto& file : files) {
+        // A stop that came between two files, or before the first.
+        if (const int signal = platform::stopRequest()) {
+            err << "korvala-cli: interrupted\n";
+            return interruptedStatus(signal);
+        }
+        const Outcome outcome = convert(file, fields, out, err, showProgress);
+        if (outcome == Outcome::Stopped)
+            return interruptedStatus(platform::stopRequest());
+        allConverted = outcome == Outcome::Converted && allConverted;
+    }
+    return status(allConverted ? ExitCode::Converted : ExitCode::Failed);
 }
 
 }  // namespace korvala
