@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
 #include "console/console_window.h"
+#include "platform/folder_lock.h"
 #include "platform/stop_request.h"
 #include "points/normalisation.h"
 #include "textio/errors.h"
@@ -36,7 +37,8 @@ constexpr const char* Usage =
     "\n"
     "Ctrl-C, SIGTERM or SIGHUP stop the run at its next step, which cleans up as\n"
     "after a failure: FILE is as it was or the complete list, and the files after\n"
-    "it are not started.\n"
+    "it are not started. The working folders of runs killed outright are removed\n"
+    "by the next run beside them.\n"
     "\n"
     "Exit status: 0 all files converted, 1 a file failed, 2 usage error,\n"
     "128 + the signal's number when interrupted (130 for Ctrl-C).\n";
@@ -77,17 +79,33 @@ bool findPointLine(const std::string& source, std::int64_t pointNumber, std::siz
     return false;
 }
 
+constexpr const char* PrivateFolderPrefix = ".korvala-";
+
 // A folder of the run's own for the working files, removed with all in it.
+// Its lock tells other runs that it is in use; should the run be killed
+// outright, the next run beside it takes the lock and removes the folder.
 class PrivateFolder {
 public:
-    explicit PrivateFolder(const std::string& parent) : path_(makePrivateFolder(parent, ".korvala-")) {}
+    explicit PrivateFolder(const std::string& parent) : path_(makePrivateFolder(parent, PrivateFolderPrefix))
+    {
+        if (const platform::SystemError error = lock_.hold(path_)) {
+            removeFolderTree(path_);
+            throwInOutError(error, path_ + "/" + platform::FolderLock::FileName);
+        }
+    }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
-    ~PrivateFolder() { removeFolderTree(path_); }
+    ~PrivateFolder()
+    {
+        // Windows erases no file that is open.
+        lock_.release();
+        removeFolderTree(path_);
+    }
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
+    platform::FolderLock lock_;
 };
 
 const char* stageName(Stage stage)
@@ -127,7 +145,8 @@ Outcome convert(const std::string& file, const std::array<std::string, 3>& field
         // one of them converts like any other, and runs side by side in one
         // folder never meet. Beside the point file, where its backup and
         // drawing go anyway: a folder that takes those takes the working
-        // files too.
+        // files too. What runs killed there outright left goes first.
+        platform::removeAbandonedFolders(folderOfPath(file), PrivateFolderPrefix);
         const PrivateFolder folder(folderOfPath(file));
         ConsoleWindow window(file, folder.path(), fields, onProgress);
         FileNameEdit1Change(window);

@@ -375,6 +375,50 @@ TEST_F(cli_interrupt_test, a_hangup_ignored_from_the_start_as_by_nohup_stays_ign
     EXPECT_TRUE(readBytes(dir / "big.txt.dxf") == expected.drawing);
 }
 
+std::vector<std::string> privateFolders(const ScratchFolder& dir)
+{
+    std::vector<std::string> names = listFolder(dir.path());
+    std::erase_if(names, [](const std::string& name) { return !name.starts_with(".korvala-"); });
+    return names;
+}
+
+TEST_F(cli_interrupt_test, the_folder_of_a_run_killed_outright_is_removed_by_the_next_run_beside_it)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    writeBytes(dir / "big.txt", largeFileConverted().source);
+    writeBytes(dir / "small.txt", SampleSource);
+    {
+        CliProcess killed({"big.txt"});
+        ASSERT_TRUE(killed.waitFor(stageSeen("normalising", 3))) << killed.err();
+        killed.signal(SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(killed.finish()));
+    }
+    ASSERT_EQ(privateFolders(dir).size(), 1u);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"small.txt"}, out, err, false), 0) << err.str();
+    EXPECT_THAT(privateFolders(dir), IsEmpty());
+    EXPECT_EQ(readBytes(dir / "small.txt"), SampleWorking);
+}
+
+TEST_F(cli_interrupt_test, a_run_beside_a_running_one_leaves_its_folder_alone)
+{
+    const Converted& expected = largeFileConverted();
+    ScratchFolder dir{ScratchFolder::Current};
+    writeBytes(dir / "big.txt", expected.source);
+    writeBytes(dir / "small.txt", SampleSource);
+    CliProcess running({"big.txt"});
+    ASSERT_TRUE(running.waitFor(stageSeen("normalising", 0))) << running.err();
+
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"small.txt"}, out, err, false), 0) << err.str();
+    EXPECT_EQ(privateFolders(dir).size(), 1u);
+
+    const int status = running.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << running.err();
+    EXPECT_TRUE(readBytes(dir / "big.txt.dxf") == expected.drawing);
+    EXPECT_THAT(privateFolders(dir), IsEmpty());
+}
 #endif
 
 }  // namespace
