@@ -6,6 +6,8 @@
 #include "console/console_window.h"
 #include "korvala_version.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
+#include "platform/stop_request.h"
 #include "points/normalisation.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
@@ -34,7 +36,13 @@ constexpr const char* UsageEnd =
     "Output: one line per converted file, \"FILE: N points -> FILE.dxf\".\n"
     "Errors go to standard error as \"FILE: message\" or \"FILE:LINE: message: \\\"line\\\"\".\n"
     "\n"
-    "Exit status: 0 all files converted, 1 a file failed, 2 usage error.\n";
+    "Ctrl-C, SIGTERM or SIGHUP stop the run at its next step, which cleans up as\n"
+    "after a failure: FILE is as it was or the complete list, and the files after\n"
+    "it are not started. The working folders of runs killed outright are removed\n"
+    "by the next run beside them.\n"
+    "\n"
+    "Exit status: 0 all files converted, 1 a file failed, 2 usage error,\n"
+    "128 + the signal's number when interrupted (130 for Ctrl-C).\n";
 
 struct Option {
     const char* name;
@@ -92,17 +100,33 @@ bool findPointLine(const std::string& source, std::int64_t pointNumber, std::siz
     return false;
 }
 
+constexpr const char* PrivateFolderPrefix = ".korvala-";
+
 // A folder of the run's own for the working files, removed with all in it.
+// Its lock tells other runs that it is in use; should the run be killed
+// outright, the next run beside it takes the lock and removes the folder.
 class PrivateFolder {
 public:
-    explicit PrivateFolder(const std::string& parent) : path_(makePrivateFolder(parent, ".korvala-")) {}
+    explicit PrivateFolder(const std::string& parent) : path_(makePrivateFolder(parent, PrivateFolderPrefix))
+    {
+        if (const platform::SystemError error = lock_.hold(path_)) {
+            platform::removeFolderTree(path_);
+            throwInOutError(error, path_ + "/" + platform::FolderLock::FileName);
+        }
+    }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
-    ~PrivateFolder() { platform::removeFolderTree(path_); }
+    ~PrivateFolder()
+    {
+        // Windows erases no file that is open.
+        lock_.release();
+        platform::removeFolderTree(path_);
+    }
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
+    platform::FolderLock lock_;
 };
 
 const char* stageName(Stage stage)
@@ -115,8 +139,10 @@ const char* stageName(Stage stage)
     return "";
 }
 
-bool convert(const std::string& file, const ParameterTexts& fields, std::ostream& out, std::ostream& err,
-             bool showProgress)
+enum class Outcome { Converted, Failed, Stopped };
+
+Outcome convert(const std::string& file, const ParameterTexts& fields, std::ostream& out, std::ostream& err,
+                bool showProgress)
 {
     bool progressShown = false;
     ConsoleWindow::ProgressListener onProgress;
@@ -140,7 +166,8 @@ bool convert(const std::string& file, const ParameterTexts& fields, std::ostream
         // one of them converts like any other, and runs side by side in one
         // folder never meet. Beside the point file, where its backup and
         // drawing go anyway: a folder that takes those takes the working
-        // files too.
+        // files too. What runs killed there outright left goes first.
+        platform::removeAbandonedFolders(platform::folderOf(file), PrivateFolderPrefix);
         const PrivateFolder folder(platform::folderOf(file));
         ConsoleWindow window(file, folder.path(), fields, onProgress);
         sourceNameChanged(window);
@@ -149,12 +176,16 @@ bool convert(const std::string& file, const ParameterTexts& fields, std::ostream
             endProgress();
             for (const auto& message : window.messages())
                 err << file << ": " << messageWithFinalPoint(message) << '\n';
-            return false;
+            return Outcome::Failed;
         }
         const CommandResult exported = exportDrawing(window);
         endProgress();
         out << file << ": " << normalised.pointCount << " points -> " << exported.drawing << '\n';
-        return true;
+        return Outcome::Converted;
+    } catch (const StopRequested&) {
+        endProgress();
+        err << file << ": interrupted\n";
+        return Outcome::Stopped;
     } catch (const EPointInputError& e) {
         endProgress();
         std::size_t lineNumber = 0;
@@ -170,7 +201,7 @@ bool convert(const std::string& file, const ParameterTexts& fields, std::ostream
         endProgress();
         err << file << ": " << messageWithFinalPoint(e.what()) << '\n';
     }
-    return false;
+    return Outcome::Failed;
 }
 
 }  // namespace
@@ -198,7 +229,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::vector<std::string> files;
     const auto usageError = [&](const std::string& text) {
         err << "korvala-cli: " << text << "\nTry 'korvala-cli --help'.\n";
-        return 2;
+        return status(ExitCode::Usage);
     };
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -213,11 +244,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (arg == "--help") {
             out << usage();
-            return 0;
+            return status(ExitCode::Converted);
         }
         if (arg == "--version") {
             out << version::Caption << '\n';
-            return 0;
+            return status(ExitCode::Converted);
         }
         const Option* option = nullptr;
         std::string value;
@@ -249,9 +280,18 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return usageError("no point file given");
 
     bool allConverted = true;
-    for (const auto& file : files)
-        allConverted = convert(file, fields, out, err, showProgress) && allConverted;
-    return allConverted ? 0 : 1;
+    for (const auto& file : files) {
+        // A stop that came between two files, or before the first.
+        if (const int signal = platform::stopRequest()) {
+            err << "korvala-cli: interrupted\n";
+            return interruptedStatus(signal);
+        }
+        const Outcome outcome = convert(file, fields, out, err, showProgress);
+        if (outcome == Outcome::Stopped)
+            return interruptedStatus(platform::stopRequest());
+        allConverted = outcome == Outcome::Converted && allConverted;
+    }
+    return status(allConverted ? ExitCode::Converted : ExitCode::Failed);
 }
 
 }  // namespace korvala

@@ -1,8 +1,19 @@
 #include "console/console_window.h"
 
 #include "commands/commands.h"
+#include "platform/stop_request.h"
 
 namespace korvala {
+
+namespace {
+
+void stopIfRequested()
+{
+    if (platform::stopRequest() != 0)
+        throw StopRequested{};
+}
+
+}  // namespace
 
 ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder,
                              ParameterTexts parameterTexts, ProgressListener onProgress)
@@ -23,8 +34,30 @@ void ConsoleWindow::runReadSource()
     readSource(*this);
 }
 
+// Loads and saves of the log are checked too: a whole file each, they fill
+// the long stretches between progress reports (the backup, the list saved
+// over the point file, the drawing).
+void ConsoleWindow::clearLog()
+{
+    stopIfRequested();
+    lines_.clear();
+}
+
+void ConsoleWindow::loadLog(const std::string& fileName)
+{
+    stopIfRequested();
+    lines_.loadFromFile(fileName);
+}
+
+void ConsoleWindow::saveLog(const std::string& fileName)
+{
+    stopIfRequested();
+    lines_.saveToFile(fileName);
+}
+
 void ConsoleWindow::reportStage(Stage stage)
 {
+    stopIfRequested();
     stage_ = stage;
     if (onProgress_)
         onProgress_(stage, 0, 0);
@@ -32,6 +65,7 @@ void ConsoleWindow::reportStage(Stage stage)
 
 void ConsoleWindow::reportProgress(std::int64_t done, std::int64_t total)
 {
+    stopIfRequested();
     if (onProgress_)
         onProgress_(stage_, done, total);
 }

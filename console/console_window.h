@@ -10,9 +10,16 @@
 
 namespace korvala {
 
+// Thrown from the window's steps once a stop was asked for: it unwinds
+// through the commands like a failure, so everything they made is cleaned
+// up, but it is no error of the file. Not a std::exception, so that nothing
+// takes it for one.
+struct StopRequested {};
+
 // The window model of the console front end: the same state as the window,
 // nothing shown. Messages are kept for the caller to print; stages and
-// progress go to a listener.
+// progress go to a listener. A pending stop request (platform/stop_request.h)
+// ends the command at its next stage, progress report, log load or save.
 class ConsoleWindow : public WindowModel {
 public:
     // `done` and `total` are 0 when a stage begins.
@@ -25,12 +32,12 @@ public:
     std::string sourceFileName() const override { return source_; }
     std::string workingFolder() const override { return folder_; }
     void showDrawingFileName(const std::string&) override {}
-    std::string parameterText(DrawingParameter field) const override;
-    void clearLog() override { lines_.clear(); }
+    std::string parameterText(DrawingParameter parameter) const override;
+    void clearLog() override;
     void appendLog(std::string_view line) override { lines_.append(line); }
     void appendLogMessage(std::string_view line) override { lines_.appendOwnText(line); }
-    void loadLog(const std::string& fileName) override { lines_.loadFromFile(fileName); }
-    void saveLog(const std::string& fileName) override { lines_.saveToFile(fileName); }
+    void loadLog(const std::string& fileName) override;
+    void saveLog(const std::string& fileName) override;
     const LineList& logLines() const override { return lines_; }
     void setCommandEnabled(Command, bool) override {}
     void showMessage(const std::string& text) override { messages_.push_back(text); }

@@ -16,6 +16,7 @@ POINTS = b'3\r\nP1 7012345.678 412345.120 123.456\r\nP2 7012350.000 412350.000 1
 FLUSH = re.compile(r'^(?:\d+ +)?f(?:data)?sync\(\d+<(?P<path>[^>]*)>\)\s+= (?P<result>-?\d+)')
 RENAME = re.compile(r'^(?:\d+ +)?rename(?:at2?)?\((?:AT_FDCWD, )?"(?P<old>[^"]*)", (?:AT_FDCWD, )?"(?P<new>[^"]*)"'
                     r'(?:, \w+)?\)\s+= (?P<result>-?\d+)')
+SAVED = re.compile(r'^\..+\.korvala-[A-Za-z0-9]{6}$')
 
 
 def trace_run(folder, args):
@@ -45,7 +46,9 @@ def check_order(folder, lines):
                 pending_folder = None
             continue
         m = RENAME.match(line)
-        if not m:
+        # Only a save's temporary file takes a target's name (the run's
+        # lock file is renamed too, which saves nothing).
+        if not m or not SAVED.match(os.path.basename(m.group('old'))):
             continue
         if pending_folder is not None:
             sys.exit(f'renamed again before the folder {pending_folder} was flushed: {line}')
