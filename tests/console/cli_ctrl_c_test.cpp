@@ -22,22 +22,10 @@ using korvala::testing::listFolder;
 using korvala::testing::readBytes;
 using korvala::testing::SampleSource;
 using korvala::testing::ScratchFolder;
+using korvala::testing::surveyPointFile;
 using korvala::testing::writeBytes;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-std::string pointFile(int count)
-{
-    std::string text = "survey\r\n";
-    for (int i = 0; i < count; ++i) {
-        text += 'p';
-        text += std::to_string(i);
-        text += ' ' + std::to_string(7012345 + i) + ".678";
-        text += ' ' + std::to_string(412345 + i % 977) + ".120";
-        text += ' ' + std::to_string(100 + i % 13) + ".456\r\n";
-    }
-    return text;
-}
 
 // The program's path as Windows sees it: under Wine the build machine's
 // root is drive Z:.
@@ -129,7 +117,7 @@ TEST(cli_ctrl_c_test, ctrl_c_or_ctrl_break_stop_the_run_with_status_130_leaving_
     // This test takes the events it sends to the whole console.
     ASSERT_TRUE(::SetConsoleCtrlHandler(keepRunning, TRUE));
 
-    const std::string source = pointFile(400000);
+    const std::string source = surveyPointFile(400000);
     // Ctrl-Break as well where Windows sends it to a whole console; Wine
     // sends it to no one.
     std::vector<std::pair<const char*, DWORD>> cases = {{"backup written", CTRL_C_EVENT}, {"list saved", CTRL_C_EVENT}};

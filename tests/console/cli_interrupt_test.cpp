@@ -35,6 +35,7 @@ using korvala::testing::readBytes;
 using korvala::testing::SampleSource;
 using korvala::testing::SampleWorking;
 using korvala::testing::ScratchFolder;
+using korvala::testing::surveyPointFile;
 using korvala::testing::writeBytes;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
@@ -45,21 +46,6 @@ using ::testing::IsEmpty;
 constexpr int Hangup = 1;
 constexpr int Interrupt = 2;
 constexpr int Terminate = 15;
-
-// A point file of `count` points, lines ending in CR LF as the backup keeps
-// them, so a backup equals its point file byte for byte.
-std::string pointFile(int count)
-{
-    std::string text = "survey\r\n";
-    for (int i = 0; i < count; ++i) {
-        text += 'p';
-        text += std::to_string(i);
-        text += ' ' + std::to_string(7012345 + i) + ".678";
-        text += ' ' + std::to_string(412345 + i % 977) + ".120";
-        text += ' ' + std::to_string(100 + i % 13) + ".456\r\n";
-    }
-    return text;
-}
 
 // How many progress reports of `stage` the progress text holds; -1 before
 // the stage began.
@@ -187,7 +173,7 @@ TEST_F(cli_interrupt_test, a_stop_between_two_files_leaves_the_first_converted_a
 TEST_F(cli_interrupt_test, a_stop_at_each_stage_ends_the_run_at_its_next_step_and_cleans_up)
 {
     // Two progress reports while normalising, six while writing the drawing.
-    const Converted expected = convertedAlone(pointFile(150000));
+    const Converted expected = convertedAlone(surveyPointFile(150000));
     enum class List { Original, Normalised };
     struct Case {
         const char* stage;
@@ -322,7 +308,7 @@ private:
 // the end of the stage it is sent in.
 const Converted& largeFileConverted()
 {
-    static const Converted converted = convertedAlone(pointFile(400000));
+    static const Converted converted = convertedAlone(surveyPointFile(400000));
     return converted;
 }
 

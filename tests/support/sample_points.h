@@ -27,4 +27,19 @@ inline const std::string SampleDrawingPath = std::string(KORVALA_SOURCE_DIR) + "
 inline const std::vector<std::string> SampleSourceLines = linesOf(SampleSource);
 inline const std::vector<std::string> SampleWorkingLines = linesOf(SampleWorking);
 
+// A point file of `count` points, lines ending in CR LF as the backup keeps
+// them, so a backup equals its point file byte for byte.
+inline std::string surveyPointFile(int count)
+{
+    std::string text = "survey\r\n";
+    for (int i = 0; i < count; ++i) {
+        text += 'p';
+        text += std::to_string(i);
+        text += ' ' + std::to_string(7012345 + i) + ".678";
+        text += ' ' + std::to_string(412345 + i % 977) + ".120";
+        text += ' ' + std::to_string(100 + i % 13) + ".456\r\n";
+    }
+    return text;
+}
+
 }  // namespace korvala::testing
