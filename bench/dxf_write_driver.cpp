@@ -1,6 +1,8 @@
 // Driver for bench/dxf_bench.sh:
-//   dxf_write_driver input output        writes the drawing (0.98, 0.98, 0.30)
+//   dxf_write_driver input output        writes the drawing (default parameters)
 //   dxf_write_driver --points N output   writes a working point file of N points
+#include "commands/parameter_defaults.h"
+#include "commands/parameter_value.h"
 #include "dxf/dxf_document.h"
 #include "points/working_file.h"
 #include "textio/text_record.h"
@@ -40,7 +42,12 @@ int main(int argc, char** argv)
             return 0;
         }
         if (argc == 3) {
-            korvala::WriteDxfDocument(argv[1], argv[2], 0.98, 0.98, 0.30);
+            using korvala::DrawingParameter;
+            const auto value = [](DrawingParameter parameter) {
+                return korvala::ParameterValue(std::string(korvala::defaultParameterText(parameter)));
+            };
+            korvala::WriteDxfDocument(argv[1], argv[2], value(DrawingParameter::NameHeight),
+                                      value(DrawingParameter::ElevationHeight), value(DrawingParameter::MarkerRadius));
             return 0;
         }
     } catch (const std::exception& e) {
