@@ -15,8 +15,8 @@ void stopIfRequested()
 
 }  // namespace
 
-ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder,
-                             ParameterTexts parameterTexts, ProgressListener onProgress)
+ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
+                             ProgressListener onProgress)
     : source_(std::move(sourceFileName)),
       folder_(std::move(workingFolder)),
       parameters_(std::move(parameterTexts)),

@@ -1,4 +1,5 @@
 #include "platform/folder_lock.h"
+
 #include "platform/folder_lock_side.h"
 
 namespace korvala::platform {

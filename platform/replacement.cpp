@@ -22,8 +22,7 @@ InjectedFault& faultAt(SaveStep step)
 }
 
 // The injected error of `step`, once; otherwise what the system says.
-template <typename SystemCall>
-SystemError run(SaveStep step, SystemCall call)
+template <typename SystemCall> SystemError run(SaveStep step, SystemCall call)
 {
     InjectedFault& fault = faultAt(step);
     if (fault.armed.exchange(false))

@@ -15,7 +15,9 @@ namespace korvala {
 // a front end can name the line.
 class EPointInputError : public EInOutError {
 public:
-    explicit EPointInputError(std::int64_t pointNumber) : EInOutError(RunTimeCode::InvalidInput), pointNumber_(pointNumber)
+    explicit EPointInputError(std::int64_t pointNumber)
+        : EInOutError(RunTimeCode::InvalidInput),
+          pointNumber_(pointNumber)
     {
     }
     std::int64_t pointNumber() const noexcept { return pointNumber_; }

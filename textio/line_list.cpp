@@ -365,7 +365,10 @@ public:
     static constexpr std::size_t Spare = ScanBlock;
 
     Loader(LineList& loaded, platform::File& file, const std::string& fileName, std::size_t fileSize)
-        : loaded_(loaded), file_(file), fileName_(fileName), scanner_(loaded)
+        : loaded_(loaded),
+          file_(file),
+          fileName_(fileName),
+          scanner_(loaded)
     {
         loaded_.reserveBytes(fileSize + Spare);
         // Room for the most index entries the file can need (lines of a
@@ -414,8 +417,8 @@ public:
         std::memcpy(raw.get(), loaded_.data_ + markLength, pending);
         for (;;) {
             const std::size_t units = pending / 2;
-            loaded_.reserveBytes(loaded_.used_ + units * Utf16Decoder::MaxBytesPerUnit
-                                 + Utf16Decoder::MaxPendingBytes + Spare);
+            loaded_.reserveBytes(loaded_.used_ + units * Utf16Decoder::MaxBytesPerUnit + Utf16Decoder::MaxPendingBytes
+                                 + Spare);
             char* const begin = loaded_.data_ + loaded_.used_;
             loaded_.used_ += static_cast<std::size_t>(decoder.decode(raw.get(), units * 2, begin) - begin);
             scanner_.scan(loaded_.used_);

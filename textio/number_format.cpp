@@ -1,6 +1,7 @@
-#include "textio/number_format_fast.h"
 #include "textio/number_format.h"
+
 #include "textio/number_format_detail.h"
+#include "textio/number_format_fast.h"
 #include "textio/powers_of_ten.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
+#include "textio/number_parse.h"
+
 #include "textio/errors.h"
 #include "textio/number_parse_fast.h"
-#include "textio/number_parse.h"
 #include "textio/powers_of_ten.h"
 
 #include <algorithm>

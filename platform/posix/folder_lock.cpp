@@ -135,15 +135,14 @@ void removeAbandonedFolders(const std::string& parent, const std::string& prefix
         for (const std::string& name : namesIn(dir.get())) {
             if (!isPrivateFolderName(name, prefix))
                 continue;
-            const Descriptor folder(
-                ::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const Descriptor folder(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder)
                 continue;
             // For writing: NFS makes a byte-range lock of flock, which needs
             // it. Non-blocking: a pipe planted under the lock file's name
             // must not hang the open.
-            const Descriptor lock(::openat(folder.get(), FolderLock::FileName,
-                                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            const Descriptor lock(
+                ::openat(folder.get(), FolderLock::FileName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
             if (!isAbandoned(folder.get(), lock, lock ? 0 : errno))
                 continue;
             removeContents(folder.get(), 0);

@@ -3,8 +3,8 @@
 #include "platform/windows/unique_names.h"
 #include "platform/windows/wide.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 #include <windows.h>
@@ -202,7 +202,8 @@ SystemError File::read(char* buffer, std::size_t size, std::size_t& got) noexcep
     if (!::ReadFile(handleOf(handle_), buffer, static_cast<DWORD>(std::min(size, MaxTransfer)), &n, nullptr)) {
         const DWORD error = ::GetLastError();
         // The writing end of a pipe has gone: the end of the input.
-        return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? SystemError() : SystemError::fromWindows(error);
+        return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? SystemError()
+                                                                       : SystemError::fromWindows(error);
     }
     got = n;
     return {};

@@ -35,8 +35,8 @@ std::vector<Entry> entriesOf(const std::wstring& folder)
 {
     std::vector<Entry> entries;
     WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileExW(childPath(folder, L"*").c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
+    const HANDLE search =
+        ::FindFirstFileExW(childPath(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE)
         return entries;
     do {
@@ -86,9 +86,9 @@ bool isOlderThanGrace(const FILETIME& lastWrite)
 // Whether the private folder `folder` was left by a run that died.
 bool isAbandoned(const std::wstring& folder, const FILETIME& lastWrite)
 {
-    const HANDLE lock = ::CreateFileW(childPath(folder, toWide(FolderLock::FileName)).c_str(),
-                                      GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE lock =
+        ::CreateFileW(childPath(folder, toWide(FolderLock::FileName)).c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A sharing violation is the live run's own handle.

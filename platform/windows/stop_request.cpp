@@ -14,9 +14,7 @@ BOOL WINAPI onConsoleControl(DWORD event)
 {
     switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        requestStop(InterruptNumber);
-        return TRUE;
+    case CTRL_BREAK_EVENT: requestStop(InterruptNumber); return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:

@@ -57,12 +57,11 @@ TEST(command_results_test, each_command_says_what_it_did)
     for (const std::string& e : window.timeline)
         if (e.rfind("stage: ", 0) == 0 || e.rfind("load: ", 0) == 0 || e.rfind("save: ", 0) == 0)
             stagesAndFiles.push_back(e);
-    EXPECT_THAT(stagesAndFiles,
-                ElementsAre("stage: reading", "load: pts.txt", "save: pts.txt.bak",                       //
-                            "stage: reading", "load: pts.txt", "save: pts.txt.bak",                       //
-                            "stage: normalising", "save: pts.txt",                                        //
-                            "stage: writing the drawing", "load: Plinta_vsp_In.txt", "save: 00.txt",      //
-                            "load: 01.txt", "save: pts.txt.dxf", "load: Plinta_vsp_In.txt"));
+    EXPECT_THAT(stagesAndFiles, ElementsAre("stage: reading", "load: pts.txt", "save: pts.txt.bak",                   //
+                                            "stage: reading", "load: pts.txt", "save: pts.txt.bak",                   //
+                                            "stage: normalising", "save: pts.txt",                                    //
+                                            "stage: writing the drawing", "load: Plinta_vsp_In.txt", "save: 00.txt",  //
+                                            "load: 01.txt", "save: pts.txt.dxf", "load: Plinta_vsp_In.txt"));
 }
 
 TEST(command_results_test, a_command_that_only_shows_a_message_says_it_stopped)

@@ -294,10 +294,10 @@ TEST_F(failure_test, a_source_folder_gone_before_the_export_fails_the_drawing_sa
     window.sourceName = "stick/points.txt";
 
     const ChildResult result = runCommandInChild(window, dir, [&](WindowModel& w) {
-            normalise(w);
-            fs::remove_all("stick");
-            exportDrawing(w);
-        });
+        normalise(w);
+        fs::remove_all("stick");
+        exportDrawing(w);
+    });
 
     EXPECT_EQ(result.describe(), describeThrown("EFCreateError", "Unable to create file "
                                                                  "\"stick/points.txt.dxf\": No such file or "
@@ -317,10 +317,10 @@ TEST_F(failure_test, a_source_removed_after_reading_fails_the_normalisation_and_
     dir.write("points.txt", SampleSource);
 
     const ChildResult result = runCommandInChild(window, dir, [&](WindowModel& w) {
-            readSource(w);
-            std::remove("points.txt");
-            normalise(w);
-        });
+        readSource(w);
+        std::remove("points.txt");
+        normalise(w);
+    });
 
     EXPECT_EQ(result.describe(),
               describeThrown("EFOpenError", "Unable to open file \"points.txt\": No such file or directory"));

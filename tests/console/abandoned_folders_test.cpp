@@ -44,8 +44,8 @@ void setLastChange(const fs::path& path, std::chrono::seconds ago)
 {
 #ifdef _WIN32
     // The run-time library's utime opens no folder.
-    const HANDLE folder = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE folder = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(folder, INVALID_HANDLE_VALUE);
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
@@ -82,9 +82,9 @@ TEST(abandoned_folders_test, only_folders_named_as_private_ones_are_removed)
 {
     const ScratchFolder dir;
     const std::pair<const char*, bool> cases[] = {
-        {".korvala-Ab3xY9", true},  {".korvala-000000", true},   {".korvala-notmine", false},
-        {".korvala-abc12", false},  {".korvala-abc_12", false},  {".korvala-abc 12", false},
-        {"korvala-abc123", false},  {".KORVALA-abc123", false},  {".korvala-abc123.bak", false},
+        {".korvala-Ab3xY9", true},  {".korvala-000000", true},  {".korvala-notmine", false},
+        {".korvala-abc12", false},  {".korvala-abc_12", false}, {".korvala-abc 12", false},
+        {"korvala-abc123", false},  {".KORVALA-abc123", false}, {".korvala-abc123.bak", false},
         {"..korvala-abc12", false}, {".korvala-ab.123", false},
     };
     for (const auto& [name, removed] : cases)

@@ -41,10 +41,10 @@ public:
     CliProcess(const ScratchFolder& dir, const std::wstring& args)
     {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        out_ = ::CreateFileW((dir.path() / "out.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-        err_ = ::CreateFileW((dir.path() / "err.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
+        out_ = ::CreateFileW((dir.path() / "out.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             0, nullptr);
+        err_ = ::CreateFileW((dir.path() / "err.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             0, nullptr);
         STARTUPINFOW start{};
         start.cb = sizeof start;
         start.dwFlags = STARTF_USESTDHANDLES;
@@ -87,8 +87,7 @@ private:
 };
 
 // Whether `moment` came while `cli` still runs.
-template <typename Moment>
-bool waitFor(const CliProcess& cli, Moment moment)
+template <typename Moment> bool waitFor(const CliProcess& cli, Moment moment)
 {
     while (!moment()) {
         if (!cli.running())

@@ -1,5 +1,4 @@
 #include "console/cli.h"
-
 #include "platform/stop_request.h"
 #include "tests/support/files.h"
 #include "tests/support/sample_points.h"

@@ -23,7 +23,6 @@
 namespace korvala {
 namespace {
 
-
 using korvala::testing::ioError;
 
 // The drawing's first 151 lines for a marker radius of 0.3, typed out here

@@ -23,7 +23,6 @@
 namespace korvala {
 namespace {
 
-
 using korvala::testing::ioError;
 
 class working_file_test : public ::testing::Test {

@@ -10,8 +10,8 @@ namespace korvala::testing {
 inline auto ioError(int code, const char* message)
 {
     using namespace ::testing;
-    return Throws<EInOutError>(
-        AllOf(Property(&EInOutError::code, Eq(static_cast<RunTimeCode>(code))), Property(&EInOutError::message, StrEq(message))));
+    return Throws<EInOutError>(AllOf(Property(&EInOutError::code, Eq(static_cast<RunTimeCode>(code))),
+                                     Property(&EInOutError::message, StrEq(message))));
 }
 
 }  // namespace korvala::testing

@@ -92,7 +92,8 @@ TEST(errors_test, maps_system_errors_to_codes)
         SCOPED_TRACE(c.error);
         EXPECT_EQ(codeOf(c.error, "name.txt"), c.code);
     }
-    EXPECT_EQ(EInOutError(platform::runTimeCodeOf(testing::systemError(EIO), "name.txt")).message(), "Unknown Run-Time error : 1005");
+    EXPECT_EQ(EInOutError(platform::runTimeCodeOf(testing::systemError(EIO), "name.txt")).message(),
+              "Unknown Run-Time error : 1005");
 }
 
 TEST(errors_test, tells_a_missing_file_from_a_missing_folder)

@@ -255,8 +255,8 @@ TEST(file_replace_test, a_failing_flush_close_or_rename_fails_the_save_and_keeps
             replaceFileContents("old.txt", [](OutputBuffer& out) { out.write(std::string(3 << 20, 'n')); });
         };
         if (c.createError)
-            EXPECT_THAT(saveNew, ThrowsMessage<EFCreateError>(StrEq(
-                                     "Unable to create file \"old.txt\": " + platform::describeError(ioError))));
+            EXPECT_THAT(saveNew, ThrowsMessage<EFCreateError>(
+                                     StrEq("Unable to create file \"old.txt\": " + platform::describeError(ioError))));
         else
             EXPECT_THAT(saveNew, ThrowsMessage<EWriteError>(StrEq("Stream write error")));
         EXPECT_EQ(readBytes(dir / "old.txt"), c.newContentInPlace ? std::string(3 << 20, 'n') : "old\r\n");

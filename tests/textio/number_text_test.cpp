@@ -1,10 +1,9 @@
-#include "textio/number_format.h"
-#include "textio/number_parse.h"
-
 #include "tests/support/matchers.h"
 #include "textio/errors.h"
 #include "textio/fixed_text.h"
+#include "textio/number_format.h"
 #include "textio/number_format_detail.h"
+#include "textio/number_parse.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,7 +18,6 @@
 
 namespace korvala {
 namespace {
-
 
 constexpr std::uint64_t Pow10(int n)
 {

@@ -31,7 +31,6 @@
 namespace korvala {
 namespace {
 
-
 using korvala::testing::ioError;
 
 #ifndef _WIN32
