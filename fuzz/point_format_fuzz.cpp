@@ -1,0 +1,40 @@
+// Point files of any shape: detection either finds a format or says why
+// not, and reading by it accounts for every line: preamble, blank, comment,
+// point or bad line, each once.
+#include "fuzz/fuzz_support.h"
+#include "points/point_format.h"
+
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using korvala::fuzz::check;
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : korvala::fuzz::asText(data, size)) {
+        if (c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+
+    const korvala::FormatDetection detection = korvala::detectPointFileFormat(lines);
+    check(detection.format.has_value() != !detection.problem.empty(), "a format and a problem, or neither");
+    if (!detection.format)
+        return 0;
+    const korvala::PointFileFormat& format = *detection.format;
+    check(format.firstDataLine < lines.size(), "the first point line lies past the file");
+    const korvala::PointFileReading reading = korvala::readPointFile(lines, format);
+    check(reading.preambleLines + reading.blankLines + reading.commentLines + reading.points.size()
+                  + reading.badLines.size()
+              == lines.size(),
+          "a line is counted twice or not at all");
+    check(!reading.points.empty(), "a detected format reads no point");
+    for (const korvala::PointRow& point : reading.points)
+        check(point.line >= format.firstDataLine && point.line < lines.size(), "a point from outside the file");
+    return 0;
+}

@@ -1,0 +1,372 @@
+// Point files in the shapes offices bring them: fields, numbers, header
+// names, column orders, and what detection makes of whole files.
+#include "points/point_format.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace korvala {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+TEST(point_format_test, splits_fields_by_each_separator_with_quotes)
+{
+    struct Case {
+        const char* line;
+        FieldSeparator separator;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"P1;7012345,678;412345,120;123,456",
+         FieldSeparator::Semicolon,
+         {"P1", "7012345,678", "412345,120", "123,456"}},
+        {"\"A;B\";1;2;3", FieldSeparator::Semicolon, {"A;B", "1", "2", "3"}},
+        {"\"say \"\"hi\"\"\",1", FieldSeparator::Comma, {"say \"hi\"", "1"}},
+        {" P1 ; 1 ; 2 ", FieldSeparator::Semicolon, {"P1", "1", "2"}},
+        {"\" A \" ;1", FieldSeparator::Semicolon, {" A ", "1"}},
+        {"a;;b;", FieldSeparator::Semicolon, {"a", "", "b", ""}},
+        {"a|b|c", FieldSeparator::Pipe, {"a", "b", "c"}},
+        {"Point A\t1\t2", FieldSeparator::Tab, {"Point A", "1", "2"}},
+        {"  P1\t 1  2 3 ", FieldSeparator::Whitespace, {"P1", "1", "2", "3"}},
+        {"\"Point A\" 1 2 3", FieldSeparator::Whitespace, {"Point A", "1", "2", "3"}},
+        {"\"unclosed;1", FieldSeparator::Semicolon, {"unclosed;1"}},
+        {"", FieldSeparator::Whitespace, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_THAT(splitFields(c.line, c.separator), ElementsAreArray(c.fields));
+    }
+}
+
+TEST(point_format_test, reads_coordinates_with_either_mark_and_grouped_digits)
+{
+    struct Case {
+        const char* text;
+        DecimalMark mark;
+        bool grouping;
+        bool read;
+        double value;
+    };
+    const Case cases[] = {
+        {"7012345.678", DecimalMark::Point, false, true, 7012345.678},
+        {"7012345,678", DecimalMark::Comma, false, true, 7012345.678},
+        {"7012345,678", DecimalMark::Point, false, false, 0},
+        {"7012345.678", DecimalMark::Comma, false, false, 0},
+        {"6 172 345,12", DecimalMark::Comma, true, true, 6172345.12},
+        {"6 172 345,12", DecimalMark::Comma, false, false, 0},
+        {"6\u00A0172\u00A0345,12", DecimalMark::Comma, true, true, 6172345.12},
+        {"6\u202F172,5", DecimalMark::Comma, true, true, 6172.5},
+        {"412 345.10", DecimalMark::Point, true, true, 412345.1},
+        {"61 72,5", DecimalMark::Comma, true, false, 0},
+        {"1234 567", DecimalMark::Comma, true, false, 0},
+        {"1 2345", DecimalMark::Comma, true, false, 0},
+        {"12 ", DecimalMark::Comma, true, true, 12},
+        {" -12,5 ", DecimalMark::Comma, false, true, -12.5},
+        {"+3", DecimalMark::Point, false, true, 3},
+        {",5", DecimalMark::Comma, false, true, 0.5},
+        {"12.", DecimalMark::Point, false, true, 12},
+        {"-", DecimalMark::Point, false, false, 0},
+        {"", DecimalMark::Point, false, false, 0},
+        {"1,2,3", DecimalMark::Comma, false, false, 0},
+        {"1.5e3", DecimalMark::Point, false, false, 0},
+        {"nan", DecimalMark::Point, false, false, 0},
+        {"inf", DecimalMark::Point, false, false, 0},
+        {"12a", DecimalMark::Point, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_EQ(readCoordinate(c.text, c.mark, c.grouping, value), c.read);
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(point_format_test, knows_header_names_in_russian_and_english_in_any_case)
+{
+    struct Case {
+        const char* cell;
+        std::optional<ColumnRole> role;
+    };
+    const Case cases[] = {
+        {"Name", ColumnRole::Name},
+        {"ТОЧКА", ColumnRole::Name},
+        {"Пункт", ColumnRole::Name},
+        {"№", ColumnRole::Name},
+        {"id", ColumnRole::Name},
+        {"X", ColumnRole::Northing},
+        {" север ", ColumnRole::Northing},
+        {"Northing", ColumnRole::Northing},
+        {"Y", ColumnRole::Easting},
+        {"ВОСТОК", ColumnRole::Easting},
+        {"H", ColumnRole::Elevation},
+        {"Отметка", ColumnRole::Elevation},
+        {"ВЫСОТА", ColumnRole::Elevation},
+        {"КОД", ColumnRole::Code},
+        {"Description", ColumnRole::Code},
+        {"описание", ColumnRole::Code},
+        {"Ёлка", std::nullopt},
+        {"latitude", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(roleNamedBy(c.cell), c.role);
+    }
+}
+
+TEST(point_format_test, takes_column_orders_as_letters_and_refuses_incomplete_ones)
+{
+    for (const char* order : {"PNEZ", "PNEZD", "PENZ", "ENZ", "P-NEZD", "NEZ--"}) {
+        SCOPED_TRACE(order);
+        const auto columns = parseColumnOrder(order);
+        ASSERT_TRUE(columns);
+        EXPECT_EQ(columnOrderText(*columns), order);
+    }
+    EXPECT_EQ(columnOrderText(*parseColumnOrder("p-nezd")), "P-NEZD");
+    for (const char* order : {"", "PNE", "PNNEZ", "PXEZ", "PNEZDD", "P NEZ"}) {
+        SCOPED_TRACE(order);
+        EXPECT_FALSE(parseColumnOrder(order));
+    }
+    for (const char* name : {"space", "tab", "semicolon", "comma", "pipe"})
+        EXPECT_EQ(separatorName(*separatorNamed(name)), name);
+    EXPECT_FALSE(separatorNamed("colon"));
+}
+
+TEST(point_format_test, tells_blank_and_comment_lines_from_content)
+{
+    struct Case {
+        const char* line;
+        FieldSeparator separator;
+        LineKind kind;
+    };
+    const Case cases[] = {
+        {"", FieldSeparator::Semicolon, LineKind::Blank},
+        {" \t ", FieldSeparator::Whitespace, LineKind::Blank},
+        {";;;", FieldSeparator::Semicolon, LineKind::Blank},
+        {" , ,", FieldSeparator::Comma, LineKind::Blank},
+        {"# exported", FieldSeparator::Semicolon, LineKind::Comment},
+        {"  // job 12", FieldSeparator::Comma, LineKind::Comment},
+        {"; note", FieldSeparator::Comma, LineKind::Comment},
+        {";1;2;3", FieldSeparator::Semicolon, LineKind::Content},
+        {";;;", FieldSeparator::Comma, LineKind::Comment},
+        {"P1 1 2 3", FieldSeparator::Whitespace, LineKind::Content},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(kindOfLine(c.line, c.separator), c.kind);
+    }
+}
+
+struct DetectionCase {
+    const char* what;
+    std::vector<std::string> lines;
+    FieldSeparator separator;
+    DecimalMark mark;
+    std::size_t firstDataLine;
+    const char* order;
+};
+
+TEST(point_format_test, detects_the_shapes_offices_bring)
+{
+    const DetectionCase cases[] = {
+        {"Russian Excel CSV",
+         {"Точка;X;Y;H", "P1;7012345,678;412345,120;123,456", ";;;", "P2;7012346,000;412346,500;124,000"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"comma CSV with a quoted description",
+         {"Name,Northing,Easting,Elevation,Description", "P1,7012345.678,412345.120,123.456,\"fence; corner\"",
+          "P2,7012346.000,412346.500,124.000,kerb"},
+         FieldSeparator::Comma,
+         DecimalMark::Point,
+         1,
+         "PNEZD"},
+        {"tabs and decimal commas",
+         {"Pt\tX\tY\tZ", "P 1\t7012345,678\t412345,120\t123,456", "P 2\t7012346\t412346\t124"},
+         FieldSeparator::Tab,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"an English header with the easting first",
+         {"Name,E,N,Z", "P1,412345.120,7012345.678,123.456"},
+         FieldSeparator::Comma,
+         DecimalMark::Point,
+         1,
+         "PENZ"},
+        {"a header apart from its points",
+         {"Pt;Y;X;H", "", "# first station", "P1;412345,120;7012345,678;123,456"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         3,
+         "PENZ"},
+        {"a date before the points",
+         {"2024;05;17", "P1;7012345,678;412345,120;123,456", "P2;7012346;412346;124"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"a header of unknown names",
+         {"a;b;c;d", "P1;7012345,678;412345,120;123,456"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"a preamble with comments",
+         {"# exported by the controller", "// job 12", "Station list", "", "P1;7012345,678;412345,120;123,456",
+          "# a comment among points", "P2;7012346,000;412346,500;124,000"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         4,
+         "PNEZ"},
+        {"sep=", {"sep=;", "Pt;X;Y;Z", "1;100,5;200,5;10"}, FieldSeparator::Semicolon, DecimalMark::Comma, 2, "PNEZ"},
+        {"sep= with a tab", {"SEP=\t", "1\t100\t200\t10"}, FieldSeparator::Tab, DecimalMark::Point, 1, "PNEZ"},
+        {"grouped digits",
+         {"P1;6 172 345,12;412 345,10;123,45", "P2;6 172 346,00;412 346,00;124,00"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         0,
+         "PNEZ"},
+        {"codes after the elevation",
+         {"P1 7012345.678 412345.120 123.456 fence", "P2 7012346.000 412346.500 124.000 kerb"},
+         FieldSeparator::Whitespace,
+         DecimalMark::Point,
+         0,
+         "PNEZD"},
+        {"numbers alone", {"7012345.678;412345.120;123.456"}, FieldSeparator::Semicolon, DecimalMark::Point, 0, "NEZ"},
+        {"numeric names",
+         {"1;7012345,678;412345,120;123,456;опора", "2;7012346,000;412346,500;124,000;опора"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         0,
+         "PNEZD"},
+        {"a ragged line among many",
+         {"P1;1;2;3", "P2;1;2;3", "P3;1;2;3", "P4;1;2;3", "P5;1;2;3", "P6;1;2;3", "P7;1;2;3", "P8;1;2;3", "P9;1;2;3",
+          "P10;1;2;3", "P11;12,5"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Point,
+         0,
+         "PNEZ"},
+    };
+    for (const DetectionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FormatDetection detection = detectPointFileFormat(c.lines);
+        ASSERT_TRUE(detection.format) << detection.problem;
+        EXPECT_FALSE(detection.ambiguous());
+        EXPECT_EQ(separatorName(detection.format->separator), separatorName(c.separator));
+        EXPECT_EQ(detection.format->decimalMark, c.mark);
+        EXPECT_EQ(detection.format->firstDataLine, c.firstDataLine);
+        EXPECT_EQ(columnOrderText(detection.format->columns), c.order);
+    }
+}
+
+TEST(point_format_test, refuses_what_it_cannot_read_and_says_why)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"mixed decimal marks",
+         {"P1;100.5;200.5;10.5", "P2;100,5;200,5;10,5"},
+         "decimal points and decimal commas are mixed: line 1 has \"100.5\", line 2 has \"100,5\""},
+        {"no elevation by the header", {"Pt;X;Y;Code", "P1;100,5;200,5;a", "P2;1;2;b"}, "no elevation column"},
+        {"no elevation by the numbers", {"P1;100,5;200,5", "P2;101,5;201,5"}, "no elevation column"},
+        {"a header that names the wrong columns",
+         {"X;Y;Z;Name", "P1;1;2;3"},
+         "the header names column 1 X, but line 2"},
+        {"an unknown separator", {"sep=:", "P1:1:2:3"}, "sets a separator this program does not read"},
+        {"no numbers", {"just", "some text"}, "no separator gives every point line"},
+        {"no file", {}, "no separator gives every point line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FormatDetection detection = detectPointFileFormat(c.lines);
+        EXPECT_FALSE(detection.format);
+        EXPECT_THAT(detection.problem, HasSubstr(c.problem));
+    }
+}
+
+TEST(point_format_test, gives_both_readings_where_a_comma_may_separate_or_mark_decimals)
+{
+    const FormatDetection detection =
+        detectPointFileFormat({"P1 100,5 200,5 300,5", "P2 101,5 201,5 301,5", "P3 102,5 202,5 302,5"});
+    ASSERT_TRUE(detection.format);
+    ASSERT_TRUE(detection.ambiguous());
+    std::vector<std::string> readings;
+    for (const PointFileFormat& format : {*detection.format, detection.alternatives.front()})
+        readings.push_back(std::string(separatorName(format.separator)) + " "
+                           + (format.decimalMark == DecimalMark::Comma ? "decimal comma" : "decimal point"));
+    EXPECT_THAT(readings, ::testing::UnorderedElementsAre("space decimal comma", "comma decimal point"));
+}
+
+TEST(point_format_test, reads_every_point_and_lists_every_bad_line_with_its_reason)
+{
+    PointFileFormat format;
+    format.separator = FieldSeparator::Semicolon;
+    format.decimalMark = DecimalMark::Comma;
+    format.firstDataLine = 2;
+    format.columns = *parseColumnOrder("PNEZD");
+    const std::vector<std::string> lines = {
+        "# job 12",                          // preamble
+        "Точка;X;Y;H;Код",                   // preamble
+        "P1;7 012 345,678;412345,120;1,5;",  // grouped, no code
+        "",                                  // blank
+        "P9;12,5",                           // bad: fields
+        ";;;;",                              // blank
+        "P2;7012346;412346;x;опора",         // bad: number
+        "// note",                           // comment
+        "P1;1;2;3;kerb",                     // duplicate of P1
+        "\"P;3\";1;2;3;\"fence; corner\"",   // quoted
+    };
+    const PointFileReading reading = readPointFile(lines, format);
+    ASSERT_EQ(reading.points.size(), 3u);
+    EXPECT_EQ(reading.points[0].name, "P1");
+    EXPECT_DOUBLE_EQ(reading.points[0].x, 7012345.678);
+    EXPECT_DOUBLE_EQ(reading.points[0].y, 412345.12);
+    EXPECT_DOUBLE_EQ(reading.points[0].z, 1.5);
+    EXPECT_EQ(reading.points[0].code, "");
+    EXPECT_EQ(reading.points[1].code, "kerb");
+    EXPECT_EQ(reading.points[2].name, "P;3");
+    EXPECT_EQ(reading.points[2].code, "fence; corner");
+    EXPECT_EQ(reading.points[2].line, 9u);
+    ASSERT_EQ(reading.badLines.size(), 2u);
+    EXPECT_EQ(reading.badLines[0].line, 4u);
+    EXPECT_EQ(reading.badLines[0].text, "P9;12,5");
+    EXPECT_EQ(reading.badLines[0].reason, "2 fields, 5 expected");
+    EXPECT_EQ(reading.badLines[1].line, 6u);
+    EXPECT_EQ(reading.badLines[1].reason, "\"x\" is no number (Z)");
+    EXPECT_EQ(reading.preambleLines, 2u);
+    EXPECT_EQ(reading.blankLines, 2u);
+    EXPECT_EQ(reading.commentLines, 1u);
+    ASSERT_EQ(reading.duplicateNames.size(), 1u);
+    EXPECT_EQ(reading.duplicateNames[0].name, "P1");
+    EXPECT_THAT(reading.duplicateNames[0].lines, ElementsAre(2u, 8u));
+}
+
+TEST(point_format_test, names_points_by_their_order_where_the_file_has_no_names)
+{
+    const std::vector<std::string> lines = {"7012345.678;412345.120;123.456", "bad", "7012346;412346;124"};
+    const FormatDetection detection = detectPointFileFormat(lines);
+    ASSERT_TRUE(detection.format) << detection.problem;
+    const PointFileReading reading = readPointFile(lines, *detection.format);
+    ASSERT_EQ(reading.points.size(), 2u);
+    EXPECT_EQ(reading.points[0].name, "1");
+    EXPECT_EQ(reading.points[1].name, "2");
+    EXPECT_DOUBLE_EQ(reading.points[1].z, 124);
+    ASSERT_EQ(reading.badLines.size(), 1u);
+    EXPECT_EQ(reading.badLines[0].reason, "1 field, 3 expected");
+    EXPECT_THAT(reading.duplicateNames, IsEmpty());
+}
+
+}  // namespace
+}  // namespace korvala
