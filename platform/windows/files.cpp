@@ -1,12 +1,11 @@
 #include "platform/files.h"
 
+#include "platform/windows/folder_tree.h"
 #include "platform/windows/unique_names.h"
 #include "platform/windows/wide.h"
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <system_error>
 #include <windows.h>
 
 namespace korvala::platform {
@@ -164,8 +163,16 @@ SystemError makeUniqueFolder(const std::string& parent, const std::string& prefi
 
 void removeFolderTree(const std::string& folder) noexcept
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(toWide(folder)), ignored);
+    // Not std::filesystem::remove_all: MinGW's follows junctions and folder
+    // links into whatever they point at.
+    const std::wstring wide = toWide(folder);
+    if (wide.empty())
+        return;
+    try {
+        removeTree(wide);
+    } catch (...) {
+        // Out of memory for the names: what is left stays.
+    }
 }
 
 File::~File()

@@ -1,6 +1,7 @@
 #include "platform/folder_lock.h"
 
 #include "platform/folder_lock_side.h"
+#include "platform/windows/folder_tree.h"
 #include "platform/windows/wide.h"
 
 #include <vector>
@@ -10,68 +11,8 @@ namespace korvala::platform {
 
 namespace {
 
-// Deeper than any run makes its folder; keeps a planted maze from the stack.
-constexpr int MaxDepth = 16;
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr unsigned long long TicksPerSecond = 10000000;  // FILETIME's 100 ns
-
-// `name` in `folder`: "" is the current directory, and "C:\\" or "C:" take
-// the name as they stand.
-std::wstring childPath(const std::wstring& folder, const std::wstring& name)
-{
-    if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/' || folder.back() == L':')
-        return folder + name;
-    return folder + L"\\" + name;
-}
-
-struct Entry {
-    std::wstring name;
-    DWORD attributes;
-    FILETIME lastWrite;
-};
-
-// The entries of `folder`, but "." and "..".
-std::vector<Entry> entriesOf(const std::wstring& folder)
-{
-    std::vector<Entry> entries;
-    WIN32_FIND_DATAW found;
-    const HANDLE search =
-        ::FindFirstFileExW(childPath(folder, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return entries;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            entries.push_back({name, found.dwFileAttributes, found.ftLastWriteTime});
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return entries;
-}
-
-bool isRealFolder(DWORD attributes)
-{
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
-// Removes `folder` and what is in it. A link or junction is removed as a
-// link, never entered: nothing outside the folder is ever reached.
-void removeTree(const std::wstring& folder, int depth)
-{
-    for (const Entry& entry : entriesOf(folder)) {
-        const std::wstring path = childPath(folder, entry.name);
-        if (entry.attributes & FILE_ATTRIBUTE_READONLY)
-            (void)::SetFileAttributesW(path.c_str(), entry.attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (isRealFolder(entry.attributes) && depth < MaxDepth)
-                removeTree(path, depth + 1);
-            else
-                (void)::RemoveDirectoryW(path.c_str());
-        } else {
-            (void)::DeleteFileW(path.c_str());
-        }
-    }
-    (void)::RemoveDirectoryW(folder.c_str());
-}
 
 bool isOlderThanGrace(const FILETIME& lastWrite)
 {
@@ -144,12 +85,12 @@ void removeAbandonedFolders(const std::string& parent, const std::string& prefix
         const std::wstring wideParent = toWide(parent);
         if (!parent.empty() && wideParent.empty())
             return;
-        for (const Entry& entry : entriesOf(wideParent)) {
+        for (const FolderEntry& entry : entriesOf(wideParent)) {
             if (!isRealFolder(entry.attributes) || !isPrivateFolderName(toUtf8(entry.name), prefix))
                 continue;
             const std::wstring folder = childPath(wideParent, entry.name);
             if (isAbandoned(folder, entry.lastWrite))
-                removeTree(folder, 0);
+                removeTree(folder);
         }
     } catch (...) {
         // Out of memory for the names: what is left waits for another run.
