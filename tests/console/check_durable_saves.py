@@ -21,9 +21,13 @@ SAVED = re.compile(r'^\..+\.korvala-[A-Za-z0-9]{6}$')
 
 def trace_run(folder, args):
     trace = os.path.join(folder, '..', os.path.basename(folder) + '.trace')
+    # LeakSanitizer cannot work under ptrace; the sanitized build's leaks
+    # are checked by every other test.
+    env = dict(os.environ)
+    env['ASAN_OPTIONS'] = ':'.join(filter(None, [env.get('ASAN_OPTIONS', ''), 'detect_leaks=0']))
     subprocess.run(['strace', '-f', '-qq', '-y', '-o', trace,
                     '-e', 'trace=fsync,fdatasync,rename,renameat,renameat2', cli] + args,
-                   cwd=folder, check=True, stdout=subprocess.DEVNULL)
+                   cwd=folder, check=True, stdout=subprocess.DEVNULL, env=env)
     with open(trace, encoding='utf-8', errors='replace') as f:
         lines = f.read().splitlines()
     os.remove(trace)
