@@ -13,6 +13,7 @@
 #include "textio/file_ops.h"
 #include "textio/line_list.h"
 #include "textio/separators.h"
+#include "textio/windows1251.h"
 
 #include <array>
 #include <cctype>
@@ -77,8 +78,8 @@ bool isLargeFile(const std::string& file)
     return fileSizeOf(file) > 100000 * 20;
 }
 
-// Line number (1-based) and text of the `pointNumber`-th point line of the
-// source: the header and blank lines are not point lines.
+// Line number (1-based) and text (UTF-8) of the `pointNumber`-th point line
+// of the source: the header and blank lines are not point lines.
 bool findPointLine(const std::string& source, std::int64_t pointNumber, std::size_t& lineNumber, std::string& text)
 {
     LineList lines;
@@ -93,7 +94,9 @@ bool findPointLine(const std::string& source, std::int64_t pointNumber, std::siz
             continue;
         if (++seen == pointNumber) {
             lineNumber = i + 1;
-            text = lines.line(i);
+            // The terminal takes UTF-8 (so does the Windows console, set up
+            // for it): a Windows-1251 file's line would print as garbage.
+            text = lines.textIsWindows1251() ? windows1251ToUtf8(lines.line(i)) : std::string(lines.line(i));
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "console/cli.h"
 
 #include "points/file_names.h"
+#include "tests/support/encodings.h"
 #include "tests/support/files.h"
 #include "tests/support/sample_points.h"
 #include "tests/support/scratch_folder.h"
@@ -271,6 +272,29 @@ TEST(cli_test, console_runs_side_by_side_in_one_folder_give_the_drawings_of_sing
 }
 
 #endif
+
+TEST(cli_test, the_console_prints_a_bad_line_of_any_encoding_as_utf8)
+{
+    struct Case {
+        const char* encoding;
+        std::string source;
+    };
+    // "Пункты", "П1 1 2 3", "опора 1 x 3" in each encoding.
+    const Case cases[] = {
+        {"Windows-1251", "\xCF\xF3\xED\xEA\xF2\xFB\r\n\xCF\x31 1 2 3\r\n\xEE\xEF\xEE\xF0\xE0 1 x 3\r\n"},
+        {"UTF-8", "Пункты\r\nП1 1 2 3\r\nопора 1 x 3\r\n"},
+        {"UTF-16 LE", korvala::testing::utf16File(u"Пункты\r\nП1 1 2 3\r\nопора 1 x 3\r\n", false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        ScratchFolder dir{ScratchFolder::Current};
+        writeBytes(dir / "pts.txt", c.source);
+        const CliRun r = run({"pts.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "pts.txt:3: Invalid input: \"опора 1 x 3\"\n");
+        EXPECT_EQ(readBytes(dir / "pts.txt"), c.source);
+    }
+}
 
 TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
 {
