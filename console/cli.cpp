@@ -15,7 +15,6 @@
 #include "textio/separators.h"
 #include "textio/windows1251.h"
 
-#include <array>
 #include <cctype>
 
 namespace korvala {

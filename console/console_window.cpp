@@ -24,9 +24,9 @@ ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFold
 {
 }
 
-std::string ConsoleWindow::parameterText(DrawingParameter field) const
+std::string ConsoleWindow::parameterText(DrawingParameter parameter) const
 {
-    return parameters_[static_cast<int>(field)];
+    return parameters_[static_cast<int>(parameter)];
 }
 
 void ConsoleWindow::runReadSource()

@@ -1,6 +1,7 @@
 #include "points/point_format.h"
 
 #include "textio/number_parse.h"
+#include "textio/separators.h"
 
 #include <algorithm>
 #include <array>
@@ -28,16 +29,6 @@ std::string_view trimmedBlanks(std::string_view text)
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The bytes 0 to 32 at both ends taken off, as every reader here skips them.
-std::string_view trimmedControls(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
         text.remove_suffix(1);
     return text;
 }
@@ -525,7 +516,7 @@ std::optional<ColumnRole> roleNamedBy(std::string_view headerCell)
 
 LineKind kindOfLine(std::string_view line, FieldSeparator separator)
 {
-    const std::string_view text = trimmedControls(line);
+    const std::string_view text = stripSeparators(line);
     if (text.empty())
         return LineKind::Blank;
     if (text[0] == '#' || text.starts_with("//") || (text[0] == ';' && separator != FieldSeparator::Semicolon))
@@ -548,7 +539,7 @@ FormatDetection detectPointFileFormat(const std::vector<std::string>& lines)
         const std::string_view rest = std::string_view(lines[0]).substr(4);
         for (const FieldSeparator separator :
              {FieldSeparator::Tab, FieldSeparator::Semicolon, FieldSeparator::Comma, FieldSeparator::Pipe})
-            if (!rest.empty() && rest[0] == separatorByte(separator) && trimmedControls(rest.substr(1)).empty())
+            if (!rest.empty() && rest[0] == separatorByte(separator) && stripSeparators(rest.substr(1)).empty())
                 forced = separator;
         if (!forced) {
             detection.problem = "line 1 sets a separator this program does not read: " + lines[0];
