@@ -226,6 +226,18 @@ void TfMain::setProcessEnder(std::function<void()> ender)
     processEnder_ = std::move(ender);
 }
 
+std::optional<PointFormatChoice> TfMain::choosePointFormat(const PointFormatQuestion&)
+{
+    return std::nullopt;
+}
+
+bool TfMain::firstLineIsPoint(std::string_view)
+{
+    return false;
+}
+
+void TfMain::showWarnings(const PointFileWarnings&) {}
+
 void TfMain::runGuarded(const std::function<void()>& command)
 {
     bool failed = false;

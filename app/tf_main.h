@@ -47,6 +47,9 @@ public:
     void focusSourceFileName() override;
     void runReadSource() override;
     void endProcess() override;
+    std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) override;
+    bool firstLineIsPoint(std::string_view firstLine) override;
+    void showWarnings(const PointFileWarnings& warnings) override;
 
     // How the process ends ("ВЫХОД", "Abort"): at once, exit code 0, nothing
     // flushed. Tests put an observer in its place.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "commands/point_format_choice.h"
 #include "textio/line_list.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvala {
 
@@ -57,6 +60,21 @@ public:
     virtual void runReadSource() = 0;
     // Ends the process at once with exit code 0; no close event runs.
     virtual void endProcess() = 0;
+
+    // How the point file is read, where it is no file of the shape the
+    // program has always read.
+    // What the user stated before the command (the console's options);
+    // nothing, unless a front end takes such statements.
+    virtual PointFormatStatement statedPointFormat() const { return {}; }
+    // Asked before anything is written. Nothing: the user cancelled; for
+    // HeaderNamesOtherOrder, the file is then read as ever.
+    virtual std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) = 0;
+    // The first line (UTF-8) reads as a point, yet is the header as ever
+    // unless the user says it is a point: true.
+    virtual bool firstLineIsPoint(std::string_view firstLine) = 0;
+    // After the normalisation: what the user should know of the points,
+    // which stops nothing.
+    virtual void showWarnings(const PointFileWarnings& warnings) = 0;
 
     // A command enters a stage; then, now and then, how far it is in it.
     virtual void reportStage(Stage stage) = 0;

@@ -44,6 +44,9 @@ public:
     void focusSourceFileName() override {}
     void runReadSource() override;
     void endProcess() override {}
+    std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion&) override { return std::nullopt; }
+    bool firstLineIsPoint(std::string_view) override { return false; }
+    void showWarnings(const PointFileWarnings&) override {}
     void reportStage(Stage stage) override;
     void reportProgress(std::int64_t done, std::int64_t total) override;
 

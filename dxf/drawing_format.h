@@ -15,6 +15,8 @@ inline constexpr std::string_view MarkerBlockLayer = "Block_layer";
 inline constexpr std::string_view PointLayer = "Points";
 inline constexpr std::string_view NameLayer = "PointsName";
 inline constexpr std::string_view ElevationLayer = "PointsHeight";
+// A point's code or description, a fourth entity for points that have one.
+inline constexpr std::string_view CodeLayer = "PointsCode";
 
 // A number's text: right-aligned in `width` bytes (never cut) with
 // `decimals` decimals.
@@ -38,5 +40,9 @@ inline constexpr double ElevationOffset = 0.3;
 inline constexpr std::int64_t NameOffsetThousandths = 800;
 inline constexpr std::int64_t ElevationOffsetThousandths = 300;
 static_assert(NameOffset * 1000 == NameOffsetThousandths && ElevationOffset * 1000 == ElevationOffsetThousandths);
+// The code stands below the elevation, at the name's height: its baseline
+// is this many name heights below the elevation's, so even a code with
+// descenders keeps clear of the elevation's digits.
+inline constexpr double CodeDrop = 1.5;
 
 }  // namespace korvala::drawing_format

@@ -15,9 +15,14 @@ public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
+    // More than the message says, for the error dialog's details (the bad
+    // lines of a point file, one a line); empty for most errors.
+    const std::string& details() const noexcept { return details_; }
+    void setDetails(std::string details) { details_ = std::move(details); }
 
 private:
     std::string message_;
+    std::string details_;
 };
 
 // Failure of a text record operation: a numeric code and the fixed message of

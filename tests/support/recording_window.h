@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +36,14 @@ public:
     // work shows.
     std::vector<std::string> timeline;
     bool ended = false;
+    // What the user states and answers about the point file's format.
+    PointFormatStatement statement;
+    // The answer to a format question: a function of the question, or, when
+    // unset, a cancel. Every question is kept.
+    std::function<std::optional<PointFormatChoice>(const PointFormatQuestion&)> formatAnswer;
+    std::vector<PointFormatQuestion> formatQuestions;
+    bool firstLineAnswer = false;
+    std::vector<PointFileWarnings> warnings;
 
     std::string sourceFileName() const override { return sourceName; }
     std::string workingFolder() const override { return folder; }
@@ -85,6 +95,24 @@ public:
     {
         ended = true;
         record("end");
+    }
+    PointFormatStatement statedPointFormat() const override { return statement; }
+    std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) override
+    {
+        record(question.reason == FormatQuestionReason::OtherShape ? "format: other shape" : "format: header order");
+        formatQuestions.push_back(question);
+        formatQuestions.back().lines = nullptr;  // not kept beyond the command
+        return formatAnswer ? formatAnswer(question) : std::nullopt;
+    }
+    bool firstLineIsPoint(std::string_view firstLine) override
+    {
+        record("first line: " + std::string(firstLine));
+        return firstLineAnswer;
+    }
+    void showWarnings(const PointFileWarnings& shown) override
+    {
+        record("warnings");
+        warnings.push_back(shown);
     }
     void reportStage(Stage stage) override
     {
