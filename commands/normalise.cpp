@@ -16,15 +16,6 @@
 namespace korvala {
 namespace {
 
-// How the working copy differs from the point file, for a file read as
-// ever: the first line read as a point, bad lines the user left out.
-struct WorkingCopy {
-    bool firstLineIsPoint = false;
-    std::vector<BadLine> skipped;
-
-    bool asSource() const { return !firstLineIsPoint && skipped.empty(); }
-};
-
 // The working point file starts as the source's content. A UTF-16 source is
 // written from its decoded lines in UTF-8, so the passes see the same bytes as
 // for its UTF-8 twin; any other source is copied byte for byte, unless the
@@ -76,23 +67,6 @@ void closingSteps(WindowModel& window, const std::string& workingName, std::int6
     window.setCommandEnabled(Command::Exit, true);
 }
 
-// The names the list now holds (the log shows it), against the lines their
-// points came from.
-std::vector<DuplicateName> duplicatesInList(const WindowModel& window, const std::vector<std::size_t>& pointLines,
-                                            bool windows1251)
-{
-    NameCensus census;
-    census.reserve(pointLines.size());
-    std::size_t index = 0;
-    window.logLines().forEachLine([&](std::string_view line) {
-        if (index > 0 && index <= pointLines.size())
-            census.add(stripSeparators(line.substr(0, std::min<std::size_t>(line.size(), working_file::NameWidth))),
-                       pointLines[index - 1]);
-        ++index;
-    });
-    return census.duplicates(windows1251);
-}
-
 // The three passes over the file as it always was read.
 CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& files, const WorkingCopy& copy,
                               std::vector<BadLine> knownBadLines)
@@ -108,14 +82,10 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
         window.showMessage("В каталоге нет файла MCK742");
         return CommandResult::stopped();
     }
-    std::vector<std::size_t> pointLines = pointLinesAsEver(window.logLines(), copy.firstLineIsPoint);
-    // Both in line order.
-    auto skipped = copy.skipped.begin();
-    std::erase_if(pointLines, [&](std::size_t line) {
-        while (skipped != copy.skipped.end() && skipped->line < line)
-            ++skipped;
-        return skipped != copy.skipped.end() && skipped->line == line;
-    });
+    // While the log still holds the point file.
+    PointFileWarnings warnings;
+    warnings.duplicateNames = duplicateNamesAsEver(window.logLines(), copy.firstLineIsPoint);
+    warnings.skippedLines = copy.skipped;
 
     window.reportStage(Stage::Normalising);
     const NormalisationResult normalised = NormalisePointFile(
@@ -132,9 +102,6 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
         }
     }
 
-    PointFileWarnings warnings;
-    warnings.duplicateNames = duplicatesInList(window, pointLines, windows1251);
-    warnings.skippedLines = copy.skipped;
     if (!warnings.empty())
         window.showWarnings(warnings);
     CommandResult result;
@@ -171,7 +138,7 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
         std::int64_t done = 0;
         for (const PointRow& point : reading.points) {
             const std::string name = cutPointName(inFileEncoding(point.name), !windows1251);
-            census.add(name, point.line);
+            census.add(point.name, point.line);
             writePointLine(working, name, point.x, point.y, point.z, stripSeparators(inFileEncoding(point.code)));
             if (++done % working_file::ProgressStep == 0)
                 window.reportProgress(done, count);
@@ -181,7 +148,7 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     closingSteps(window, files.working, count, true);
 
     PointFileWarnings warnings;
-    warnings.duplicateNames = census.duplicates(windows1251);
+    warnings.duplicateNames = census.duplicates(false);
     if (choice.skipBadLines)
         warnings.skippedLines = std::move(reading.badLines);
     if (!warnings.empty())
@@ -189,19 +156,6 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     CommandResult result;
     result.pointCount = count;
     return result;
-}
-
-DetectionHints hintsOf(const PointFormatStatement& statement)
-{
-    return {statement.separator, statement.decimalMark, statement.columns, statement.firstLineIsPoint};
-}
-
-// A file of the old shape whose detection found nothing: its bad lines are
-// few among its points.
-bool fewRefused(const LineList& lines, std::size_t refused)
-{
-    const std::size_t points = pointLinesAsEver(lines, false).size();
-    return refused * 10 <= std::max<std::size_t>(10, points);
 }
 
 }  // namespace
@@ -221,55 +175,13 @@ CommandResult normalise(WindowModel& window)
     const NormalisationFiles files{workingPath(folder, file_names::WorkingPoints),
                                    workingPath(folder, file_names::LineCopy),
                                    workingPath(folder, file_names::ReversedWords)};
-    const LineList& log = window.logLines();
-    const PointFormatStatement stated = window.statedPointFormat();
-    const auto firstLineQuestion = [&] {
-        if (!firstLineReadsAsPoint(log))
-            return false;
-        const std::string_view first = log.line(0);
-        return window.firstLineIsPoint(log.textIsWindows1251() ? windows1251ToUtf8(first) : std::string(first));
-    };
-
-    // A file of the shape the program has always read is read as ever, and
-    // so is every file where the front end reads no other shapes.
-    if (!window.readsOtherShapes() || (!stated.statesFormat() && linesRefusedAsEver(log, 1).empty())) {
-        if (log.size() > 0 && window.readsOtherShapes()) {
-            const std::vector<std::string> header = {
-                log.textIsWindows1251() ? windows1251ToUtf8(log.line(0)) : std::string(log.line(0))};
-            if (std::optional<PointFileFormat> named = otherOrderNamedByHeader(header[0])) {
-                const std::vector<std::string> lines = utf8LinesOf(log);
-                PointFormatQuestion question{FormatQuestionReason::HeaderNamesOtherOrder, source, &lines, {}};
-                question.detection.format = std::move(named);
-                if (std::optional<PointFormatChoice> choice = window.choosePointFormat(question))
-                    return normaliseByFormat(window, files, lines, *choice);
-            }
-        }
-        WorkingCopy copy;
-        copy.firstLineIsPoint = firstLineQuestion();
-        return normaliseAsEver(window, files, copy, {});
+    ReadingPlan plan = planReading(window);
+    switch (plan.way) {
+    case ReadingPlan::Way::Cancelled: return CommandResult::stopped();
+    case ReadingPlan::Way::ByFormat: return normaliseByFormat(window, files, plan.lines, plan.choice);
+    case ReadingPlan::Way::AsEver: break;
     }
-
-    const std::vector<std::string> lines = utf8LinesOf(log);
-    PointFormatQuestion question{FormatQuestionReason::OtherShape, source, &lines,
-                                 detectPointFileFormat(lines, hintsOf(stated))};
-    // The old shape with bad lines: it fails as it always did, now naming
-    // every bad line, unless the user leaves them out.
-    if (!stated.statesFormat()) {
-        const FormatDetection& detection = question.detection;
-        std::vector<BadLine> refused = linesRefusedAsEver(log);
-        if ((detection.format && !detection.ambiguous() && isFormatAsEver(*detection.format, lines))
-            || (!detection.format && fewRefused(log, refused.size()))) {
-            WorkingCopy copy;
-            copy.firstLineIsPoint = firstLineQuestion();
-            if (stated.skipBadLines)
-                copy.skipped = std::move(refused);
-            return normaliseAsEver(window, files, copy, copy.skipped.empty() ? std::move(refused) : std::vector<BadLine>{});
-        }
-    }
-    const std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
-    if (!choice)
-        return CommandResult::stopped();
-    return normaliseByFormat(window, files, lines, *choice);
+    return normaliseAsEver(window, files, plan.copy, std::move(plan.knownBadLines));
 }
 
 }  // namespace korvala

@@ -43,23 +43,61 @@ bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string
 // order: every line after the header that is not blank.
 std::vector<std::size_t> pointLinesAsEver(const LineList& lines, bool firstLineIsPoint);
 
-// Names more than one point has, as the list holds them (at most its
-// field's 8 bytes), each with the lines of its points. Names are counted as
-// eight-byte keys, so a million points cost a sort.
+// Names more than one point of the file has, each with the lines of its
+// points. Names are kept as views: their text must outlive the census.
 class NameCensus {
 public:
     void reserve(std::size_t points) { names_.reserve(points); }
-    void add(std::string_view listName, std::size_t line);
+    void add(std::string_view name, std::size_t line);
     // Names in the order of their first point, as UTF-8.
     std::vector<DuplicateName> duplicates(bool windows1251) const;
 
 private:
     struct Entry {
-        std::uint64_t key;
+        std::uint64_t hash;
+        std::string_view name;
         std::size_t line;
     };
     std::vector<Entry> names_;
 };
+
+// The names of a file read as ever (what comes before the three numbers),
+// counted for the warning.
+std::vector<DuplicateName> duplicateNamesAsEver(const LineList& lines, bool firstLineIsPoint);
+
+class WindowModel;
+
+// How the working copy differs from the point file, for a file read as
+// ever: the first line read as a point, bad lines the user left out.
+struct WorkingCopy {
+    bool firstLineIsPoint = false;
+    std::vector<BadLine> skipped;
+
+    bool asSource() const { return !firstLineIsPoint && skipped.empty(); }
+};
+
+// How the normalisation will read the point file the log holds, decided,
+// with the user's answers, before anything is written.
+struct ReadingPlan {
+    enum class Way {
+        AsEver,     // the three passes over the working copy
+        ByFormat,   // the points read by `choice`
+        Cancelled,  // the user cancelled the format question
+    };
+    Way way = Way::AsEver;
+    WorkingCopy copy;
+    // AsEver: the lines the old shape refuses, for naming them all should the
+    // passes fail.
+    std::vector<BadLine> knownBadLines;
+    // ByFormat: the lines as UTF-8 and how to read them.
+    std::vector<std::string> lines;
+    PointFormatChoice choice;
+};
+
+// Asks the window what only the user can say: the format of a file of
+// another shape, whether a header that names another order applies,
+// whether a first line that reads as a point is one.
+ReadingPlan planReading(WindowModel& window);
 
 // Nothing to read a point file by: "Unable to read point file \"name\":
 // <why>".

@@ -1,6 +1,7 @@
 #include "console/cli.h"
 
 #include "commands/commands.h"
+#include "commands/point_file_check.h"
 #include "commands/front_end_texts.h"
 #include "commands/parameter_defaults.h"
 #include "console/console_window.h"
@@ -12,10 +13,12 @@
 #include "textio/errors.h"
 #include "textio/file_ops.h"
 #include "textio/line_list.h"
+#include "textio/number_format.h"
 #include "textio/separators.h"
 #include "textio/windows1251.h"
 
 #include <cctype>
+#include <optional>
 
 namespace korvala {
 namespace {
@@ -30,19 +33,36 @@ constexpr const char* UsageStart =
     "\n"
     "Options (values from 0 to 99.99, at most two decimals):\n";
 constexpr const char* UsageEnd =
+    "\n"
+    "A point file of another shape (other separators, decimal commas, a code column,\n"
+    "no header, a preamble) is read as detected; these options say what the file\n"
+    "cannot (axes are never swapped unless --order says so):\n"
+    "  --order ORDER          the columns, a letter each: P name, N northing (X),\n"
+    "                         E easting (Y), Z elevation, D code, - ignored\n"
+    "  --separator SEP        space, tab, semicolon, comma or pipe\n"
+    "  --decimal-comma        numbers have a decimal comma\n"
+    "  --decimal-point        numbers have a decimal point\n"
+    "  --first-line-is-point  the first line is a point, not a header\n"
+    "  --skip-bad-lines       leave out lines that are no points (they are listed);\n"
+    "                         without it a file with bad lines is not converted\n"
+    "  --check                only read each file and report what was found;\n"
+    "                         nothing is written\n"
+    "\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
     "Output: one line per converted file, \"FILE: N points -> FILE.dxf\".\n"
-    "Errors go to standard error as \"FILE: message\" or \"FILE:LINE: message: \\\"line\\\"\".\n"
+    "Errors go to standard error as \"FILE: message\" or \"FILE:LINE: message: \\\"line\\\"\",\n"
+    "every bad line of a file; warnings as \"FILE: warning: ...\" (they stop nothing).\n"
     "\n"
     "Ctrl-C, SIGTERM or SIGHUP stop the run at its next step, which cleans up as\n"
     "after a failure: FILE is as it was or the complete list, and the files after\n"
     "it are not started. The working folders of runs killed outright are removed\n"
     "by the next run beside them.\n"
     "\n"
-    "Exit status: 0 all files converted, 1 a file failed, 2 usage error,\n"
-    "128 + the signal's number when interrupted (130 for Ctrl-C).\n";
+    "Exit status: 0 all files converted (with --check: would convert), 1 a file\n"
+    "failed, 2 usage error, 128 + the signal's number when interrupted (130 for\n"
+    "Ctrl-C).\n";
 
 struct Option {
     const char* name;
@@ -143,14 +163,54 @@ const char* stageName(Stage stage)
 
 enum class Outcome { Converted, Failed, Stopped };
 
-Outcome convert(const std::string& file, const ParameterTexts& fields, std::ostream& out, std::ostream& err,
-                bool showProgress)
+// "--name VALUE" or "--name=VALUE"; `i` moves past the value. A missing
+// value gives an empty one.
+bool takesValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value)
+{
+    const std::string& arg = args[i];
+    if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (arg != name)
+        return false;
+    value = i + 1 < args.size() ? args[++i] : std::string();
+    return true;
+}
+
+// The user's choices for every file of the run.
+struct RunOptions {
+    ParameterTexts fields = defaultParameterTexts();
+    PointFormatStatement statement;
+    bool check = false;
+    bool showProgress = false;
+};
+
+void printWarnings(const std::string& file, const ConsoleWindow* window, std::ostream& err)
+{
+    if (window)
+        for (const std::string& warning : window->warnings())
+            err << file << warning << '\n';
+}
+
+// The bad lines of a file the program has always read are told as they
+// always were; those of a file of another shape with why.
+void printBadLines(const std::string& file, const EPointInputError& e, std::ostream& err)
+{
+    const bool otherShape = e.pointNumber() == 0;
+    for (const std::string& text : badLineTexts(e.badLines(), e.message(), otherShape))
+        err << file << text << '\n';
+    if (otherShape)
+        err << file << ": not converted; --skip-bad-lines leaves the bad lines out\n";
+}
+
+Outcome convert(const std::string& file, const RunOptions& options, std::ostream& out, std::ostream& err)
 {
     bool progressShown = false;
     ConsoleWindow::ProgressListener onProgress;
     // Worth a line only for large files; the source's size tells before its
     // lines are counted.
-    if (showProgress && isLargeFile(file)) {
+    if (options.showProgress && isLargeFile(file)) {
         onProgress = [&](Stage stage, std::int64_t done, std::int64_t total) {
             progressShown = true;
             err << "\r\x1b[K" << file << ": " << stageName(stage);
@@ -163,6 +223,7 @@ Outcome convert(const std::string& file, const ParameterTexts& fields, std::ostr
         if (progressShown)
             err << "\r\x1b[K" << std::flush;
     };
+    std::optional<ConsoleWindow> window;
     try {
         // Working files of their own for every file: a point file named like
         // one of them converts like any other, and runs side by side in one
@@ -171,17 +232,19 @@ Outcome convert(const std::string& file, const ParameterTexts& fields, std::ostr
         // files too. What runs killed there outright left goes first.
         platform::removeAbandonedFolders(platform::folderOf(file), PrivateFolderPrefix);
         const PrivateFolder folder(platform::folderOf(file));
-        ConsoleWindow window(file, folder.path(), fields, onProgress);
-        sourceNameChanged(window);
-        const CommandResult normalised = normalise(window);
+        window.emplace(file, folder.path(), options.fields, onProgress, options.statement);
+        sourceNameChanged(*window);
+        const CommandResult normalised = normalise(*window);
         if (!normalised.done()) {
             endProgress();
-            for (const auto& message : window.messages())
+            printWarnings(file, &*window, err);
+            for (const auto& message : window->messages())
                 err << file << ": " << messageWithFinalPoint(message) << '\n';
             return Outcome::Failed;
         }
-        const CommandResult exported = exportDrawing(window);
+        const CommandResult exported = exportDrawing(*window);
         endProgress();
+        printWarnings(file, &*window, err);
         out << file << ": " << normalised.pointCount << " points -> " << exported.drawing << '\n';
         return Outcome::Converted;
     } catch (const StopRequested&) {
@@ -190,17 +253,74 @@ Outcome convert(const std::string& file, const ParameterTexts& fields, std::ostr
         return Outcome::Stopped;
     } catch (const EPointInputError& e) {
         endProgress();
+        printWarnings(file, window ? &*window : nullptr, err);
         std::size_t lineNumber = 0;
         std::string text;
-        if (findPointLine(file, e.pointNumber(), lineNumber, text))
+        if (!e.badLines().empty())
+            printBadLines(file, e, err);
+        else if (findPointLine(file, e.pointNumber(), lineNumber, text))
             err << file << ':' << lineNumber << ": " << e.message() << ": \"" << text << "\"\n";
         else
             err << file << ": " << messageWithFinalPoint(e.message()) << '\n';
     } catch (const Exception& e) {
         endProgress();
+        printWarnings(file, window ? &*window : nullptr, err);
         err << file << ": " << messageWithFinalPoint(e.message()) << '\n';
     } catch (const std::exception& e) {
         endProgress();
+        printWarnings(file, window ? &*window : nullptr, err);
+        err << file << ": " << messageWithFinalPoint(e.what()) << '\n';
+    }
+    return Outcome::Failed;
+}
+
+std::string rangeText(const char* axis, const ValueRange& range)
+{
+    return std::string(axis) + " " + formatNumber(range.low, 0, 3) + " to " + formatNumber(range.high, 0, 3);
+}
+
+std::string countText(std::size_t count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// --check: how the file would be read and what it holds; nothing written.
+Outcome check(const std::string& file, const RunOptions& options, std::ostream& out, std::ostream& err)
+{
+    std::optional<ConsoleWindow> window;
+    try {
+        window.emplace(file, std::string(), options.fields, ConsoleWindow::ProgressListener{}, options.statement);
+        const PointFileCheck found = checkPointFile(*window);
+        printWarnings(file, &*window, err);
+        if (found.way == ReadingPlan::Way::ByFormat)
+            out << file << ": " << formatDescription(found.format) << '\n';
+        else
+            out << file << ": read as ever: " << (found.firstLineIsPoint ? "" : "a header line, then ")
+                << "name X Y Z\n";
+        out << file << ": " << countText(static_cast<std::size_t>(found.points), "point") << ", "
+            << countText(found.preambleLines, "preamble line") << ", "
+            << countText(found.commentLines, "comment line") << ", " << countText(found.blankLines, "blank line")
+            << ", " << countText(found.badLines.size(), "bad line") << '\n';
+        if (found.points > 0)
+            out << file << ": " << rangeText("X", found.x) << ", " << rangeText("Y", found.y) << ", "
+                << rangeText("Z", found.z) << '\n';
+        for (const std::string& text : duplicateNameTexts(found.duplicateNames))
+            err << file << text << '\n';
+        for (const std::string& text :
+             badLineTexts(found.badLines, found.skipBadLines ? "would skip" : "bad line", true))
+            out << file << text << '\n';
+        if (found.wouldConvert()) {
+            out << file << ": would convert\n";
+            return Outcome::Converted;
+        }
+        out << file << ": would not convert; --skip-bad-lines leaves the bad lines out\n";
+    } catch (const StopRequested&) {
+        err << file << ": interrupted\n";
+        return Outcome::Stopped;
+    } catch (const Exception& e) {
+        printWarnings(file, window ? &*window : nullptr, err);
+        err << file << ": " << messageWithFinalPoint(e.message()) << '\n';
+    } catch (const std::exception& e) {
         err << file << ": " << messageWithFinalPoint(e.what()) << '\n';
     }
     return Outcome::Failed;
@@ -227,7 +347,10 @@ std::string parameterFieldText(const std::string& value)
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    ParameterTexts fields = defaultParameterTexts();
+    RunOptions options;
+    options.showProgress = showProgress;
+    ParameterTexts& fields = options.fields;
+    PointFormatStatement& statement = options.statement;
     std::vector<std::string> files;
     const auto usageError = [&](const std::string& text) {
         err << "korvala-cli: " << text << "\nTry 'korvala-cli --help'.\n";
@@ -251,6 +374,43 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (arg == "--version") {
             out << version::Caption << '\n';
             return status(ExitCode::Converted);
+        }
+        // The point file's format.
+        if (arg == "--check") {
+            options.check = true;
+            continue;
+        }
+        if (arg == "--decimal-comma" || arg == "--decimal-point") {
+            const DecimalMark mark = arg == "--decimal-comma" ? DecimalMark::Comma : DecimalMark::Point;
+            if (statement.decimalMark && *statement.decimalMark != mark)
+                return usageError("--decimal-comma and --decimal-point exclude each other");
+            statement.decimalMark = mark;
+            continue;
+        }
+        if (arg == "--first-line-is-point") {
+            statement.firstLineIsPoint = true;
+            continue;
+        }
+        if (arg == "--skip-bad-lines") {
+            statement.skipBadLines = true;
+            continue;
+        }
+        std::string formatValue;
+        if (takesValue(args, i, "--order", formatValue)) {
+            std::optional<std::vector<ColumnRole>> columns = parseColumnOrder(formatValue);
+            if (!columns)
+                return usageError("--order: '" + formatValue
+                                  + "' is no column order: letters P N E Z D and -, each of N, E, Z once");
+            statement.columns = std::move(columns);
+            continue;
+        }
+        if (takesValue(args, i, "--separator", formatValue)) {
+            const std::optional<FieldSeparator> separator = separatorNamed(formatValue);
+            if (!separator)
+                return usageError("--separator: '" + formatValue
+                                  + "' is none of space, tab, semicolon, comma, pipe");
+            statement.separator = separator;
+            continue;
         }
         const Option* option = nullptr;
         std::string value;
@@ -288,7 +448,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             err << "korvala-cli: interrupted\n";
             return interruptedStatus(signal);
         }
-        const Outcome outcome = convert(file, fields, out, err, showProgress);
+        const Outcome outcome = options.check ? check(file, options, out, err) : convert(file, options, out, err);
         if (outcome == Outcome::Stopped)
             return interruptedStatus(platform::stopRequest());
         allConverted = outcome == Outcome::Converted && allConverted;

@@ -1,6 +1,7 @@
 #include "console/console_window.h"
 
 #include "commands/commands.h"
+#include "commands/point_file_shape.h"
 #include "platform/stop_request.h"
 
 namespace korvala {
@@ -16,12 +17,101 @@ void stopIfRequested()
 }  // namespace
 
 ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
-                             ProgressListener onProgress)
+                             ProgressListener onProgress, PointFormatStatement statement)
     : source_(std::move(sourceFileName)),
       folder_(std::move(workingFolder)),
       parameters_(std::move(parameterTexts)),
-      onProgress_(std::move(onProgress))
+      onProgress_(std::move(onProgress)),
+      statement_(std::move(statement))
 {
+}
+
+namespace {
+
+// The options that choose a reading.
+std::string optionsFor(const PointFileFormat& format)
+{
+    return "--separator " + std::string(separatorName(format.separator))
+           + (format.decimalMark == DecimalMark::Comma ? " --decimal-comma" : " --decimal-point");
+}
+
+// Up to this many bad or skipped lines are listed; the rest are counted.
+constexpr std::size_t ListedLines = 50;
+
+}  // namespace
+
+std::string formatDescription(const PointFileFormat& format)
+{
+    return "separator " + std::string(separatorName(format.separator)) + ", decimal "
+           + (format.decimalMark == DecimalMark::Comma ? "comma" : "point") + ", columns "
+           + columnOrderText(format.columns) + ", points from line " + std::to_string(format.firstDataLine + 1);
+}
+
+std::vector<std::string> badLineTexts(const std::vector<BadLine>& badLines, std::string_view label, bool withReasons)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < badLines.size() && i < ListedLines; ++i) {
+        const BadLine& bad = badLines[i];
+        std::string text = ":" + std::to_string(bad.line + 1) + ": " + std::string(label) + ": \"" + bad.text + "\"";
+        if (withReasons)
+            text += " (" + bad.reason + ")";
+        texts.push_back(std::move(text));
+    }
+    if (badLines.size() > ListedLines)
+        texts.push_back(": " + std::to_string(badLines.size() - ListedLines) + " more lines");
+    return texts;
+}
+
+std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFormatQuestion& question)
+{
+    const FormatDetection& detection = question.detection;
+    if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
+        const std::string order = columnOrderText(detection.format->columns);
+        warnings_.push_back(": warning: the header \"" + (*question.lines)[0] + "\" names the columns " + order
+                            + ", the file was read as name X Y Z; --order " + order + " reads it by its header");
+        return std::nullopt;
+    }
+    if (!detection.format)
+        throw EPointFormatError(source_, detection.problem);
+    if (detection.ambiguous()) {
+        std::string readings;
+        for (const PointFileFormat* format : {&*detection.format, &detection.alternatives.front()})
+            readings += std::string(readings.empty() ? "" : "; or ") + formatDescription(*format) + " ("
+                        + optionsFor(*format) + ")";
+        throw EPointFormatError(source_, "two readings fit: " + readings);
+    }
+    return PointFormatChoice{*detection.format, statement_.skipBadLines};
+}
+
+bool ConsoleWindow::firstLineIsPoint(std::string_view firstLine)
+{
+    if (!statement_.firstLineIsPoint)
+        warnings_.push_back(": warning: line 1 \"" + std::string(firstLine)
+                            + "\" reads as a point but was taken for the header; --first-line-is-point reads it "
+                              "as a point");
+    return statement_.firstLineIsPoint;
+}
+
+std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& duplicates)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < duplicates.size() && i < ListedLines; ++i) {
+        std::string lines;
+        for (const std::size_t line : duplicates[i].lines)
+            lines += (lines.empty() ? "" : ", ") + std::to_string(line + 1);
+        texts.push_back(": warning: point name \"" + duplicates[i].name + "\" is on lines " + lines);
+    }
+    if (duplicates.size() > ListedLines)
+        texts.push_back(": warning: " + std::to_string(duplicates.size() - ListedLines) + " more names repeat");
+    return texts;
+}
+
+void ConsoleWindow::showWarnings(const PointFileWarnings& warnings)
+{
+    for (std::string& text : duplicateNameTexts(warnings.duplicateNames))
+        warnings_.push_back(std::move(text));
+    for (std::string& text : badLineTexts(warnings.skippedLines, "skipped", true))
+        warnings_.push_back(std::move(text));
 }
 
 std::string ConsoleWindow::parameterText(DrawingParameter parameter) const

@@ -27,7 +27,7 @@ public:
 
     // The commands keep their working files in `workingFolder`.
     ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
-                  ProgressListener onProgress = {});
+                  ProgressListener onProgress = {}, PointFormatStatement statement = {});
 
     std::string sourceFileName() const override { return source_; }
     std::string workingFolder() const override { return folder_; }
@@ -44,13 +44,20 @@ public:
     void focusSourceFileName() override {}
     void runReadSource() override;
     void endProcess() override {}
-    std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion&) override { return std::nullopt; }
-    bool firstLineIsPoint(std::string_view) override { return false; }
-    void showWarnings(const PointFileWarnings&) override {}
+    // The options stand for the user's answers: a file of another shape is
+    // read as detected, with what the options state; a choice between two
+    // readings is left to them, and without them the file is refused.
+    PointFormatStatement statedPointFormat() const override { return statement_; }
+    std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) override;
+    bool firstLineIsPoint(std::string_view firstLine) override;
+    void showWarnings(const PointFileWarnings& warnings) override;
     void reportStage(Stage stage) override;
     void reportProgress(std::int64_t done, std::int64_t total) override;
 
     const std::vector<std::string>& messages() const { return messages_; }
+    // Warnings for standard error, each a line after "FILE" (": warning:
+    // ..." or ":LINE: skipped: ...").
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     std::string source_;
@@ -60,6 +67,17 @@ private:
     Stage stage_ = Stage::Reading;
     LineList lines_;
     std::vector<std::string> messages_;
+    PointFormatStatement statement_;
+    std::vector<std::string> warnings_;
 };
+
+// "separator semicolon, decimal comma, columns PNEZD, points from line 2".
+std::string formatDescription(const PointFileFormat& format);
+
+// Warnings of names more than one point has, up to a limit; and bad lines
+// as the console lists them, up to a limit, then how many more:
+// each after "FILE" (":LINE: <label>: \"text\" (reason)").
+std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& duplicates);
+std::vector<std::string> badLineTexts(const std::vector<BadLine>& badLines, std::string_view label, bool withReasons);
 
 }  // namespace korvala

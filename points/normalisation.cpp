@@ -50,11 +50,10 @@ std::string_view lastWord(std::string_view line, std::size_t& end)
 }
 
 // A number as takeCoordinate takes it.
-bool isCoordinateWord(std::string_view word)
+bool isCoordinateWord(std::string_view word, double& value)
 {
     if (word.empty() || word.size() >= MaxShortText)
         return false;
-    double value = 0;
     if (parseShortDecimalPrefix(word, value) == word.size())
         return true;
     return tryParseNumber(word, value) && std::isfinite(value);
@@ -74,15 +73,21 @@ void EPointInputError::setBadLines(std::vector<BadLine> badLines)
     badLines_ = std::move(badLines);
 }
 
-bool endsInThreeNumbers(std::string_view line, std::string_view* name)
+bool endsInThreeNumbers(std::string_view line, std::string_view& name, double& x, double& y, double& z)
 {
     std::size_t end = line.size();
-    for (int k = 0; k < 3; ++k)
-        if (!isCoordinateWord(lastWord(line, end)))
+    for (double* value : {&z, &y, &x})
+        if (!isCoordinateWord(lastWord(line, end), *value))
             return false;
-    if (name)
-        *name = stripSeparators(line.substr(0, end));
+    name = stripSeparators(line.substr(0, end));
     return true;
+}
+
+bool endsInThreeNumbers(std::string_view line, std::string_view* name)
+{
+    std::string_view ignored;
+    double x, y, z;
+    return endsInThreeNumbers(line, name ? *name : ignored, x, y, z);
 }
 
 std::string cutPointName(std::string_view name, bool utf8Names)

@@ -57,6 +57,8 @@ std::string cutPointName(std::string_view name, bool utf8Names);
 // words are numbers (finite ones). `name` then gets what comes before them,
 // stripped: the name before it is cut.
 bool endsInThreeNumbers(std::string_view line, std::string_view* name = nullptr);
+// As above, giving the numbers too: X, Y and Z.
+bool endsInThreeNumbers(std::string_view line, std::string_view& name, double& x, double& y, double& z);
 
 // The files the normalisation works through.
 struct NormalisationFiles {

@@ -1,5 +1,6 @@
 #include "points/point_format.h"
 
+#include "points/reverse_words.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
 
@@ -153,26 +154,6 @@ void appendQuoted(std::string_view line, std::size_t& at, std::string& field)
             ++at;
             return;
         }
-    }
-}
-
-std::vector<std::string> splitOnWhitespace(std::string_view line)
-{
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (;;) {
-        while (at < line.size() && isBlank(line[at]))
-            ++at;
-        if (at == line.size())
-            return fields;
-        std::string field;
-        while (at < line.size() && !isBlank(line[at])) {
-            if (line[at] == '"')
-                appendQuoted(line, at, field);
-            else
-                field += line[at++];
-        }
-        fields.push_back(std::move(field));
     }
 }
 
@@ -460,8 +441,10 @@ std::string columnOrderText(const std::vector<ColumnRole>& columns)
 
 std::vector<std::string> splitFields(std::string_view line, FieldSeparator separator)
 {
+    // Words as the program has always read them, so a file of its old
+    // shape gives the same names either way.
     if (separator == FieldSeparator::Whitespace)
-        return splitOnWhitespace(line);
+        return SplitWords(line);
     return splitOnByte(line, separatorByte(separator));
 }
 
@@ -665,7 +648,20 @@ PointFileReading readPointFile(const std::vector<std::string>& lines, const Poin
         case LineKind::Comment: ++reading.commentLines; continue;
         case LineKind::Content: break;
         }
-        const std::vector<std::string> fields = splitFields(lines[i], format.separator);
+        std::vector<std::string> fields = splitFields(lines[i], format.separator);
+        // Blanks separate, yet a name may have several words: those before
+        // the other columns are the name's. A name is joined as the program
+        // always joined it, quoted where it holds a blank or a quote.
+        if (format.separator == FieldSeparator::Whitespace && nameColumn < fields.size()) {
+            std::size_t words = 1;
+            if (nameColumn == 0 && fields.size() > format.columns.size())
+                words += fields.size() - format.columns.size();
+            const auto from = fields.begin() + static_cast<std::ptrdiff_t>(nameColumn);
+            const auto to = from + static_cast<std::ptrdiff_t>(words);
+            std::string name = JoinWords({from, to});
+            fields.erase(from + 1, to);
+            fields[nameColumn] = std::move(name);
+        }
         if (fields.size() != format.columns.size()) {
             reading.badLines.push_back(
                 {i, lines[i], fieldsText(fields.size()) + ", " + std::to_string(format.columns.size()) + " expected"});

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "commands/point_file_shape.h"
+#include "commands/point_format_choice.h"
+#include "points/point_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace korvala {
+
+class WindowModel;
+
+// Lowest and highest value of a coordinate.
+struct ValueRange {
+    double low = 0;
+    double high = 0;
+    void add(double value, bool first)
+    {
+        low = first || value < low ? value : low;
+        high = first || value > high ? value : high;
+    }
+};
+
+// What the normalisation would make of the point file, found without
+// writing anything.
+struct PointFileCheck {
+    ReadingPlan::Way way = ReadingPlan::Way::AsEver;
+    // ByFormat: the format; AsEver: whether the first line is a point.
+    PointFileFormat format;
+    bool firstLineIsPoint = false;
+    std::int64_t points = 0;
+    std::size_t preambleLines = 0;
+    std::size_t commentLines = 0;
+    std::size_t blankLines = 0;
+    std::vector<BadLine> badLines;
+    bool skipBadLines = false;
+    std::vector<DuplicateName> duplicateNames;
+    ValueRange x, y, z;  // when there are points
+
+    bool wouldConvert() const
+    {
+        return way != ReadingPlan::Way::Cancelled && (badLines.empty() || skipBadLines);
+    }
+};
+
+// Loads the point file into the log (no backup) and reads it as the
+// normalisation would, asking the window the same questions.
+PointFileCheck checkPointFile(WindowModel& window);
+
+}  // namespace korvala
