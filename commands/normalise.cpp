@@ -113,7 +113,7 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
 // written from its points, in the file's encoding, as the passes would
 // write it.
 CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& files,
-                                const std::vector<std::string>& lines, const PointFormatChoice& choice)
+                                const std::vector<std::string_view>& lines, const PointFormatChoice& choice)
 {
     PointFileReading reading = readPointFile(lines, choice.format);
     if (!reading.badLines.empty() && !choice.skipBadLines) {
@@ -128,8 +128,6 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
 
     window.reportStage(Stage::Normalising);
     const auto count = static_cast<std::int64_t>(reading.points.size());
-    NameCensus census;
-    census.reserve(reading.points.size());
     {
         TextRecord working(files.working);
         working.createForWriting();
@@ -138,7 +136,6 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
         std::int64_t done = 0;
         for (const PointRow& point : reading.points) {
             const std::string name = cutPointName(inFileEncoding(point.name), !windows1251);
-            census.add(point.name, point.line);
             writePointLine(working, name, point.x, point.y, point.z, stripSeparators(inFileEncoding(point.code)));
             if (++done % working_file::ProgressStep == 0)
                 window.reportProgress(done, count);
@@ -148,7 +145,7 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     closingSteps(window, files.working, count, true);
 
     PointFileWarnings warnings;
-    warnings.duplicateNames = census.duplicates(false);
+    warnings.duplicateNames = std::move(reading.duplicateNames);
     if (choice.skipBadLines)
         warnings.skippedLines = std::move(reading.badLines);
     if (!warnings.empty())
@@ -178,7 +175,7 @@ CommandResult normalise(WindowModel& window)
     ReadingPlan plan = planReading(window);
     switch (plan.way) {
     case ReadingPlan::Way::Cancelled: return CommandResult::stopped();
-    case ReadingPlan::Way::ByFormat: return normaliseByFormat(window, files, plan.lines, plan.choice);
+    case ReadingPlan::Way::ByFormat: return normaliseByFormat(window, files, plan.text.lines, plan.choice);
     case ReadingPlan::Way::AsEver: break;
     }
     return normaliseAsEver(window, files, plan.copy, std::move(plan.knownBadLines));

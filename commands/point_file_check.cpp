@@ -45,20 +45,18 @@ void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)
 {
     check.format = plan.choice.format;
     check.skipBadLines = plan.choice.skipBadLines;
-    PointFileReading reading = readPointFile(plan.lines, plan.choice.format);
+    PointFileReading reading = readPointFile(plan.text.lines, plan.choice.format);
     check.preambleLines = reading.preambleLines;
     check.commentLines = reading.commentLines;
     check.blankLines = reading.blankLines;
     check.badLines = std::move(reading.badLines);
-    NameCensus census;
     for (const PointRow& point : reading.points) {
         const bool first = check.points++ == 0;
         check.x.add(point.x, first);
         check.y.add(point.y, first);
         check.z.add(point.z, first);
-        census.add(point.name, point.line);
     }
-    check.duplicateNames = census.duplicates(false);
+    check.duplicateNames = std::move(reading.duplicateNames);
 }
 
 }  // namespace

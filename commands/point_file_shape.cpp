@@ -10,17 +10,27 @@
 
 namespace korvala {
 
-std::vector<std::string> utf8LinesOf(const LineList& lines)
+Utf8Lines utf8LinesOf(const LineList& lines)
 {
-    std::vector<std::string> out;
-    out.reserve(lines.size());
-    const bool windows1251 = lines.textIsWindows1251();
+    Utf8Lines out;
+    out.lines.reserve(lines.size());
+    if (!lines.textIsWindows1251()) {
+        lines.forEachLine([&](std::string_view line) { out.lines.push_back(line); });
+        return out;
+    }
+    // All lines in one text, then the views into it, which no longer moves.
+    out.converted = std::make_unique<std::string>();
+    std::vector<std::size_t> ends;
+    ends.reserve(lines.size());
     lines.forEachLine([&](std::string_view line) {
-        if (windows1251 && !isAscii(line))
-            out.push_back(windows1251ToUtf8(line));
-        else
-            out.emplace_back(line);
+        out.converted->append(isAscii(line) ? std::string(line) : windows1251ToUtf8(line));
+        ends.push_back(out.converted->size());
     });
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        out.lines.emplace_back(out.converted->data() + start, end - start);
+        start = end;
+    }
     return out;
 }
 
@@ -75,7 +85,7 @@ std::optional<PointFileFormat> otherOrderNamedByHeader(std::string_view header)
     return format;
 }
 
-bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string>& lines)
+bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string_view>& lines)
 {
     if (format.firstDataLine < 1 || format.firstDataLine > lines.size())
         return false;
@@ -100,55 +110,6 @@ std::vector<std::size_t> pointLinesAsEver(const LineList& lines, bool firstLineI
     return points;
 }
 
-namespace {
-
-// FNV-1a: names are short, and most differ early.
-std::uint64_t hashOf(std::string_view name)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return hash;
-}
-
-}  // namespace
-
-void NameCensus::add(std::string_view name, std::size_t line)
-{
-    // An unnamed point is no name to repeat.
-    if (!name.empty())
-        names_.push_back({hashOf(name), name, line});
-}
-
-std::vector<DuplicateName> NameCensus::duplicates(bool windows1251) const
-{
-    std::vector<Entry> sorted = names_;
-    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
-        if (a.hash != b.hash)
-            return a.hash < b.hash;
-        if (a.name != b.name)
-            return a.name < b.name;
-        return a.line < b.line;
-    });
-    std::vector<DuplicateName> found;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i + 1;
-        while (j < sorted.size() && sorted[j].hash == sorted[i].hash && sorted[j].name == sorted[i].name)
-            ++j;
-        if (j - i > 1) {
-            const std::string_view name = sorted[i].name;
-            DuplicateName duplicate{windows1251 ? windows1251ToUtf8(name) : std::string(name), {}};
-            for (std::size_t k = i; k < j; ++k)
-                duplicate.lines.push_back(sorted[k].line);
-            found.push_back(std::move(duplicate));
-        }
-        i = j;
-    }
-    std::sort(found.begin(), found.end(),
-              [](const DuplicateName& a, const DuplicateName& b) { return a.lines.front() < b.lines.front(); });
-    return found;
-}
-
 std::vector<DuplicateName> duplicateNamesAsEver(const LineList& lines, bool firstLineIsPoint)
 {
     NameCensus census;
@@ -168,14 +129,6 @@ namespace {
 DetectionHints hintsOf(const PointFormatStatement& statement)
 {
     return {statement.separator, statement.decimalMark, statement.columns, statement.firstLineIsPoint};
-}
-
-// A file of the old shape whose detection found nothing: its bad lines are
-// few among its points.
-bool fewRefused(const LineList& lines, std::size_t refused)
-{
-    const std::size_t points = pointLinesAsEver(lines, false).size();
-    return refused * 10 <= std::max<std::size_t>(10, points);
 }
 
 std::string lineText(const LineList& lines, std::size_t index)
@@ -200,34 +153,40 @@ ReadingPlan planReading(WindowModel& window)
     if (!window.readsOtherShapes() || (!stated.statesFormat() && linesRefusedAsEver(log, 1).empty())) {
         if (log.size() > 0 && window.readsOtherShapes()) {
             if (std::optional<PointFileFormat> named = otherOrderNamedByHeader(lineText(log, 0))) {
-                plan.lines = utf8LinesOf(log);
+                plan.text = utf8LinesOf(log);
                 PointFormatQuestion question{FormatQuestionReason::HeaderNamesOtherOrder, window.sourceFileName(),
-                                             &plan.lines, {}};
+                                             &plan.text.lines, {}};
                 question.detection.format = std::move(named);
                 if (std::optional<PointFormatChoice> choice = window.choosePointFormat(question)) {
                     plan.way = ReadingPlan::Way::ByFormat;
                     plan.choice = std::move(*choice);
                     return plan;
                 }
-                plan.lines.clear();
+                plan.text = {};
             }
         }
         plan.copy.firstLineIsPoint = firstLineQuestion();
         return plan;
     }
 
-    plan.lines = utf8LinesOf(log);
-    PointFormatQuestion question{FormatQuestionReason::OtherShape, window.sourceFileName(), &plan.lines,
-                                 detectPointFileFormat(plan.lines, hintsOf(stated))};
+    plan.text = utf8LinesOf(log);
+    PointFormatQuestion question{FormatQuestionReason::OtherShape, window.sourceFileName(), &plan.text.lines,
+                                 detectPointFileFormat(plan.text.lines, hintsOf(stated))};
     // The old shape with bad lines: it fails as it always did, now naming
     // every bad line, unless the user leaves them out.
     if (!stated.statesFormat()) {
         const FormatDetection& detection = question.detection;
-        std::vector<BadLine> refused = linesRefusedAsEver(log);
-        if ((detection.format && !detection.ambiguous() && isFormatAsEver(*detection.format, plan.lines))
-            || (!detection.format && fewRefused(log, refused.size()))) {
-            plan.lines.clear();
+        bool asEver = detection.format && !detection.ambiguous() && isFormatAsEver(*detection.format, plan.text.lines);
+        if (!detection.format) {
+            // Few bad lines among many points: counting stops past the few.
+            const std::size_t points = pointLinesAsEver(log, false).size();
+            const std::size_t few = std::max<std::size_t>(10, points) / 10;
+            asEver = linesRefusedAsEver(log, few + 1).size() <= few;
+        }
+        if (asEver) {
+            plan.text = {};
             plan.copy.firstLineIsPoint = firstLineQuestion();
+            std::vector<BadLine> refused = linesRefusedAsEver(log);
             if (stated.skipBadLines)
                 plan.copy.skipped = std::move(refused);
             else

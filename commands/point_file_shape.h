@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,14 @@ class LineList;
 // anything: whether it has the shape the program has always read (a header
 // line, then lines ending in three numbers), and if not, how else.
 
-// The log's lines as UTF-8, whatever the file's encoding.
-std::vector<std::string> utf8LinesOf(const LineList& lines);
+// The log's lines as UTF-8, whatever the file's encoding: views into the
+// log where it holds UTF-8 (valid while it is unchanged), else into text
+// converted from Windows-1251, held here.
+struct Utf8Lines {
+    std::unique_ptr<std::string> converted;
+    std::vector<std::string_view> lines;
+};
+Utf8Lines utf8LinesOf(const LineList& lines);
 
 // The lines after the first that do not end in three numbers, blank lines
 // aside, at most `limit` of them (text as UTF-8).
@@ -37,29 +44,11 @@ std::optional<PointFileFormat> otherOrderNamedByHeader(std::string_view header);
 // The format the program has always read, once detection found it: the
 // file is of that shape, and its failures are bad lines of it. Only blank
 // lines may stand between the header and the first point.
-bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string>& lines);
+bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string_view>& lines);
 
 // The lines (0-based) the points of a file read as ever come from, in
 // order: every line after the header that is not blank.
 std::vector<std::size_t> pointLinesAsEver(const LineList& lines, bool firstLineIsPoint);
-
-// Names more than one point of the file has, each with the lines of its
-// points. Names are kept as views: their text must outlive the census.
-class NameCensus {
-public:
-    void reserve(std::size_t points) { names_.reserve(points); }
-    void add(std::string_view name, std::size_t line);
-    // Names in the order of their first point, as UTF-8.
-    std::vector<DuplicateName> duplicates(bool windows1251) const;
-
-private:
-    struct Entry {
-        std::uint64_t hash;
-        std::string_view name;
-        std::size_t line;
-    };
-    std::vector<Entry> names_;
-};
 
 // The names of a file read as ever (what comes before the three numbers),
 // counted for the warning.
@@ -90,7 +79,7 @@ struct ReadingPlan {
     // passes fail.
     std::vector<BadLine> knownBadLines;
     // ByFormat: the lines as UTF-8 and how to read them.
-    std::vector<std::string> lines;
+    Utf8Lines text;
     PointFormatChoice choice;
 };
 

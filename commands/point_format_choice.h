@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvala {
@@ -23,7 +24,7 @@ struct PointFormatQuestion {
     FormatQuestionReason reason = FormatQuestionReason::OtherShape;
     std::string fileName;
     // The point file's lines, UTF-8 whatever its encoding.
-    const std::vector<std::string>* lines = nullptr;
+    const std::vector<std::string_view>* lines = nullptr;
     // What the rules found; for HeaderNamesOtherOrder the format the header
     // names.
     FormatDetection detection;

@@ -3,6 +3,8 @@
 #include "points/reverse_words.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
+#include "textio/short_text.h"
+#include "textio/windows1251.h"
 
 #include <algorithm>
 #include <array>
@@ -182,6 +184,46 @@ std::vector<std::string> splitOnByte(std::string_view line, char separator)
     }
 }
 
+// Fields as views: into the line where no field is quoted (most lines, and
+// no copy), else into the splitter's own copies of the unquoted fields.
+class FieldSplitter {
+public:
+    const std::vector<std::string_view>& split(std::string_view line, FieldSeparator separator)
+    {
+        fields_.clear();
+        if (line.find('"') != std::string_view::npos) {
+            owned_ = splitFields(line, separator);
+            fields_.assign(owned_.begin(), owned_.end());
+        } else if (separator == FieldSeparator::Whitespace) {
+            const char* p = line.data();
+            const char* const end = p + line.size();
+            for (;;) {
+                p = skipSeparators(p, end);
+                if (p == end)
+                    break;
+                const char* const start = p;
+                p = findSeparator(p, end);
+                fields_.emplace_back(start, static_cast<std::size_t>(p - start));
+            }
+        } else {
+            const char byte = separatorByte(separator);
+            std::size_t at = 0;
+            for (;;) {
+                const std::size_t next = line.find(byte, at);
+                fields_.push_back(trimmedBlanks(line.substr(at, next == std::string_view::npos ? line.npos : next - at)));
+                if (next == std::string_view::npos)
+                    break;
+                at = next + 1;
+            }
+        }
+        return fields_;
+    }
+
+private:
+    std::vector<std::string> owned_;
+    std::vector<std::string_view> fields_;
+};
+
 // How one reading of the lines fares.
 struct Trial {
     FieldSeparator separator = FieldSeparator::Whitespace;
@@ -196,7 +238,8 @@ struct Trial {
     std::vector<double> firstNumbers;  // of the first data line, for telling readings apart
 };
 
-std::vector<bool> numericFields(const std::vector<std::string>& fields, DecimalMark mark, FieldSeparator separator)
+template <class Fields>
+std::vector<bool> numericFields(const Fields& fields, DecimalMark mark, FieldSeparator separator)
 {
     std::vector<bool> numeric(fields.size());
     double ignored;
@@ -216,7 +259,7 @@ bool nearlyAll(std::size_t part, std::size_t whole)
     return part != 0 && whole - part <= std::max<std::size_t>(1, whole / 10);
 }
 
-Trial tryReading(const std::vector<std::string>& lines, std::size_t start, FieldSeparator separator, DecimalMark mark,
+Trial tryReading(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator, DecimalMark mark,
                  std::size_t minimumNumbers)
 {
     Trial trial;
@@ -231,10 +274,11 @@ Trial tryReading(const std::vector<std::string>& lines, std::size_t start, Field
     std::vector<Seen> seen;
     std::map<std::size_t, std::size_t> counts;  // field count -> data lines with it
     const std::size_t end = std::min(lines.size(), start + DetectionSample);
+    FieldSplitter splitter;
     for (std::size_t i = start; i < end; ++i) {
         if (kindOfLine(lines[i], separator) != LineKind::Content)
             continue;
-        const std::vector<std::string> fields = splitFields(lines[i], separator);
+        const std::vector<std::string_view>& fields = splitter.split(lines[i], separator);
         const std::size_t numbers = countOf(numericFields(fields, mark, separator));
         seen.push_back({i, fields.size(), numbers});
         if (numbers >= minimumNumbers)
@@ -355,15 +399,16 @@ char decimalMarkOf(std::string_view text)
 // Where both marks are used in a file split by `separator`: a line of each.
 // With `columns`, only the coordinates of lines of as many fields count (a
 // description may hold "2,5 m" in a file of decimal points).
-bool findMixedMarks(const std::vector<std::string>& lines, std::size_t start, FieldSeparator separator,
+bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator,
                     const std::vector<ColumnRole>* columns, std::string& problem)
 {
     std::optional<std::pair<std::size_t, std::string>> point;
     std::optional<std::pair<std::size_t, std::string>> comma;
+    FieldSplitter splitter;
     for (std::size_t i = start; i < lines.size() && !(point && comma); ++i) {
         if (kindOfLine(lines[i], separator) != LineKind::Content)
             continue;
-        const std::vector<std::string> fields = splitFields(lines[i], separator);
+        const std::vector<std::string_view>& fields = splitter.split(lines[i], separator);
         if (columns && fields.size() != columns->size())
             continue;
         for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -371,9 +416,9 @@ bool findMixedMarks(const std::vector<std::string>& lines, std::size_t start, Fi
                 continue;
             const char mark = decimalMarkOf(fields[k]);
             if (mark == '.' && !point)
-                point.emplace(i, fields[k]);
+                point.emplace(i, std::string(fields[k]));
             else if (mark == ',' && !comma)
-                comma.emplace(i, fields[k]);
+                comma.emplace(i, std::string(fields[k]));
         }
     }
     if (!point || !comma)
@@ -451,17 +496,23 @@ std::vector<std::string> splitFields(std::string_view line, FieldSeparator separ
 bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, double& value)
 {
     text = trimmedBlanks(text);
-    std::string plain;
-    plain.reserve(text.size());
+    // The number as the parser reads it: no group separators, a point.
+    char buffer[MaxShortText];
+    std::size_t length = 0;
+    const auto put = [&](char c) {
+        if (length < sizeof buffer)
+            buffer[length] = c;
+        ++length;
+    };
     std::size_t at = 0;
     if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        plain += text[at++];
+        put(text[at++]);
     std::size_t digits = 0;
     std::size_t groupDigits = 0;
     bool grouped = false;
     while (at < text.size()) {
         if (isDigit(text[at])) {
-            plain += text[at++];
+            put(text[at++]);
             ++digits;
             ++groupDigits;
             continue;
@@ -483,11 +534,12 @@ bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, doub
     if (at < text.size()) {
         if (text[at] != (mark == DecimalMark::Point ? '.' : ','))
             return false;
-        plain += '.';
+        put('.');
         for (++at; at < text.size() && isDigit(text[at]); ++at, ++digits)
-            plain += text[at];
+            put(text[at]);
     }
-    return at == text.size() && digits != 0 && tryParseNumber(plain, value) && std::isfinite(value);
+    return at == text.size() && digits != 0 && length <= sizeof buffer
+           && tryParseNumber({buffer, length}, value) && std::isfinite(value);
 }
 
 std::optional<ColumnRole> roleNamedBy(std::string_view headerCell)
@@ -514,7 +566,7 @@ LineKind kindOfLine(std::string_view line, FieldSeparator separator)
     return LineKind::Content;
 }
 
-FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints)
+FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints)
 {
     FormatDetection detection;
     std::size_t start = 0;
@@ -527,7 +579,7 @@ FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, con
             if (!rest.empty() && rest[0] == separatorByte(separator) && stripSeparators(rest.substr(1)).empty())
                 forced = separator;
         if (!forced) {
-            detection.problem = "line 1 sets a separator this program does not read: " + lines[0];
+            detection.problem = "line 1 sets a separator this program does not read: " + std::string(lines[0]);
             return detection;
         }
         start = 1;
@@ -624,7 +676,7 @@ FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, con
     return detection;
 }
 
-PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format)
+PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format)
 {
     PointFileReading reading;
     const bool grouping = allowsGrouping(format.separator);
@@ -635,8 +687,11 @@ PointFileReading readPointFile(const std::vector<std::string>& lines, const Poin
     };
     const std::size_t nameColumn = roleAt(ColumnRole::Name);
     const std::size_t codeColumn = roleAt(ColumnRole::Code);
-    std::map<std::string, std::vector<std::size_t>> linesOfName;
-    std::vector<std::string> namesInOrder;
+    const bool whitespace = format.separator == FieldSeparator::Whitespace;
+    reading.points.reserve(lines.size() > format.firstDataLine ? lines.size() - format.firstDataLine : 0);
+    FieldSplitter splitter;
+    std::vector<std::string_view> fields;
+    std::string joinedName;
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i < format.firstDataLine) {
@@ -648,23 +703,24 @@ PointFileReading readPointFile(const std::vector<std::string>& lines, const Poin
         case LineKind::Comment: ++reading.commentLines; continue;
         case LineKind::Content: break;
         }
-        std::vector<std::string> fields = splitFields(lines[i], format.separator);
+        fields = splitter.split(lines[i], format.separator);
         // Blanks separate, yet a name may have several words: those before
         // the other columns are the name's. A name is joined as the program
         // always joined it, quoted where it holds a blank or a quote.
-        if (format.separator == FieldSeparator::Whitespace && nameColumn < fields.size()) {
+        if (whitespace && nameColumn < fields.size()) {
             std::size_t words = 1;
             if (nameColumn == 0 && fields.size() > format.columns.size())
                 words += fields.size() - format.columns.size();
             const auto from = fields.begin() + static_cast<std::ptrdiff_t>(nameColumn);
             const auto to = from + static_cast<std::ptrdiff_t>(words);
-            std::string name = JoinWords({from, to});
+            joinedName = JoinWords(std::vector<std::string>(from, to));
             fields.erase(from + 1, to);
-            fields[nameColumn] = std::move(name);
+            fields[nameColumn] = joinedName;
         }
         if (fields.size() != format.columns.size()) {
-            reading.badLines.push_back(
-                {i, lines[i], fieldsText(fields.size()) + ", " + std::to_string(format.columns.size()) + " expected"});
+            reading.badLines.push_back({i, std::string(lines[i]),
+                                        fieldsText(fields.size()) + ", " + std::to_string(format.columns.size())
+                                            + " expected"});
             continue;
         }
         PointRow point{i, {}, 0, 0, 0, {}};
@@ -675,27 +731,87 @@ PointFileReading readPointFile(const std::vector<std::string>& lines, const Poin
                 continue;
             double& value = role == ColumnRole::Northing ? point.x : role == ColumnRole::Easting ? point.y : point.z;
             if (!readCoordinate(fields[k], format.decimalMark, grouping, value))
-                reason = "\"" + fields[k] + "\" is no number (" + roleLabel(role) + ")";
+                reason = "\"" + std::string(fields[k]) + "\" is no number (" + roleLabel(role) + ")";
         }
         if (!reason.empty()) {
-            reading.badLines.push_back({i, lines[i], reason});
+            reading.badLines.push_back({i, std::string(lines[i]), reason});
             continue;
         }
-        point.name = nameColumn < fields.size() ? fields[nameColumn] : std::to_string(reading.points.size() + 1);
+        if (nameColumn < fields.size())
+            point.name.assign(fields[nameColumn]);
+        else
+            point.name = std::to_string(reading.points.size() + 1);
         if (codeColumn < fields.size())
-            point.code = fields[codeColumn];
-        auto& seenAt = linesOfName[point.name];
-        if (seenAt.empty())
-            namesInOrder.push_back(point.name);
-        seenAt.push_back(i);
+            point.code.assign(fields[codeColumn]);
         reading.points.push_back(std::move(point));
     }
-    for (const std::string& name : namesInOrder) {
-        const auto& seenAt = linesOfName[name];
-        if (seenAt.size() > 1 && !name.empty())
-            reading.duplicateNames.push_back({name, seenAt});
-    }
+    NameCensus census;
+    census.reserve(reading.points.size());
+    for (const PointRow& point : reading.points)
+        census.add(point.name, point.line);
+    reading.duplicateNames = census.duplicates();
     return reading;
+}
+
+FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints)
+{
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    return detectPointFileFormat(views, hints);
+}
+
+PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format)
+{
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    return readPointFile(views, format);
+}
+
+namespace {
+
+// FNV-1a: names are short, and most differ early.
+std::uint64_t hashOf(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+void NameCensus::add(std::string_view name, std::size_t line)
+{
+    // An unnamed point is no name to repeat.
+    if (!name.empty())
+        names_.push_back({hashOf(name), name, line});
+}
+
+std::vector<DuplicateName> NameCensus::duplicates(bool windows1251) const
+{
+    std::vector<Entry> sorted = names_;
+    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+        if (a.hash != b.hash)
+            return a.hash < b.hash;
+        if (a.name != b.name)
+            return a.name < b.name;
+        return a.line < b.line;
+    });
+    std::vector<DuplicateName> found;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i + 1;
+        while (j < sorted.size() && sorted[j].hash == sorted[i].hash && sorted[j].name == sorted[i].name)
+            ++j;
+        if (j - i > 1) {
+            const std::string_view name = sorted[i].name;
+            DuplicateName duplicate{windows1251 ? windows1251ToUtf8(name) : std::string(name), {}};
+            for (std::size_t k = i; k < j; ++k)
+                duplicate.lines.push_back(sorted[k].line);
+            found.push_back(std::move(duplicate));
+        }
+        i = j;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const DuplicateName& a, const DuplicateName& b) { return a.lines.front() < b.lines.front(); });
+    return found;
 }
 
 }  // namespace korvala

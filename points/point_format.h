@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +99,7 @@ struct DetectionHints {
 // any preamble and to see the shape; the reading then judges every line.
 inline constexpr std::size_t DetectionSample = 2000;
 
+FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints = {});
 FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints = {});
 
 struct PointRow {
@@ -130,6 +133,26 @@ struct PointFileReading {
 
 // Every line by `format`: points, and every line that is no point with why.
 // Points without a name column are named 1, 2, 3, ... in file order.
+PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format);
 PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format);
+
+// Names more than one point has, each with the lines of its points. Names
+// are kept as views: their text must outlive the census.
+class NameCensus {
+public:
+    void reserve(std::size_t points) { names_.reserve(points); }
+    void add(std::string_view name, std::size_t line);
+    // Names in the order of their first point; `windows1251` names are
+    // given as UTF-8.
+    std::vector<DuplicateName> duplicates(bool windows1251 = false) const;
+
+private:
+    struct Entry {
+        std::uint64_t hash;
+        std::string_view name;
+        std::size_t line;
+    };
+    std::vector<Entry> names_;
+};
 
 }  // namespace korvala
