@@ -282,7 +282,19 @@ PreviewView::Frame PreviewView::frame(QSize size) const
     f.markers = grid_.cellsOver(f.topLeft.x() - radius, f.bottomRight.y() - radius, f.bottomRight.x() + radius,
                                 f.topLeft.y() + radius);
     f.inView = grid_.countIn(f.markers);
-    f.readable = !trueSize_ && f.inView <= ReadableLabelPoints;
+    f.readable = false;
+    // The cells' count takes in all points of the cells along the border:
+    // counted one by one while few enough to draw as shapes anyway.
+    if (!trueSize_ && f.inView <= MaxMarkerShapes) {
+        const double w = size.width();
+        const double h = size.height();
+        std::int64_t inView = 0;
+        grid_.forEachPointIn(f.markers, [&](const DrawingPoint& p, std::uint32_t) {
+            const QPointF at = toScreen(p.x, p.y);
+            inView += at.x() >= 0 && at.y() >= 0 && at.x() <= w && at.y() <= h;
+        });
+        f.readable = inView <= ReadableLabelPoints;
+    }
     return f;
 }
 

@@ -92,7 +92,8 @@ private:
     static constexpr std::uint32_t NoText = 0xFFFFFFFF;
 
     // What one paint over an area shows: the drawing's corners, the cells
-    // under the markers and their points, and whether labels are readable.
+    // under the markers and the points they hold, and whether labels are
+    // readable.
     struct Frame {
         QPointF topLeft, bottomRight;
         PointGrid::Cells markers;

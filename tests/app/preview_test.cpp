@@ -6,6 +6,7 @@
 #include "dxf/drawing_format.h"
 #include "dxf/drawing_reader.h"
 #include "dxf/dxf_document.h"
+#include "dxf/point_grid.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/window_test_support.h"
 
@@ -386,17 +387,23 @@ private slots:
 
     void crowds_above_the_point_limit_keep_the_density_picture_data()
     {
+        constexpr int limit = static_cast<int>(PreviewView::ReadableLabelPoints);
         QTest::addColumn<int>("points");
+        QTest::addColumn<double>("top");  // the view's top edge, all fitted when 0
         QTest::addColumn<bool>("readable");
-        QTest::addRow("at the limit") << static_cast<int>(PreviewView::ReadableLabelPoints) << true;
-        QTest::addRow("one more") << static_cast<int>(PreviewView::ReadableLabelPoints) + 1 << false;
+        QTest::addRow("all in view, at the limit") << limit << 0.0 << true;
+        QTest::addRow("all in view, one more") << limit + 1 << 0.0 << false;
+        // Rows 0 to 39 in view, the cells along the top edge holding more.
+        QTest::addRow("the limit in view of twice as many") << 2 * limit << 39.7 << true;
+        QTest::addRow("a row more in view") << 2 * limit << 40.2 << false;
     }
 
     void crowds_above_the_point_limit_keep_the_density_picture()
     {
         QFETCH(int, points);
+        QFETCH(double, top);
         QFETCH(bool, readable);
-        // Rows of 50 a unit apart: some 9 pixels apart when fitted.
+        // Rows of 50 a unit apart: some 9 pixels apart in view.
         std::vector<std::string> names;
         for (int i = 0; i < points; ++i)
             names.push_back("p" + std::to_string(i));
@@ -407,7 +414,19 @@ private slots:
         const auto drawing = drawingOf(dir, crowd, 0.1, 0.1, 0.05);
         PreviewView view(drawing);
         view.resize(500, 400);
-        view.fitAll();
+        if (top == 0) {
+            view.fitAll();
+        } else {
+            const double scale = 400 / 41.0;
+            view.setView(QPointF(24.5, top - 200 / scale), scale);
+            const QPointF topLeft = view.toDrawing(QPointF(0, 0));
+            const QPointF bottomRight = view.toDrawing(QPointF(500, 400));
+            QVERIFY(topLeft.x() < 0 && bottomRight.x() > 49 && bottomRight.y() < 0);
+            // The cells under the view hold more than the limit.
+            const korvala::PointGrid grid(drawing->inserts);
+            QVERIFY(grid.countIn(grid.cellsOver(topLeft.x(), bottomRight.y(), bottomRight.x(), topLeft.y()))
+                    > PreviewView::ReadableLabelPoints);
+        }
         const QImage image = rendered(view);
         const QPointF middle = view.toScreen(25, 20);
         QCOMPARE(view.labels(view.size()).empty(), !readable);
