@@ -431,7 +431,9 @@ template <typename Visit> void PreviewView::forEachReadableLabel(const Frame& fr
             small = small || (t != NoText && drawing_->texts[t].height * scale_ < ReadableTextPixels);
         if (small) {
             // Beside the marker: the name above its level, the elevation
-            // below it and the code below that, none over another.
+            // below it and the code below that, none over another. One text
+            // too small moves all three, each at least readable, so one kept
+            // in its drawn place never lands on the others.
             const double left = at.x() + markerPixels + LabelGap;
             double below = at.y() + LabelGap / 2;
             for (std::size_t k = 0; k < std::size(own); ++k) {
