@@ -125,8 +125,8 @@ int countColoured(const QImage& image, QRect area, char colour)
     return count;
 }
 
-// How many rows of a rectangle hold a pixel of a colour: the height of the
-// text drawn there.
+// From the first row of a rectangle with a pixel of a colour to the last:
+// the height of what is drawn there in that colour.
 int rowsColoured(const QImage& image, QRect area, char colour)
 {
     int top = -1, bottom = -1;
@@ -301,14 +301,14 @@ private slots:
             for (std::size_t b = a + 1; b < labels.size(); ++b)
                 QVERIFY(!labels[a].box.intersects(labels[b].box));
 
-        // At true size only, four specks again.
+        // At true size only, four dots again.
         view.setTrueSize(true);
         QVERIFY(view.labels(view.size()).empty());
-        const QImage specks = rendered(view);
+        const QImage dots = rendered(view);
         for (const char colour : {'b', 'g', 'm'})
-            QCOMPARE(countColoured(specks, specks.rect(), colour), 0);
+            QCOMPARE(countColoured(dots, dots.rect(), colour), 0);
         const QPointF first = view.toScreen(drawing->inserts[0].x, drawing->inserts[0].y);
-        QVERIFY(countColoured(specks, QRect(first.x(), first.y(), 1, 1), 'r') > 0);
+        QVERIFY(countColoured(dots, QRect(first.x(), first.y(), 1, 1), 'r') > 0);
     }
 
     void labels_keep_their_true_size_and_place_where_that_is_readable_data()
