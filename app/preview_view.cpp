@@ -17,16 +17,25 @@ namespace korvala {
 
 namespace {
 
+using drawing_format::CodeDrop;
+using drawing_format::ElevationOffset;
+
 // Beyond these, markers become the density picture and texts are left out:
 // drawing more shapes than pixels shows nothing more and costs the repaint.
 constexpr std::int64_t MaxMarkerShapes = 20000;
 constexpr std::int64_t MaxTexts = 20000;
 constexpr double FitMargin = 0.05;
 constexpr double NearPixels = 6;
+// Between a marker and its readable labels, and between the labels.
+constexpr double LabelGap = 2;
+// The writer puts a code and its point at positions in thousandths; read
+// back, they differ by rounding only.
+constexpr double CodeMatch = 0.002;
 
 const QColor MarkerColour(200, 30, 30);
 const QColor NameColour(20, 60, 170);
 const QColor ElevationColour(0, 120, 50);
+const QColor CodeColour(140, 40, 160);
 const QColor OtherTextColour(110, 110, 110);
 
 QColor textColour(std::string_view layer)
@@ -35,6 +44,8 @@ QColor textColour(std::string_view layer)
         return NameColour;
     if (layer == drawing_format::ElevationLayer)
         return ElevationColour;
+    if (layer == drawing_format::CodeLayer)
+        return CodeColour;
     return OtherTextColour;
 }
 
@@ -51,6 +62,44 @@ QString shown(std::string_view bytes)
 {
     return displayText(bytes).trimmed();
 }
+
+// Fonts by the height of their capitals, a drawing's text height being that
+// of its capitals. The last one is kept: labels come in runs of one size.
+class LabelFonts {
+public:
+    struct Sized {
+        const QFont& font;
+        double ascent, descent;
+    };
+
+    explicit LabelFonts(QFont base) : font_(std::move(base))
+    {
+        font_.setPixelSize(100);
+        capPer100_ = QFontMetricsF(font_).capHeight();
+        if (capPer100_ <= 0)
+            capPer100_ = 70;
+        font_.setPixelSize(1);
+    }
+
+    // Capitals `pixels` high; with `atLeast`, never less.
+    Sized operator()(double pixels, bool atLeast)
+    {
+        const double size = 100 * pixels / capPer100_;
+        const int pixelSize = std::max(1, static_cast<int>(atLeast ? std::ceil(size) : std::round(size)));
+        if (pixelSize != font_.pixelSize() || ascent_ < 0) {
+            font_.setPixelSize(pixelSize);
+            const QFontMetricsF metrics(font_);
+            ascent_ = metrics.ascent();
+            descent_ = metrics.descent();
+        }
+        return {font_, ascent_, descent_};
+    }
+
+private:
+    QFont font_;
+    double capPer100_;
+    double ascent_ = -1, descent_ = -1;
+};
 
 // One point: a clear red; a hundred and more: nearly black.
 QRgb densityColour(std::uint16_t count)
@@ -99,19 +148,66 @@ PreviewView::PreviewView(std::shared_ptr<const Drawing> drawing, QWidget* parent
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     indexTexts();
+    indexCodes();
 }
 
 void PreviewView::indexTexts()
 {
     layerTexts_.assign(drawing_->layers.size(), {});
-    std::size_t longest = 0;
     for (std::uint32_t i = 0; i < drawing_->texts.size(); ++i) {
         const DrawingText& t = drawing_->texts[i];
         layerTexts_[t.layer].push_back(i);
         tallestText_ = std::max(tallestText_, t.height);
-        longest = std::max<std::size_t>(longest, t.length);
+        longestText_ = std::max<std::size_t>(longestText_, t.length);
     }
-    textReach_ = tallestText_ * (2.0 + static_cast<double>(longest)) + drawing_->markerRadius;
+    for (const std::string& layer : drawing_->layers)
+        layerColours_.push_back(textColour(layer));
+    nameLayer_ = layerIndexOf(*drawing_, drawing_format::NameLayer);
+    elevationLayer_ = layerIndexOf(*drawing_, drawing_format::ElevationLayer);
+    codeLayer_ = layerIndexOf(*drawing_, drawing_format::CodeLayer);
+    // Across its length and from above the name to below the code.
+    textReach_ = tallestText_ * (2.0 + static_cast<double>(longestText_)) + drawing_->markerRadius
+                 + drawing_format::NameOffset + ElevationOffset + CodeDrop * tallestText_;
+}
+
+void PreviewView::indexCodes()
+{
+    if (codeLayer_ >= layerTexts_.size())
+        return;
+    pointCode_.assign(drawing_->inserts.size(), NoText);
+    // Codes come in the order of their points, so of the points under a code
+    // (several may share a spot) the first after the last code's point is its
+    // own.
+    std::uint32_t next = 0;
+    for (const std::uint32_t code : layerTexts_[codeLayer_]) {
+        const DrawingText& t = drawing_->texts[code];
+        const double x = t.x;
+        const double y = t.y + ElevationOffset + CodeDrop * t.height;
+        std::int64_t first = -1, firstAfter = -1;
+        const PointGrid::Cells under = grid_.cellsOver(x - CodeMatch, y - CodeMatch, x + CodeMatch, y + CodeMatch);
+        grid_.forEachPointIn(under, [&](const DrawingPoint& p, std::uint32_t i) {
+            if (std::abs(p.x - x) > CodeMatch || std::abs(p.y - y) > CodeMatch || pointCode_[i] != NoText)
+                return;
+            if (first < 0 || i < first)
+                first = i;
+            if (i >= next && (firstAfter < 0 || i < firstAfter))
+                firstAfter = i;
+        });
+        const std::int64_t point = firstAfter >= 0 ? firstAfter : first;
+        if (point >= 0) {
+            pointCode_[point] = code;
+            next = static_cast<std::uint32_t>(point) + 1;
+        }
+    }
+}
+
+std::uint32_t PreviewView::textOf(std::uint32_t point, std::size_t layer) const
+{
+    if (layer >= layerTexts_.size())
+        return NoText;
+    if (layer == codeLayer_)
+        return pointCode_[point];
+    return point < layerTexts_[layer].size() ? layerTexts_[layer][point] : NoText;
 }
 
 void PreviewView::fitAll()
@@ -171,25 +267,53 @@ QPointF PreviewView::toDrawing(QPointF pixel) const
     return {centerX_ + (pixel.x() - width() / 2.0) / scale_, centerY_ - (pixel.y() - height() / 2.0) / scale_};
 }
 
+void PreviewView::setTrueSize(bool on)
+{
+    trueSize_ = on;
+    update();
+}
+
+PreviewView::Frame PreviewView::frame(QSize size) const
+{
+    Frame f;
+    f.topLeft = toDrawing(QPointF(0, 0));
+    f.bottomRight = toDrawing(QPointF(size.width(), size.height()));
+    const double radius = drawing_->markerRadius;
+    f.markers = grid_.cellsOver(f.topLeft.x() - radius, f.bottomRight.y() - radius, f.bottomRight.x() + radius,
+                                f.topLeft.y() + radius);
+    f.inView = grid_.countIn(f.markers);
+    f.readable = false;
+    // The cells' count takes in all points of the cells along the border:
+    // counted one by one while few enough to draw as shapes anyway.
+    if (!trueSize_ && f.inView <= MaxMarkerShapes) {
+        const double w = size.width();
+        const double h = size.height();
+        std::int64_t inView = 0;
+        grid_.forEachPointIn(f.markers, [&](const DrawingPoint& p, std::uint32_t) {
+            const QPointF at = toScreen(p.x, p.y);
+            inView += at.x() >= 0 && at.y() >= 0 && at.x() <= w && at.y() <= h;
+        });
+        f.readable = inView <= ReadableLabelPoints;
+    }
+    return f;
+}
+
 void PreviewView::render(QPainter& painter, QSize size) const
 {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    const QPointF topLeft = toDrawing(QPointF(0, 0));
-    const QPointF bottomRight = toDrawing(QPointF(size.width(), size.height()));
-    const double radius = drawing_->markerRadius;
-    const PointGrid::Cells markers =
-        grid_.cellsOver(topLeft.x() - radius, bottomRight.y() - radius, bottomRight.x() + radius, topLeft.y() + radius);
-    const std::int64_t inView = grid_.countIn(markers);
-    if (radius * scale_ >= MinMarkerPixels && inView <= MaxMarkerShapes)
-        renderMarkers(painter, markers);
-    else if (inView > 0)
-        renderDensity(painter, size, markers);
-    renderTexts(painter, topLeft, bottomRight);
+    const Frame f = frame(size);
+    const double radiusPixels = drawing_->markerRadius * scale_;
+    if (f.readable)
+        renderMarkers(painter, f.markers, std::max(radiusPixels, ReadableMarkerPixels));
+    else if (radiusPixels >= MinMarkerPixels && f.inView <= MaxMarkerShapes)
+        renderMarkers(painter, f.markers, radiusPixels);
+    else if (f.inView > 0)
+        renderDensity(painter, size, f.markers);
+    renderTexts(painter, f, size);
 }
 
-void PreviewView::renderMarkers(QPainter& painter, const PointGrid::Cells& cells) const
+void PreviewView::renderMarkers(QPainter& painter, const PointGrid::Cells& cells, double radiusPixels) const
 {
-    const double radiusPixels = drawing_->markerRadius * scale_;
     painter.setPen(QPen(MarkerColour, 1));
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -217,35 +341,135 @@ void PreviewView::renderDensity(QPainter& painter, QSize size, const PointGrid::
     painter.drawImage(0, 0, densityPicture(counts, w, h));
 }
 
-void PreviewView::renderTexts(QPainter& painter, QPointF topLeft, QPointF bottomRight) const
+void PreviewView::renderTexts(QPainter& painter, const Frame& frame, QSize size) const
+{
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    int fontSize = -1;
+    forEachLabel(frame, size, [&](const Label& label, const QFont& font) {
+        if (font.pixelSize() != fontSize) {
+            fontSize = font.pixelSize();
+            painter.setFont(font);
+        }
+        const DrawingText& t = drawing_->texts[label.text];
+        painter.setPen(layerColours_[t.layer]);
+        painter.drawText(label.baseline, shown(drawing_->text(t)));
+    });
+}
+
+std::vector<PreviewView::Label> PreviewView::labels(QSize size) const
+{
+    std::vector<Label> result;
+    forEachLabel(frame(size), size, [&](const Label& label, const QFont& font) {
+        const QFontMetricsF metrics(font);
+        const QString text = shown(drawing_->text(drawing_->texts[label.text]));
+        Label boxed = label;
+        boxed.box = QRectF(label.baseline.x(), label.baseline.y() - metrics.ascent(), metrics.horizontalAdvance(text),
+                           metrics.ascent() + metrics.descent());
+        result.push_back(boxed);
+    });
+    return result;
+}
+
+template <typename Visit> void PreviewView::forEachLabel(const Frame& frame, QSize size, Visit visit) const
+{
+    if (layerTexts_.empty())
+        return;
+    if (frame.readable)
+        forEachReadableLabel(frame, size, visit);
+    else
+        forEachTrueSizeLabel(frame, visit);
+}
+
+template <typename Visit> void PreviewView::forEachTrueSizeLabel(const Frame& frame, Visit visit) const
 {
     // Texts at their true size, from the left end of their base line.
-    if (tallestText_ * scale_ < MinTextPixels || layerTexts_.empty())
+    if (tallestText_ * scale_ < MinTextPixels)
         return;
-    const PointGrid::Cells near = grid_.cellsOver(topLeft.x() - textReach_, bottomRight.y() - textReach_,
-                                                  bottomRight.x() + textReach_, topLeft.y() + textReach_);
+    const PointGrid::Cells near = grid_.cellsOver(frame.topLeft.x() - textReach_, frame.bottomRight.y() - textReach_,
+                                                  frame.bottomRight.x() + textReach_, frame.topLeft.y() + textReach_);
     if (grid_.countIn(near) * static_cast<std::int64_t>(layerTexts_.size()) > MaxTexts)
         return;
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    QFont font = painter.font();
-    font.setPixelSize(100);
-    const double capHeight = QFontMetricsF(font).capHeight();
-    double fontHeight = -1;
+    LabelFonts fonts(font());
     grid_.forEachPointIn(near, [&](const DrawingPoint&, std::uint32_t i) {
         for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
-            if (i >= layerTexts_[layer].size())
+            const std::uint32_t t = textOf(i, layer);
+            if (t == NoText)
                 continue;
-            const DrawingText& t = drawing_->texts[layerTexts_[layer][i]];
-            const double pixels = t.height * scale_;
-            if (pixels < MinTextPixels)
-                continue;
-            if (pixels != fontHeight) {
-                fontHeight = pixels;
-                font.setPixelSize(std::max(1, static_cast<int>(std::lround(100 * pixels / capHeight))));
-                painter.setFont(font);
+            const DrawingText& text = drawing_->texts[t];
+            const double pixels = text.height * scale_;
+            if (pixels >= MinTextPixels)
+                visit(Label{i, t, toScreen(text.x, text.y), pixels, {}}, fonts(pixels, false).font);
+        }
+    });
+}
+
+template <typename Visit> void PreviewView::forEachReadableLabel(const Frame& frame, QSize size, Visit visit) const
+{
+    LabelFonts fonts(font());
+    const double markerPixels = std::max(drawing_->markerRadius * scale_, ReadableMarkerPixels);
+    // How far a point's labels may reach into the view from outside it, in
+    // pixels: from the left along its longest text (a byte at most a wide
+    // letter), from elsewhere by a stack of three lines; and wherever the
+    // drawing's own texts reach.
+    const auto sized = fonts(std::max(ReadableTextPixels, tallestText_ * scale_), true);
+    const double along =
+        std::max(textReach_ * scale_,
+                 markerPixels + LabelGap + 1.2 * sized.font.pixelSize() * static_cast<double>(longestText_));
+    const double across = std::max(textReach_ * scale_, markerPixels + 3 * (sized.ascent + sized.descent + LabelGap));
+    const double w = size.width();
+    const double h = size.height();
+    const PointGrid::Cells near =
+        grid_.cellsOver(frame.topLeft.x() - along / scale_, frame.bottomRight.y() - across / scale_,
+                        frame.bottomRight.x() + across / scale_, frame.topLeft.y() + across / scale_);
+    grid_.forEachPointIn(near, [&](const DrawingPoint& p, std::uint32_t i) {
+        const QPointF at = toScreen(p.x, p.y);
+        if (at.x() < -along || at.x() > w + across || at.y() < -across || at.y() > h + across)
+            return;
+        const std::uint32_t own[] = {textOf(i, nameLayer_), textOf(i, elevationLayer_), textOf(i, codeLayer_)};
+        bool small = false;
+        for (const std::uint32_t t : own)
+            small = small || (t != NoText && drawing_->texts[t].height * scale_ < ReadableTextPixels);
+        if (small) {
+            // Beside the marker: the name above its level, the elevation
+            // below it and the code below that, none over another. One text
+            // too small moves all three, each at least readable, so one kept
+            // in its drawn place never lands on the others.
+            const double left = at.x() + markerPixels + LabelGap;
+            double below = at.y() + LabelGap / 2;
+            for (std::size_t k = 0; k < std::size(own); ++k) {
+                if (own[k] == NoText)
+                    continue;
+                const double pixels = std::max(drawing_->texts[own[k]].height * scale_, ReadableTextPixels);
+                const auto f = fonts(pixels, true);
+                double baseline;
+                if (k == 0) {
+                    baseline = at.y() - LabelGap / 2 - f.descent;
+                } else {
+                    baseline = below + f.ascent;
+                    below = baseline + f.descent + LabelGap;
+                }
+                visit(Label{i, own[k], QPointF(left, baseline), pixels, {}}, f.font);
             }
-            painter.setPen(textColour(drawing_->layers[t.layer]));
-            painter.drawText(toScreen(t.x, t.y), shown(drawing_->text(t)));
+        } else {
+            for (const std::uint32_t t : own) {
+                if (t == NoText)
+                    continue;
+                const DrawingText& text = drawing_->texts[t];
+                const double pixels = text.height * scale_;
+                visit(Label{i, t, toScreen(text.x, text.y), pixels, {}}, fonts(pixels, false).font);
+            }
+        }
+        // Texts of other layers have no place beside the marker.
+        for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
+            if (layer == nameLayer_ || layer == elevationLayer_ || layer == codeLayer_)
+                continue;
+            const std::uint32_t t = textOf(i, layer);
+            if (t == NoText)
+                continue;
+            const DrawingText& text = drawing_->texts[t];
+            const double pixels = text.height * scale_;
+            if (pixels >= MinTextPixels)
+                visit(Label{i, t, toScreen(text.x, text.y), pixels, {}}, fonts(pixels, false).font);
         }
     });
 }
@@ -263,15 +487,14 @@ QString PreviewView::describe(QPointF pixel) const
     const std::int64_t i = pointNear(pixel, std::max(NearPixels, drawing_->markerRadius * scale_));
     if (i < 0)
         return text;
-    const auto textOf = [&](std::size_t layer) {
-        return layer < layerTexts_.size() && static_cast<std::size_t>(i) < layerTexts_[layer].size()
-                   ? shown(drawing_->text(drawing_->texts[layerTexts_[layer][i]]))
-                   : QString();
+    const auto shownText = [&](std::size_t layer) {
+        const std::uint32_t t = textOf(static_cast<std::uint32_t>(i), layer);
+        return t == NoText ? QString() : shown(drawing_->text(drawing_->texts[t]));
     };
-    return text
-           + QStringLiteral("   пункт %1, отметка %2")
-                 .arg(textOf(layerIndexOf(*drawing_, drawing_format::NameLayer)),
-                      textOf(layerIndexOf(*drawing_, drawing_format::ElevationLayer)));
+    text += QStringLiteral("   пункт %1, отметка %2").arg(shownText(nameLayer_), shownText(elevationLayer_));
+    if (textOf(static_cast<std::uint32_t>(i), codeLayer_) != NoText)
+        text += QStringLiteral(", код %1").arg(shownText(codeLayer_));
+    return text;
 }
 
 void PreviewView::paintEvent(QPaintEvent*)

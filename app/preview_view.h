@@ -3,7 +3,9 @@
 #include "dxf/drawing_reader.h"
 #include "dxf/point_grid.h"
 
+#include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -14,15 +16,37 @@ namespace korvala {
 
 // The drawing as it lies in the file: east to the right, north up, white
 // ground, each layer in a colour of its own. Only what is in view is drawn,
-// found through a grid of the points; where several points share a pixel the
-// markers become a density picture, and texts too small to read are left out.
+// found through a grid of the points. While few enough points are in view,
+// their names, elevations and codes are drawn large enough to read beside
+// markers large enough to see; where more points crowd, or at true size,
+// several points on a pixel become a density picture and texts too small to
+// read are left out.
 class PreviewView : public QWidget {
     Q_OBJECT
 
 public:
-    // Texts and marker circles are drawn from this many pixels up.
+    // At true size, texts and marker circles are drawn from this many pixels up.
     static constexpr double MinTextPixels = 4;
     static constexpr double MinMarkerPixels = 2;
+    // Up to this many points in view get readable labels: beyond it the
+    // labels would cover each other and the view anyway.
+    static constexpr std::int64_t ReadableLabelPoints = 2000;
+    // Readable labels: capitals at least this high, markers at least this
+    // radius, in pixels.
+    static constexpr double ReadableTextPixels = 9;
+    static constexpr double ReadableMarkerPixels = 3;
+
+    // A text as the view draws it: of point `point`, the drawing's text
+    // `text`, from the left end of its base line with capitals `capPixels`
+    // high; `box` is the line it takes, its advance by the font's ascent and
+    // descent.
+    struct Label {
+        std::uint32_t point;
+        std::uint32_t text;
+        QPointF baseline;
+        double capPixels;
+        QRectF box;
+    };
 
     explicit PreviewView(std::shared_ptr<const Drawing> drawing, QWidget* parent = nullptr);
 
@@ -34,15 +58,23 @@ public:
     // The drawing point at the view's centre and the pixels per unit.
     void setView(QPointF center, double scale);
 
+    // Texts and markers at their true size only, as the drawing has them.
+    bool trueSize() const { return trueSize_; }
+
     QPointF toScreen(double x, double y) const;
     QPointF toDrawing(QPointF pixel) const;
     double scale() const { return scale_; }  // pixels per drawing unit
 
     // Draws the view into `painter` over an area of `size` pixels.
     void render(QPainter& painter, QSize size) const;
+    // Every text drawn over an area of `size` pixels, in the order drawn.
+    std::vector<Label> labels(QSize size) const;
     // What the status line says of `pixel`: its drawing coordinates and,
-    // near a point, the point's name and elevation.
+    // near a point, the point's name, elevation and code if it has one.
     QString describe(QPointF pixel) const;
+
+public slots:
+    void setTrueSize(bool on);
 
 signals:
     void statusChanged(const QString& text);
@@ -57,23 +89,51 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr std::uint32_t NoText = 0xFFFFFFFF;
+
+    // What one paint over an area shows: the drawing's corners, the cells
+    // under the markers and the points they hold, and whether labels are
+    // readable.
+    struct Frame {
+        QPointF topLeft, bottomRight;
+        PointGrid::Cells markers;
+        std::int64_t inView;
+        bool readable;
+    };
+
     // The texts of each layer, and how far from its point a text may reach.
     void indexTexts();
-    void renderMarkers(QPainter& painter, const PointGrid::Cells& cells) const;
+    // Which point each code belongs to.
+    void indexCodes();
+    // Point i's text of a layer, or NoText.
+    std::uint32_t textOf(std::uint32_t point, std::size_t layer) const;
+    Frame frame(QSize size) const;
+    void renderMarkers(QPainter& painter, const PointGrid::Cells& cells, double radiusPixels) const;
     // Points per pixel, darker the more share one.
     void renderDensity(QPainter& painter, QSize size, const PointGrid::Cells& cells) const;
-    void renderTexts(QPainter& painter, QPointF topLeft, QPointF bottomRight) const;
+    void renderTexts(QPainter& painter, const Frame& frame, QSize size) const;
+    // Calls visit(label, font) for each text drawn, by point, in the frame.
+    template <typename Visit> void forEachLabel(const Frame& frame, QSize size, Visit visit) const;
+    template <typename Visit> void forEachTrueSizeLabel(const Frame& frame, Visit visit) const;
+    template <typename Visit> void forEachReadableLabel(const Frame& frame, QSize size, Visit visit) const;
     // The nearest point within `radius` pixels of `pixel`, or -1.
     std::int64_t pointNear(QPointF pixel, double radius) const;
 
     std::shared_ptr<const Drawing> drawing_;
     PointGrid grid_;
-    // Texts of each layer in order: the k-th of a layer belongs to point k.
+    // Texts of each layer in order: the k-th of a layer belongs to point k,
+    // except codes, which only some points have.
     std::vector<std::vector<std::uint32_t>> layerTexts_;
+    std::vector<QColor> layerColours_;
+    std::size_t nameLayer_, elevationLayer_, codeLayer_;  // past the last when the drawing has none
+    // Each point's code, or NoText; empty without codes.
+    std::vector<std::uint32_t> pointCode_;
+    std::size_t longestText_ = 0;  // in bytes
     double tallestText_ = 0;
     double textReach_ = 0;  // how far from its point a text may end, in units
     double centerX_ = 0, centerY_ = 0, scale_ = 1;
     bool fitted_ = false;
+    bool trueSize_ = false;
     QPointF dragFrom_;
     bool dragging_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/preview_view.h"
 #include "dxf/drawing_reader.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -30,13 +31,19 @@ PreviewWindow::PreviewWindow(const QString& drawingFileName, std::shared_ptr<con
     fit->setToolTip(QStringLiteral("Все точки в окне (Home)"));
     auto* save = new QPushButton(QStringLiteral("Сохранить картинку"), this);
     save->setObjectName(QStringLiteral("SavePictureButton"));
+    auto* trueSize = new QCheckBox(QStringLiteral("Истинный размер"), this);
+    trueSize->setObjectName(QStringLiteral("TrueSizeBox"));
+    trueSize->setToolTip(QStringLiteral("Тексты и знаки в размере чертежа; слишком мелкие не показываются"));
+    trueSize->setFocusPolicy(Qt::NoFocus);
     connect(fit, &QPushButton::clicked, view_, &PreviewView::fitAll);
+    connect(trueSize, &QCheckBox::toggled, view_, &PreviewView::setTrueSize);
     connect(save, &QPushButton::clicked, this, &PreviewWindow::savePicture);
     connect(view_, &PreviewView::statusChanged, status_, &QLabel::setText);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(fit);
     buttons->addWidget(save);
+    buttons->addWidget(trueSize);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);

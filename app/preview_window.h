@@ -12,7 +12,8 @@ struct Drawing;
 class PreviewView;
 
 // "Просмотр — <drawing>": the drawing fitted to the window, a button to fit
-// it again, one to save what is shown as a PNG, and a status line.
+// it again, one to save what is shown as a PNG, a box to show true sizes
+// only, and a status line.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 

@@ -3,12 +3,15 @@
 #include "app/preview_view.h"
 #include "app/preview_window.h"
 #include "app/tf_main.h"
+#include "dxf/drawing_format.h"
 #include "dxf/drawing_reader.h"
 #include "dxf/dxf_document.h"
+#include "dxf/point_grid.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/window_test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,9 +19,11 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <memory>
+#include <vector>
 
 using korvala::Drawing;
 using korvala::PreviewView;
+using Label = korvala::PreviewView::Label;
 using korvala::testing::MessageBoxAnswers;
 using korvala::testing::ScratchCurrentDirectory;
 using korvala::testing::Tail;
@@ -47,6 +52,52 @@ std::shared_ptr<const Drawing> drawingOf(const ScratchCurrentDirectory& dir, dou
     return drawingOf(dir, textHeight, textHeight, radius);
 }
 
+// A point as the writer draws it, with a code or without (null).
+struct Surveyed {
+    const char* name;
+    double north, east, elevation;
+    const char* code;
+};
+
+// The drawing of `points` as the writer lays it out: the marker block, then
+// every block reference, every name, every elevation, and the codes of the
+// points that have one; `extraEntities` before the end.
+std::shared_ptr<const Drawing> drawingOf(const ScratchCurrentDirectory& dir, const std::vector<Surveyed>& points,
+                                         double nameHeight, double elevationHeight, double radius,
+                                         const QByteArray& extraEntities = {})
+{
+    namespace format = korvala::drawing_format;
+    const auto number = [](double v) { return QByteArray::number(v, 'f', 3); };
+    const auto layer = [](std::string_view name) { return QByteArray(name.data(), static_cast<int>(name.size())); };
+    const auto text = [&](std::string_view onLayer, double height, double x, double y, const QByteArray& value) {
+        return "0\nTEXT\n8\n" + layer(onLayer) + "\n40\n" + number(height) + "\n10\n" + number(x) + "\n20\n" + number(y)
+               + "\n1\n " + value + "\n";
+    };
+    QByteArray dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n" + layer(format::MarkerBlock) + "\n0\nCIRCLE\n40\n"
+                     + number(radius) + "\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const Surveyed& p : points)
+        dxf += "0\nINSERT\n8\n" + layer(format::PointLayer) + "\n2\n" + layer(format::MarkerBlock) + "\n10\n"
+               + number(p.east) + "\n20\n" + number(p.north) + "\n";
+    for (const Surveyed& p : points)
+        dxf += text(format::NameLayer, nameHeight, p.east, p.north + format::NameOffset, p.name);
+    for (const Surveyed& p : points)
+        dxf += text(format::ElevationLayer, elevationHeight, p.east, p.north - format::ElevationOffset,
+                    QByteArray::number(p.elevation, 'f', 2));
+    for (const Surveyed& p : points)
+        if (p.code)
+            dxf += text(format::CodeLayer, nameHeight, p.east,
+                        p.north - format::ElevationOffset - format::CodeDrop * nameHeight, p.code);
+    dxf += extraEntities + "0\nENDSEC\n0\nEOF\n";
+    writeFile(dir.file(QStringLiteral("coded.dxf")), dxf);
+    return std::make_shared<const Drawing>(korvala::ReadDrawing("coded.dxf"));
+}
+
+// Four points some hundreds of units apart, two of them with codes.
+const std::vector<Surveyed> Spread = {{"pp1111", 116392.604, -3861.314, 218.761, nullptr},
+                                      {"vrt_1234", 117656.262, -3933.068, 217.119, "fence"},
+                                      {"ctpp_321", 117954.046, -3081.364, 217.107, nullptr},
+                                      {"123", 117374.396, -3271.661, 217.114, "well"}};
+
 QImage rendered(const PreviewView& view)
 {
     QImage image(view.size(), QImage::Format_RGB32);
@@ -55,20 +106,54 @@ QImage rendered(const PreviewView& view)
     return image;
 }
 
-// Pixels of a colour (red, blue or green above the others) in a rectangle.
+bool isColour(const QColor& c, char colour)
+{
+    const int r = c.red(), g = c.green(), b = c.blue();
+    return (colour == 'r' && r > g + 60 && r > b + 60) || (colour == 'b' && b > r + 60 && b > g + 30)
+           || (colour == 'g' && g > r + 40 && g > b + 20) || (colour == 'm' && r > g + 40 && b > g + 40);
+}
+
+// Pixels of a colour (red, blue, green, or magenta: red and blue above
+// green) in a rectangle.
 int countColoured(const QImage& image, QRect area, char colour)
 {
     int count = 0;
     area = area.intersected(image.rect());
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            const int r = c.red(), g = c.green(), b = c.blue();
-            if ((colour == 'r' && r > g + 60 && r > b + 60) || (colour == 'b' && b > r + 60 && b > g + 30)
-                || (colour == 'g' && g > r + 40 && g > b + 20))
-                ++count;
-        }
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += isColour(image.pixelColor(x, y), colour);
     return count;
+}
+
+// From the first row of a rectangle with a pixel of a colour to the last:
+// the height of what is drawn there in that colour.
+int rowsColoured(const QImage& image, QRect area, char colour)
+{
+    int top = -1, bottom = -1;
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (isColour(image.pixelColor(x, y), colour)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The labels of each point, and the layer of a label.
+std::vector<std::vector<Label>> byPoint(const std::vector<Label>& labels, std::size_t points)
+{
+    std::vector<std::vector<Label>> result(points);
+    for (const Label& l : labels)
+        result[l.point].push_back(l);
+    return result;
+}
+
+std::string layerOf(const Drawing& drawing, const Label& label)
+{
+    return drawing.layers[drawing.texts[label.text].layer];
 }
 
 }  // namespace
@@ -103,11 +188,12 @@ private slots:
         QCOMPARE(countColoured(image, QRect(p1.x() - 40, p1.y() - 30, 35, 60), 'b'), 0);
     }
 
-    void texts_vanish_below_a_few_pixels_and_markers_become_dots()
+    void at_true_size_texts_vanish_below_a_few_pixels_and_markers_become_dots()
     {
         ScratchCurrentDirectory dir;
         PreviewView view(drawingOf(dir, 1.0, 0.5));
         view.resize(400, 300);
+        view.setTrueSize(true);
         const struct {
             double scale;
             bool texts;
@@ -126,6 +212,7 @@ private slots:
     void each_text_shows_from_exactly_the_threshold_size_data()
     {
         QTest::addColumn<double>("scale");
+        // At true size.
         QTest::addColumn<bool>("names");
         QTest::addColumn<bool>("elevations");
         // Names 1 unit high, elevations half of that.
@@ -144,10 +231,268 @@ private slots:
         ScratchCurrentDirectory dir;
         PreviewView view(drawingOf(dir, 1.0, 0.5, 0.5));
         view.resize(400, 300);
+        view.setTrueSize(true);
         view.setView(QPointF(200, 100), scale);
         const QImage image = rendered(view);
         QCOMPARE(countColoured(image, image.rect(), 'b') > 0, names);
         QCOMPARE(countColoured(image, image.rect(), 'g') > 0, elevations);
+    }
+
+    void labels_are_readable_beside_their_markers_at_the_fitted_view_data()
+    {
+        QTest::addColumn<bool>("codes");
+        QTest::addRow("the sample drawing") << false;
+        QTest::addRow("codes on two of four points") << true;
+    }
+
+    void labels_are_readable_beside_their_markers_at_the_fitted_view()
+    {
+        QFETCH(bool, codes);
+        ScratchCurrentDirectory dir;
+        const auto drawing =
+            codes ? drawingOf(dir, Spread, 0.98, 0.98, 0.3)
+                  : std::make_shared<const Drawing>(korvala::ReadDrawing(korvala::testing::SampleDrawingPath));
+        PreviewView view(drawing);
+        view.resize(878, 630);
+        view.fitAll();
+        QVERIFY(0.98 * view.scale() < 1);  // true size: a pixel or less
+
+        const std::vector<Label> labels = view.labels(view.size());
+        const QImage image = rendered(view);
+        const auto points = byPoint(labels, drawing->inserts.size());
+        int codeLabels = 0, codePixels = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QPointF at = view.toScreen(drawing->inserts[i].x, drawing->inserts[i].y);
+            // A ring of 3 pixels' radius, empty inside.
+            QVERIFY(rowsColoured(image, QRect(at.x() - 1, at.y() - 8, 3, 17), 'r') >= 7);
+            QCOMPARE(countColoured(image, QRect(at.x(), at.y(), 1, 1), 'r'), 0);
+
+            const bool hasCode = codes && Spread[i].code;
+            QCOMPARE(points[i].size(), hasCode ? 3u : 2u);
+            const QRectF* name = nullptr;
+            const QRectF* elevation = nullptr;
+            for (const Label& l : points[i]) {
+                const std::string layer = layerOf(*drawing, l);
+                const char colour = layer == "PointsName" ? 'b' : layer == "PointsHeight" ? 'g' : 'm';
+                QVERIFY2(l.capPixels >= 9, layer.c_str());
+                QVERIFY2(rowsColoured(image, l.box.toAlignedRect(), colour) >= 9, layer.c_str());
+                QVERIFY2(countColoured(image, l.box.toAlignedRect(), colour) > 10, layer.c_str());
+                // Right of the marker, not over it.
+                QVERIFY2(l.box.left() >= at.x() + 3 && l.box.left() <= at.x() + 8, layer.c_str());
+                if (layer == "PointsName") {
+                    name = &l.box;
+                    QVERIFY(l.box.bottom() <= at.y() && l.box.bottom() >= at.y() - 4);
+                } else if (layer == "PointsHeight") {
+                    elevation = &l.box;
+                    QVERIFY(l.box.top() >= at.y() && l.box.top() <= at.y() + 4);
+                } else {
+                    QCOMPARE(layer, std::string("PointsCode"));
+                    QVERIFY(elevation && l.box.top() >= elevation->bottom());
+                    ++codeLabels;
+                    codePixels += countColoured(image, l.box.toAlignedRect(), 'm');
+                }
+            }
+            QVERIFY(name && elevation);
+        }
+        QCOMPARE(codeLabels, codes ? 2 : 0);
+        // The code colour nowhere but in the codes' own places.
+        QCOMPARE(countColoured(image, image.rect(), 'm'), codePixels);
+        for (std::size_t a = 0; a < labels.size(); ++a)
+            for (std::size_t b = a + 1; b < labels.size(); ++b)
+                QVERIFY(!labels[a].box.intersects(labels[b].box));
+
+        // At true size only, four dots again.
+        view.setTrueSize(true);
+        QVERIFY(view.labels(view.size()).empty());
+        const QImage dots = rendered(view);
+        for (const char colour : {'b', 'g', 'm'})
+            QCOMPARE(countColoured(dots, dots.rect(), colour), 0);
+        const QPointF first = view.toScreen(drawing->inserts[0].x, drawing->inserts[0].y);
+        QVERIFY(countColoured(dots, QRect(first.x(), first.y(), 1, 1), 'r') > 0);
+    }
+
+    void labels_keep_their_true_size_and_place_where_that_is_readable_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("asDrawn");
+        // Names and codes 1 unit high, elevations half of that.
+        QTest::addRow("all too small") << 4.0 << false;
+        QTest::addRow("names just readable, elevations not") << 9.0 << false;
+        QTest::addRow("names larger, elevations still too small") << 12.0 << false;
+        QTest::addRow("elevations just readable") << 18.0 << true;
+        QTest::addRow("all larger") << 30.0 << true;
+    }
+
+    void labels_keep_their_true_size_and_place_where_that_is_readable()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, asDrawn);
+        ScratchCurrentDirectory dir;
+        const auto drawing =
+            drawingOf(dir, {{"p1", 100, 200, 10.5, "fence"}, {"p2", 100, 210, 11.25, nullptr}}, 1.0, 0.5, 0.1);
+        PreviewView view(drawing);
+        view.resize(700, 300);
+        view.setView(QPointF(205, 100), scale);
+        const auto points = byPoint(view.labels(view.size()), 2);
+        QCOMPARE(points[0].size(), 3u);
+        QCOMPARE(points[1].size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const QPointF at = view.toScreen(drawing->inserts[i].x, drawing->inserts[i].y);
+            for (const Label& l : points[i]) {
+                const korvala::DrawingText& t = drawing->texts[l.text];
+                const QString what = QString::fromStdString(layerOf(*drawing, l));
+                QCOMPARE(l.capPixels, std::max(9.0, t.height * scale));
+                if (asDrawn) {
+                    QCOMPARE(l.baseline, view.toScreen(t.x, t.y));
+                } else {
+                    QVERIFY2(l.box.left() >= at.x() + 3 && l.box.left() <= at.x() + 8, qPrintable(what));
+                    for (const Label& other : points[i])
+                        QVERIFY2(&other == &l || !other.box.intersects(l.box), qPrintable(what));
+                }
+            }
+        }
+    }
+
+    void a_point_beside_the_view_shows_the_labels_that_reach_into_it_data()
+    {
+        QTest::addColumn<QPointF>("at");  // the point's pixel
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("just left of the view") << QPointF(-12, 150) << true;
+        QTest::addRow("just below the view") << QPointF(200, 305) << true;
+        QTest::addRow("far left of it") << QPointF(-2000, 150) << false;
+        QTest::addRow("far below it") << QPointF(200, 2000) << false;
+    }
+
+    void a_point_beside_the_view_shows_the_labels_that_reach_into_it()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(bool, shown);
+        ScratchCurrentDirectory dir;
+        PreviewView view(
+            drawingOf(dir, {{"p1", 100, 200, 10.5, "fence"}, {"p2", 150, 250, 11, nullptr}}, 0.5, 0.5, 0.1));
+        view.resize(400, 300);
+        // p1 at `at`, p2 far off.
+        const double scale = 10;
+        view.setView(QPointF(200 - (at.x() - 200) / scale, 100 + (at.y() - 150) / scale), scale);
+        QCOMPARE(view.toScreen(200, 100), at);
+        const std::vector<Label> labels = view.labels(view.size());
+        QCOMPARE(labels.empty(), !shown);
+        bool reachesIn = false;
+        for (const Label& l : labels) {
+            QCOMPARE(l.point, 0u);
+            reachesIn = reachesIn || l.box.intersects(QRectF(0, 0, 400, 300));
+        }
+        QCOMPARE(reachesIn, shown);
+    }
+
+    void crowds_above_the_point_limit_keep_the_density_picture_data()
+    {
+        constexpr int limit = static_cast<int>(PreviewView::ReadableLabelPoints);
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("top");  // the view's top edge, all fitted when 0
+        QTest::addColumn<bool>("readable");
+        QTest::addRow("all in view, at the limit") << limit << 0.0 << true;
+        QTest::addRow("all in view, one more") << limit + 1 << 0.0 << false;
+        // Rows 0 to 39 in view, the cells along the top edge holding more.
+        QTest::addRow("the limit in view of twice as many") << 2 * limit << 39.7 << true;
+        QTest::addRow("a row more in view") << 2 * limit << 40.2 << false;
+    }
+
+    void crowds_above_the_point_limit_keep_the_density_picture()
+    {
+        QFETCH(int, points);
+        QFETCH(double, top);
+        QFETCH(bool, readable);
+        // Rows of 50 a unit apart: some 9 pixels apart in view.
+        std::vector<std::string> names;
+        for (int i = 0; i < points; ++i)
+            names.push_back("p" + std::to_string(i));
+        std::vector<Surveyed> crowd;
+        for (int i = 0; i < points; ++i)
+            crowd.push_back({names[i].c_str(), static_cast<double>(i / 50), static_cast<double>(i % 50), 100, "c"});
+        ScratchCurrentDirectory dir;
+        const auto drawing = drawingOf(dir, crowd, 0.1, 0.1, 0.05);
+        PreviewView view(drawing);
+        view.resize(500, 400);
+        if (top == 0) {
+            view.fitAll();
+        } else {
+            const double scale = 400 / 41.0;
+            view.setView(QPointF(24.5, top - 200 / scale), scale);
+            const QPointF topLeft = view.toDrawing(QPointF(0, 0));
+            const QPointF bottomRight = view.toDrawing(QPointF(500, 400));
+            QVERIFY(topLeft.x() < 0 && bottomRight.x() > 49 && bottomRight.y() < 0);
+            // The cells under the view hold more than the limit.
+            const korvala::PointGrid grid(drawing->inserts);
+            QVERIFY(grid.countIn(grid.cellsOver(topLeft.x(), bottomRight.y(), bottomRight.x(), topLeft.y()))
+                    > PreviewView::ReadableLabelPoints);
+        }
+        const QImage image = rendered(view);
+        const QPointF middle = view.toScreen(25, 20);
+        QCOMPARE(view.labels(view.size()).empty(), !readable);
+        QCOMPARE(countColoured(image, image.rect(), 'm') > 0, readable);
+        // A ring around the point, or the density picture's dot on it.
+        QCOMPARE(countColoured(image, QRect(middle.x(), middle.y(), 1, 1), 'r') > 0, !readable);
+    }
+
+    void a_code_belongs_to_its_point_when_only_some_have_one()
+    {
+        ScratchCurrentDirectory dir;
+        // Two points on one spot, each with a code, and a code of no point.
+        const QByteArray stray = "0\nTEXT\n8\nPointsCode\n40\n1.000\n10\n500.000\n20\n500.000\n1\n stray\n";
+        const auto drawing = drawingOf(dir,
+                                       {{"a", 100, 200, 10.5, nullptr},
+                                        {"b", 100, 210, 11.25, "fence"},
+                                        {"c", 120, 200, 12, nullptr},
+                                        {"d", 110, 205, 9, "post"},
+                                        {"e", 110, 205, 9.5, "stake"}},
+                                       1.0, 1.0, 0.5, stray);
+        PreviewView view(drawing);
+        view.resize(400, 300);
+        view.setView(QPointF(205, 110), 4);
+        QStringList codes;
+        for (const Label& l : view.labels(view.size()))
+            if (layerOf(*drawing, l) == "PointsCode")
+                codes << QStringLiteral("%1 %2").arg(l.point).arg(
+                    QString::fromStdString(std::string(drawing->text(drawing->texts[l.text]))).trimmed());
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"1 fence", "3 post", "4 stake"}));
+
+        const struct {
+            double x, y;
+            const char* status;
+        } cases[] = {
+            {200, 100, "x = 200.000   y = 100.000   пункт a, отметка 10.50"},
+            {210, 100, "x = 210.000   y = 100.000   пункт b, отметка 11.25, код fence"},
+            {200, 120, "x = 200.000   y = 120.000   пункт c, отметка 12.00"},
+            // Of points on one spot, the last drawn.
+            {205, 110, "x = 205.000   y = 110.000   пункт e, отметка 9.50, код stake"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(view.describe(view.toScreen(c.x, c.y)), QString::fromUtf8(c.status));
+    }
+
+    void the_true_size_box_switches_what_the_window_shows()
+    {
+        ScratchCurrentDirectory dir;
+        korvala::PreviewWindow window(QStringLiteral("coded.dxf"), drawingOf(dir, Spread, 0.98, 0.98, 0.3));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QApplication::processEvents();
+        window.view()->fitAll();
+        auto* box = window.findChild<QCheckBox*>(QStringLiteral("TrueSizeBox"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Истинный размер"));
+        for (const bool trueSize : {false, true, false}) {
+            QCOMPARE(box->isChecked(), trueSize);
+            QCOMPARE(window.view()->trueSize(), trueSize);
+            // The picture saved is the one shown.
+            const QImage picture = window.picture();
+            QCOMPARE(picture, rendered(*window.view()));
+            QCOMPARE(countColoured(picture, picture.rect(), 'b') > 0, !trueSize);
+            QCOMPARE(countColoured(picture, picture.rect(), 'm') > 0, !trueSize);
+            box->click();
+        }
     }
 
     void fits_every_point_and_zooms_about_the_cursor()
