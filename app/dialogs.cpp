@@ -81,7 +81,7 @@ void showMessageBox(QWidget* parent, const QString& text)
     run(box);
 }
 
-bool showErrorDialog(QWidget* parent, std::string_view message)
+bool showErrorDialog(QWidget* parent, std::string_view message, std::string_view details)
 {
     DialogCursor cursor;
     QString text = displayText(errorDialogText(message));
@@ -96,6 +96,11 @@ bool showErrorDialog(QWidget* parent, std::string_view message)
     QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::DestructiveRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    if (!details.empty()) {
+        QString detailText = displayText(details);
+        detailText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        box.setDetailedText(detailText);
+    }
     return run(box) == abort;
 }
 

@@ -242,6 +242,7 @@ void TfMain::runGuarded(const std::function<void()>& command)
 {
     bool failed = false;
     std::string message;
+    std::string details;
     {
         BusyCursor busy;
         try {
@@ -249,6 +250,7 @@ void TfMain::runGuarded(const std::function<void()>& command)
         } catch (const Exception& error) {
             failed = true;
             message = error.message();
+            details = error.details();
         } catch (const std::exception& error) {
             failed = true;
             message = error.what();
@@ -257,7 +259,7 @@ void TfMain::runGuarded(const std::function<void()>& command)
             message = "Unknown error";
         }
     }
-    if (failed && showErrorDialog(this, message))
+    if (failed && showErrorDialog(this, message, details))
         processEnder_();
 }
 
