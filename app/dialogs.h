@@ -42,8 +42,13 @@ private:
 using MessageBoxAnswer = std::function<QAbstractButton*(QMessageBox& box)>;
 void setMessageBoxAnswer(MessageBoxAnswer answer);
 
-// The modal message box: application title, no icon, one button "&OK".
-void showMessageBox(QWidget* parent, const QString& text);
+// The modal message box: application title, no icon, one button "&OK";
+// `details`, where given, behind its details button.
+void showMessageBox(QWidget* parent, const QString& text, const QString& details = {});
+
+// A modal question: application title, "Да" (the default) and "Нет" (also
+// Esc); true for "Да".
+bool askYesNo(QWidget* parent, const QString& text);
 
 // The modal error dialog for an error's message, with the error's details
 // (UTF-8, one item a line) behind its details button where there are any;
