@@ -66,6 +66,9 @@ public:
     // What the user stated before the command (the console's options);
     // nothing, unless a front end takes such statements.
     virtual PointFormatStatement statedPointFormat() const { return {}; }
+    // Whether the front end reads files of other shapes at all; one that
+    // does not reads every file as ever, and is never asked.
+    virtual bool readsOtherShapes() const { return true; }
     // Asked before anything is written. Nothing: the user cancelled; for
     // HeaderNamesOtherOrder, the file is then read as ever.
     virtual std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -131,6 +132,18 @@ constexpr std::string_view ElevationText[] = {
     "20", Value,  // X - 0.3
     "  30", "0.0",
     "1", Value,  // the elevation
+    "  0",
+};
+
+constexpr std::string_view CodeText[] = {
+    "TEXT",
+    "  8", CodeLayer,
+    "40", Value,  // name text height
+    "50", "0",
+    "10", Value,  // Y
+    "20", Value,  // X - 0.3 - 1.5 x name height
+    "  30", "0.0",
+    "1", Value,  // the code
     "  0",
 };
 
@@ -331,9 +344,12 @@ struct Layout {
     LineTable insert{Insert};
     LineTable nameText{NameText};
     LineTable elevationText{ElevationText};
+    LineTable codeText{CodeText};
     LineTable closing{Closing};
     std::string nameHeight;
     std::string elevationHeight;
+    // How far below its point a code text stands.
+    std::int64_t codeDropThousandths = 0;
 };
 
 // The one place a name becomes the drawing's text value. R12 texts have no
@@ -392,6 +408,21 @@ void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointLine& l
     dxf.end();
 }
 
+// Codes are texts like names: converted as the names are.
+void writeCodeText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const PointLine& line)
+{
+    const PointRecord& point = line.point;
+    std::string& code = dxf.scratch();
+    nameTextValue(line.code, utf8Names, code);
+    dxf.begin(layout.codeText, layout.nameHeight.size() + 2 * DxfWriter::NumberRoom + code.size());
+    dxf.value(layout.nameHeight);
+    dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+    dxf.numberPlus(point.x, line.xText, -static_cast<double>(layout.codeDropThousandths) / 1000,
+                   -layout.codeDropThousandths, DrawingY.width);
+    dxf.value(code);
+    dxf.end();
+}
+
 void writeClosing(DxfWriter& dxf, const Layout& layout)
 {
     dxf.begin(layout.closing, 0);
@@ -442,6 +473,8 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     Layout layout;
     layout.nameHeight = formatNumber(nameHeight, Size.width, Size.decimals);
     layout.elevationHeight = formatNumber(elevationHeight, Size.width, Size.decimals);
+    // The heights have at most two decimals, so this is exact in thousandths.
+    layout.codeDropThousandths = ElevationOffsetThousandths + std::llround(CodeDrop * 1000 * nameHeight);
 
     TextRecord in(inputFileName);
     TextRecord out(outputFileName);
@@ -464,13 +497,20 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     // a whole says; the first pass reads them for that, before any is written.
     const bool judge = names == NameEncoding::AsTextSays;
     PointTextEncoding text;
-    const std::int64_t points =
-        forEachPoint(in, line, {judge ? NameNeed::NonAscii : NameNeed::None, Text, Text, NumberNeed::Check}, passes,
-                     [&](const PointLine& l) {
-                         if (!l.point.name.empty())  // only names with a byte above 127
-                             text.add(l.point.name);
-                         writeInsert(dxf, layout, l);
-                     });
+    bool codes = false;
+    const std::int64_t points = forEachPoint(
+        in, line,
+        {judge ? NameNeed::NonAscii : NameNeed::None, Text, Text, NumberNeed::Check,
+         judge ? CodeNeed::Text : CodeNeed::Presence},
+        passes, [&](const PointLine& l) {
+            if (!l.point.name.empty())  // only names with a byte above 127
+                text.add(l.point.name);
+            // Codes are text of the same file: they count for its encoding.
+            if (l.hasCode && judge && !isAscii(l.code))
+                text.add(l.code);
+            codes = codes || l.hasCode;
+            writeInsert(dxf, layout, l);
+        });
     const bool utf8Names = !judge || text.isUtf8();
     passes.total = 3 * points;
     restart(in);
@@ -479,6 +519,16 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     restart(in);
     forEachPoint(in, line, {NameNeed::None, Text, Text, Text}, passes,
                  [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
+    // A fourth pass only for a list that has codes: the others keep their
+    // drawing as it always was.
+    if (codes) {
+        restart(in);
+        forEachPoint(in, line, {NameNeed::None, Text, Text, NumberNeed::Check, CodeNeed::Text}, passes,
+                     [&](const PointLine& l) {
+                         if (l.hasCode)
+                             writeCodeText(dxf, layout, utf8Names, l);
+                     });
+    }
     writeClosing(dxf, layout);
     if (beforeClosing)
         beforeClosing();

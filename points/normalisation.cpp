@@ -36,7 +36,54 @@ double takeCoordinate(std::string_view line, std::size_t& pos)
     return value;
 }
 
+// The word that ends where `end` is, separators before `end` skipped.
+std::string_view lastWord(std::string_view line, std::size_t& end)
+{
+    while (end > 0 && isSeparatorByte(line[end - 1]))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && !isSeparatorByte(line[start - 1]))
+        --start;
+    const std::string_view word = line.substr(start, end - start);
+    end = start;
+    return word;
+}
+
+// A number as takeCoordinate takes it.
+bool isCoordinateWord(std::string_view word)
+{
+    if (word.empty() || word.size() >= MaxShortText)
+        return false;
+    double value = 0;
+    if (parseShortDecimalPrefix(word, value) == word.size())
+        return true;
+    return tryParseNumber(word, value) && std::isfinite(value);
+}
+
 }  // namespace
+
+void EPointInputError::setBadLines(std::vector<BadLine> badLines)
+{
+    std::string details;
+    for (const BadLine& bad : badLines) {
+        if (!details.empty())
+            details += '\n';
+        details += "line " + std::to_string(bad.line + 1) + ": \"" + bad.text + "\" — " + bad.reason;
+    }
+    setDetails(std::move(details));
+    badLines_ = std::move(badLines);
+}
+
+bool endsInThreeNumbers(std::string_view line, std::string_view* name)
+{
+    std::size_t end = line.size();
+    for (int k = 0; k < 3; ++k)
+        if (!isCoordinateWord(lastWord(line, end)))
+            return false;
+    if (name)
+        *name = stripSeparators(line.substr(0, end));
+    return true;
+}
 
 std::string cutPointName(std::string_view name, bool utf8Names)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "points/point_format.h"
 #include "textio/errors.h"
 
 #include <cstdint>
@@ -7,12 +8,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvala {
 
 // "Invalid input" for a point line, carrying which point line of the source
 // (1 for the first line after the header, blank lines not counted) it was, so
-// a front end can name the line.
+// a front end can name the line; 0 when the file was refused before any
+// point was written.
 class EPointInputError : public EInOutError {
 public:
     explicit EPointInputError(std::int64_t pointNumber)
@@ -22,8 +25,14 @@ public:
     }
     std::int64_t pointNumber() const noexcept { return pointNumber_; }
 
+    // Every line of the file that is no point, as far as they were found,
+    // UTF-8; the details list them all.
+    const std::vector<BadLine>& badLines() const noexcept { return badLines_; }
+    void setBadLines(std::vector<BadLine> badLines);
+
 private:
     std::int64_t pointNumber_;
+    std::vector<BadLine> badLines_;
 };
 
 // A point as a reversed line "Z Y X name words..." gives it.
@@ -43,6 +52,11 @@ void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& poi
 // 8 bytes, on a character boundary when the point file is UTF-8 (as its
 // whole text says, see PointTextEncoding).
 std::string cutPointName(std::string_view name, bool utf8Names);
+
+// Whether a point line reads as the normalisation reads it: its last three
+// words are numbers (finite ones). `name` then gets what comes before them,
+// stripped: the name before it is cut.
+bool endsInThreeNumbers(std::string_view line, std::string_view* name = nullptr);
 
 // The files the normalisation works through.
 struct NormalisationFiles {

@@ -249,7 +249,8 @@ Trial tryReading(const std::vector<std::string>& lines, std::size_t start, Field
     };
     std::vector<Seen> seen;
     std::map<std::size_t, std::size_t> counts;  // field count -> data lines with it
-    for (std::size_t i = start; i < lines.size(); ++i) {
+    const std::size_t end = std::min(lines.size(), start + DetectionSample);
+    for (std::size_t i = start; i < end; ++i) {
         if (kindOfLine(lines[i], separator) != LineKind::Content)
             continue;
         const std::vector<std::string> fields = splitFields(lines[i], separator);
@@ -288,7 +289,8 @@ Trial tryReading(const std::vector<std::string>& lines, std::size_t start, Field
 // Readers in the order they are preferred where several give the same
 // points: a tab file also splits on whitespace, but its names may hold
 // blanks.
-std::vector<std::pair<FieldSeparator, DecimalMark>> candidates(std::optional<FieldSeparator> only)
+std::vector<std::pair<FieldSeparator, DecimalMark>> candidates(std::optional<FieldSeparator> only,
+                                                               std::optional<DecimalMark> onlyMark)
 {
     std::vector<std::pair<FieldSeparator, DecimalMark>> out;
     for (const FieldSeparator separator : {FieldSeparator::Tab, FieldSeparator::Semicolon, FieldSeparator::Pipe,
@@ -296,7 +298,7 @@ std::vector<std::pair<FieldSeparator, DecimalMark>> candidates(std::optional<Fie
         if (only && separator != *only)
             continue;
         for (const DecimalMark mark : {DecimalMark::Point, DecimalMark::Comma})
-            if (!(separator == FieldSeparator::Comma && mark == DecimalMark::Comma))
+            if (!(separator == FieldSeparator::Comma && mark == DecimalMark::Comma) && (!onlyMark || mark == *onlyMark))
                 out.emplace_back(separator, mark);
     }
     return out;
@@ -529,7 +531,7 @@ LineKind kindOfLine(std::string_view line, FieldSeparator separator)
     return LineKind::Content;
 }
 
-FormatDetection detectPointFileFormat(const std::vector<std::string>& lines)
+FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints)
 {
     FormatDetection detection;
     std::size_t start = 0;
@@ -547,19 +549,21 @@ FormatDetection detectPointFileFormat(const std::vector<std::string>& lines)
         }
         start = 1;
     }
+    if (hints.separator)
+        forced = hints.separator;
 
     std::vector<Trial> fitting;
-    for (const auto& [separator, mark] : candidates(forced)) {
+    for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
         Trial trial = tryReading(lines, start, separator, mark, 3);
         if (trial.fits)
             fitting.push_back(std::move(trial));
     }
     if (fitting.empty()) {
-        for (const auto& [separator, mark] : candidates(forced)) {
+        for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
             if (mark == DecimalMark::Point && findMixedMarks(lines, start, separator, nullptr, detection.problem))
                 return detection;
         }
-        for (const auto& [separator, mark] : candidates(forced)) {
+        for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
             if (tryReading(lines, start, separator, mark, 2).fits) {
                 detection.problem = "the file has no elevation column: its points have two coordinates";
                 return detection;
@@ -586,10 +590,16 @@ FormatDetection detectPointFileFormat(const std::vector<std::string>& lines)
         format.separator = trial.separator;
         format.decimalMark = trial.mark;
         format.firstDataLine = trial.firstData;
+        if (hints.firstLineIsPoint)
+            format.firstDataLine = start;
+        if (hints.columns) {
+            format.columns = *hints.columns;
+            return format;
+        }
         std::optional<std::vector<ColumnRole>> roles;
         const std::vector<bool> numeric =
             numericFields(splitFields(lines[trial.firstData], trial.separator), trial.mark, trial.separator);
-        if (trial.headerSplits) {
+        if (trial.headerSplits && !hints.firstLineIsPoint) {
             roles = rolesFromHeader(splitFields(lines[trial.header], trial.separator), problem);
             if (!roles && !problem.empty())
                 return std::nullopt;

@@ -84,7 +84,20 @@ struct FormatDetection {
 // before that (names of either language), else from the fields: name X Y Z,
 // with a code after them; three numbers alone are X Y Z. No reading swaps
 // axes on its own.
-FormatDetection detectPointFileFormat(const std::vector<std::string>& lines);
+// What the user already said of the format; detection keeps to it.
+struct DetectionHints {
+    std::optional<FieldSeparator> separator;
+    std::optional<DecimalMark> decimalMark;
+    std::optional<std::vector<ColumnRole>> columns;
+    // The first line (after a "sep=" line) is a point, not a header.
+    bool firstLineIsPoint = false;
+};
+
+// Detection looks at the lines up to this many from the start: enough for
+// any preamble and to see the shape; the reading then judges every line.
+inline constexpr std::size_t DetectionSample = 2000;
+
+FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints = {});
 
 struct PointRow {
     std::size_t line;  // 0-based

@@ -47,7 +47,7 @@ void writeCountLine(TextRecord& out, long long count)
     out.endLine();
 }
 
-void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z)
+void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z, std::string_view code)
 {
     // The name is read back by position, so a full name field needs no blank.
     // The line goes to the record in one piece.
@@ -64,6 +64,12 @@ void writePointLine(TextRecord& out, std::string_view name, double x, double y, 
     p = putNumberField(p, x, working_file::XWidth);
     p = putNumberField(p, y, working_file::YWidth);
     p = putNumberField(p, z, working_file::ZWidth);
+    if (!code.empty()) {
+        *p++ = ' ';
+        out.writeText(std::string_view(line, static_cast<std::size_t>(p - line)));
+        out.writeText(code);
+        p = line;
+    }
     *p++ = '\r';
     *p++ = '\n';
     out.writeText(std::string_view(line, static_cast<std::size_t>(p - line)));
@@ -173,7 +179,7 @@ constexpr std::uint64_t below(int n)
 // as the field and number readers would read it; anything else is left to
 // them (false, nothing consumed). `begin` has ClassifiedRoom bytes to read.
 bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& point, FixedText* xText, FixedText* yText,
-                             FixedText* zText, PointLineNeeds needs)
+                             FixedText* zText, PointLineNeeds needs, PointLine* line)
 {
     const ByteClasses c = classify(begin);
     const int lineEnd = std::countr_zero(c.lineEnd);
@@ -223,6 +229,19 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
                                     fixed);
         }
     }
+    // What is left of the line's texts is the code.
+    if (needs.code != CodeNeed::None) {
+        line->hasCode = texts != 0;
+        if (needs.code == CodeNeed::Text) {
+            if (texts == 0) {
+                line->code.clear();
+            } else {
+                const int from = std::countr_zero(texts);
+                const int to = 64 - std::countl_zero(texts);
+                line->code.assign(begin + from, static_cast<std::size_t>(to - from));
+            }
+        }
+    }
     if (needs.name == NameNeed::Always)
         point.name.assign(begin, static_cast<std::size_t>(nameLength));
     else if (needs.name == NameNeed::NonAscii) {
@@ -258,14 +277,14 @@ void takeName(std::string& name, std::string_view field, NameNeed need)
 // anything they would treat otherwise: they read the line then, and fail
 // where they fail.
 bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText, FixedText* yText, FixedText* zText,
-                           PointLineNeeds needs)
+                           PointLineNeeds needs, PointLine* line = nullptr)
 {
     const std::string_view bytes = in.buffered();
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
 #if defined(__SSE2__)
     if (bytes.size() >= ClassifiedRoom) {
-        if (readClassifiedPointLine(in, begin, point, xText, yText, zText, needs))
+        if (readClassifiedPointLine(in, begin, point, xText, yText, zText, needs, line))
             return true;
     }
 #endif
@@ -278,10 +297,23 @@ bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText,
     if (!(p = takeNumber(p, end, needs.x, point.x, xText)) || !(p = takeNumber(p, end, needs.y, point.y, yText))
         || !(p = takeNumber(p, end, needs.z, point.z, zText)))
         return false;
-    while (p != end && !endsLine(*p))
+    const char* codeBegin = nullptr;
+    const char* codeEnd = nullptr;
+    while (p != end && !endsLine(*p)) {
+        if (!isSeparatorByte(*p)) {
+            if (!codeBegin)
+                codeBegin = p;
+            codeEnd = p + 1;
+        }
         ++p;
+    }
     if (p == end)
         return false;
+    if (needs.code != CodeNeed::None) {
+        line->hasCode = codeBegin != nullptr;
+        if (needs.code == CodeNeed::Text)
+            line->code.assign(codeBegin ? codeBegin : p, static_cast<std::size_t>(codeEnd - codeBegin));
+    }
     takeName(point.name, {name, nameLength}, needs.name);
     // CR LF, the usual line end, is taken here; any other by skipLine.
     if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
@@ -309,12 +341,22 @@ void readPointLine(TextRecord& in, PointRecord& point)
 
 void readPointLine(TextRecord& in, PointLine& line, PointLineNeeds needs)
 {
-    if (readBufferedPointLine(in, line.point, &line.xText, &line.yText, &line.zText, needs))
+    if (readBufferedPointLine(in, line.point, &line.xText, &line.yText, &line.zText, needs, &line))
         return;
     line.xText.size = 0;
     line.yText.size = 0;
     line.zText.size = 0;
-    readPointLine(in, line.point);
+    PointRecord& point = line.point;
+    point.name = in.readField(working_file::NameWidth);
+    point.x = in.readNumber();
+    point.y = in.readNumber();
+    point.z = in.readNumber();
+    if (needs.code != CodeNeed::None) {
+        in.readRestOfLine(line.code);
+        line.code = std::string(stripSeparators(line.code));
+        line.hasCode = !line.code.empty();
+    }
+    in.skipLine();
     if (needs.name == NameNeed::NonAscii && isAscii(line.point.name))
         line.point.name.clear();
 }

@@ -31,6 +31,9 @@ struct PointLine {
     FixedText xText;
     FixedText yText;
     FixedText zText;
+    // What follows the elevation, stripped: the point's code, if any.
+    bool hasCode = false;
+    std::string code;
 };
 
 namespace working_file {
@@ -49,7 +52,10 @@ void writeCountLine(TextRecord& out, long long count);
 
 // One fixed-column point line with its CR LF. A number text as long as its
 // field or longer gets one blank before it, so fields never run together.
-void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z);
+// A code goes last, after a blank, where readers of the three numbers never
+// look.
+void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z,
+                    std::string_view code = {});
 
 // Reads the count line (an integer, then the rest of the line).
 long long readCountLine(TextRecord& in);
@@ -68,11 +74,16 @@ enum class NumberNeed { Value, TextOrValue, Check };
 // encoding at little cost; or the name.
 enum class NameNeed { None, NonAscii, Always };
 
+// What a reader needs of the code after the numbers: nothing, whether
+// there is one, or the code.
+enum class CodeNeed { None, Presence, Text };
+
 struct PointLineNeeds {
     NameNeed name;
     NumberNeed x;
     NumberNeed y;
     NumberNeed z;
+    CodeNeed code = CodeNeed::None;
 };
 
 // As readPointLine above, failing alike, but giving only what is needed:

@@ -38,8 +38,9 @@ public:
     bool ended = false;
     // What the user states and answers about the point file's format.
     PointFormatStatement statement;
-    // The answer to a format question: a function of the question, or, when
-    // unset, a cancel. Every question is kept.
+    // The answer to a format question: a function of the question. Unset,
+    // the window reads every file as ever, as it always did, and is never
+    // asked. Every question is kept.
     std::function<std::optional<PointFormatChoice>(const PointFormatQuestion&)> formatAnswer;
     std::vector<PointFormatQuestion> formatQuestions;
     bool firstLineAnswer = false;
@@ -97,12 +98,13 @@ public:
         record("end");
     }
     PointFormatStatement statedPointFormat() const override { return statement; }
+    bool readsOtherShapes() const override { return static_cast<bool>(formatAnswer); }
     std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) override
     {
         record(question.reason == FormatQuestionReason::OtherShape ? "format: other shape" : "format: header order");
         formatQuestions.push_back(question);
         formatQuestions.back().lines = nullptr;  // not kept beyond the command
-        return formatAnswer ? formatAnswer(question) : std::nullopt;
+        return formatAnswer(question);
     }
     bool firstLineIsPoint(std::string_view firstLine) override
     {
