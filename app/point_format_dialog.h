@@ -24,9 +24,6 @@ class QWidget;
 
 namespace korvala {
 
-// "Формат файла точек": the format detection found (or a default), shown
-// with the points it gives; the user changes any part of it and sees the
-// points, counts and bad lines follow before anything is written.
 // What the dialog keeps of a reading: a whole reading of a big file would
 // hold every point.
 struct ReadingSummary {
@@ -39,6 +36,9 @@ struct ReadingSummary {
     std::size_t blankLines = 0;
 };
 
+// "Формат файла точек": the format detection found (or a default), shown
+// with the points it gives; the user changes any of it and sees the
+// points, counts and bad lines follow before anything is written.
 class PointFormatDialog : public QDialog {
     Q_OBJECT
 
