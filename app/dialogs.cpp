@@ -67,7 +67,7 @@ void setMessageBoxAnswer(MessageBoxAnswer answer)
     messageBoxAnswer() = std::move(answer);
 }
 
-void showMessageBox(QWidget* parent, const QString& text)
+void showMessageBox(QWidget* parent, const QString& text, const QString& details)
 {
     DialogCursor cursor;
     QMessageBox box(parent);
@@ -78,10 +78,27 @@ void showMessageBox(QWidget* parent, const QString& text)
     QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     run(box);
 }
 
-bool showErrorDialog(QWidget* parent, std::string_view message)
+bool askYesNo(QWidget* parent, const QString& text)
+{
+    DialogCursor cursor;
+    QMessageBox box(parent);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    return run(box) == yes;
+}
+
+bool showErrorDialog(QWidget* parent, std::string_view message, std::string_view details)
 {
     DialogCursor cursor;
     QString text = displayText(errorDialogText(message));
@@ -96,6 +113,11 @@ bool showErrorDialog(QWidget* parent, std::string_view message)
     QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::DestructiveRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    if (!details.empty()) {
+        QString detailText = displayText(details);
+        detailText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        box.setDetailedText(detailText);
+    }
     return run(box) == abort;
 }
 

@@ -42,11 +42,17 @@ private:
 using MessageBoxAnswer = std::function<QAbstractButton*(QMessageBox& box)>;
 void setMessageBoxAnswer(MessageBoxAnswer answer);
 
-// The modal message box: application title, no icon, one button "&OK".
-void showMessageBox(QWidget* parent, const QString& text);
+// The modal message box: application title, no icon, one button "&OK";
+// `details`, where given, behind its details button.
+void showMessageBox(QWidget* parent, const QString& text, const QString& details = {});
 
-// The modal error dialog for an error's message; true when the user chose
-// "Abort".
-bool showErrorDialog(QWidget* parent, std::string_view message);
+// A modal question: application title, "Да" (the default) and "Нет" (also
+// Esc); true for "Да".
+bool askYesNo(QWidget* parent, const QString& text);
+
+// The modal error dialog for an error's message, with the error's details
+// (UTF-8, one item a line) behind its details button where there are any;
+// true when the user chose "Abort".
+bool showErrorDialog(QWidget* parent, std::string_view message, std::string_view details = {});
 
 }  // namespace korvala

@@ -4,6 +4,7 @@
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
+#include "app/point_format_dialog.h"
 #include "app/preview_window.h"
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
@@ -84,6 +86,83 @@ void fitFormFont(QWidget& form)
     while (pixels > SmallestPixelSize && !captionsFit(form, font))
         font.setPixelSize(--pixels);
     form.setFont(font);
+}
+
+// Items of a warnings box listed in full; the rest are counted, and the box's
+// details hold every one.
+constexpr std::size_t ListedWarnings = 50;
+constexpr std::size_t ListedLinesOfName = 10;
+constexpr qsizetype ShownLineLength = 100;
+
+QString quotedLine(std::string_view line, bool full)
+{
+    QString text = displayText(line);
+    if (!full && text.size() > ShownLineLength)
+        text = text.left(ShownLineLength) + QStringLiteral("…");
+    return QStringLiteral("«") + text + QStringLiteral("»");
+}
+
+QString duplicateNameText(const DuplicateName& duplicate, bool full)
+{
+    const std::size_t listed = full ? duplicate.lines.size() : std::min(duplicate.lines.size(), ListedLinesOfName);
+    QStringList numbers;
+    for (std::size_t i = 0; i < listed; ++i)
+        numbers.append(QString::number(duplicate.lines[i] + 1));
+    QString text = displayText(duplicate.name) + QStringLiteral(" (строки ") + numbers.join(QStringLiteral(", "));
+    if (listed < duplicate.lines.size())
+        text += QStringLiteral(" и ещё %1").arg(duplicate.lines.size() - listed);
+    return text + QLatin1Char(')');
+}
+
+// What the normalisation found, every item when `full`.
+QString warningsText(const PointFileWarnings& warnings, bool full)
+{
+    QStringList parts;
+    if (const std::size_t count = warnings.duplicateNames.size()) {
+        const std::size_t listed = full ? count : std::min(count, ListedWarnings);
+        QStringList names;
+        for (std::size_t i = 0; i < listed; ++i)
+            names.append(duplicateNameText(warnings.duplicateNames[i], full));
+        if (listed < count)
+            names.append(QStringLiteral("и ещё %1").arg(count - listed));
+        parts.append(QStringLiteral("Повторяющиеся имена точек: ") + names.join(QStringLiteral("; ")));
+    }
+    if (const std::size_t count = warnings.skippedLines.size()) {
+        const std::size_t listed = full ? count : std::min(count, ListedWarnings);
+        QStringList lines{QStringLiteral("Пропущено ошибочных строк: %1").arg(count)};
+        for (std::size_t i = 0; i < listed; ++i) {
+            const BadLine& line = warnings.skippedLines[i];
+            lines.append(QStringLiteral("строка %1: %2 — %3")
+                             .arg(line.line + 1)
+                             .arg(quotedLine(line.text, full), displayText(line.reason)));
+        }
+        if (listed < count)
+            lines.append(QStringLiteral("и ещё %1").arg(count - listed));
+        parts.append(lines.join(QLatin1Char('\n')));
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+// The header of a file read as ever: the last line of text before its
+// points.
+std::string_view headerLine(const PointFormatQuestion& question)
+{
+    if (!question.lines || question.lines->empty())
+        return {};
+    const std::vector<std::string>& lines = *question.lines;
+    const PointFileFormat& format = *question.detection.format;
+    for (std::size_t i = std::min(format.firstDataLine, lines.size()); i-- > 0;)
+        if (kindOfLine(lines[i], format.separator) == LineKind::Content)
+            return lines[i];
+    return lines.front();
+}
+
+QString spacedOrder(const std::vector<ColumnRole>& columns)
+{
+    QStringList letters;
+    for (const char letter : columnOrderText(columns))
+        letters.append(QString(QLatin1Char(letter)));
+    return letters.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -226,22 +305,44 @@ void TfMain::setProcessEnder(std::function<void()> ender)
     processEnder_ = std::move(ender);
 }
 
-std::optional<PointFormatChoice> TfMain::choosePointFormat(const PointFormatQuestion&)
+std::optional<PointFormatChoice> TfMain::choosePointFormat(const PointFormatQuestion& question)
 {
-    return std::nullopt;
+    if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
+        // The file reads as ever; the header's order is only offered.
+        if (!question.detection.format)
+            return std::nullopt;
+        const QString text =
+            QStringLiteral("Заголовок %1 называет столбцы в порядке %2, а файл читается как "
+                           "P N E Z (имя, X, Y, Z). Открыть «Формат файла точек», чтобы "
+                           "выбрать порядок?")
+                .arg(quotedLine(headerLine(question), false), spacedOrder(question.detection.format->columns));
+        if (!askYesNo(this, text))
+            return std::nullopt;
+    }
+    return askPointFormat(this, question);
 }
 
-bool TfMain::firstLineIsPoint(std::string_view)
+bool TfMain::firstLineIsPoint(std::string_view firstLine)
 {
-    return false;
+    return askYesNo(this, QStringLiteral("Первая строка файла читается как точка: %1. Считать её точкой? "
+                                         "«Нет» — она заголовок, как прежде.")
+                              .arg(quotedLine(firstLine, false)));
 }
 
-void TfMain::showWarnings(const PointFileWarnings&) {}
+void TfMain::showWarnings(const PointFileWarnings& warnings)
+{
+    if (warnings.empty())
+        return;
+    const QString text = warningsText(warnings, false);
+    const QString full = warningsText(warnings, true);
+    showMessageBox(this, text, full == text ? QString() : full);
+}
 
 void TfMain::runGuarded(const std::function<void()>& command)
 {
     bool failed = false;
     std::string message;
+    std::string details;
     {
         BusyCursor busy;
         try {
@@ -249,6 +350,7 @@ void TfMain::runGuarded(const std::function<void()>& command)
         } catch (const Exception& error) {
             failed = true;
             message = error.message();
+            details = error.details();
         } catch (const std::exception& error) {
             failed = true;
             message = error.what();
@@ -257,7 +359,7 @@ void TfMain::runGuarded(const std::function<void()>& command)
             message = "Unknown error";
         }
     }
-    if (failed && showErrorDialog(this, message))
+    if (failed && showErrorDialog(this, message, details))
         processEnder_();
 }
 

@@ -5,10 +5,13 @@
 #include "app/log_view.h"
 #include "app/mask_edit.h"
 #include "app/tf_main.h"
+#include "tests/app/format_dialog_answers.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/window_test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -22,6 +25,7 @@ using korvala::MaskEdit;
 using korvala::TfMain;
 using korvala::testing::entries;
 using korvala::testing::MessageBoxAnswers;
+using korvala::testing::PointFormatDialogAnswers;
 using korvala::testing::readFile;
 using korvala::testing::SampleBytes;
 using korvala::testing::SampleWorkingBytes;
@@ -99,6 +103,22 @@ struct Window {
     }
     QString drawingField() { return child<FileNameEdit>("FileNameEdit2")->text(); }
 };
+
+// Every file under `folder` with its bytes, to prove nothing changed.
+QStringList snapshot(const QString& folder)
+{
+    QStringList all;
+    for (const QString& entry : entries(folder))
+        all.append(entry + ": " + QString::fromLatin1(readFile(QDir(folder).filePath(entry)).toHex()));
+    return all;
+}
+
+// An Excel export: semicolons, decimal commas, a header.
+const QByteArray SemicolonSource = QStringLiteral("Имя;X;Y;Z\r\n"
+                                                  "P1;7012345,678;412345,120;123,456\r\n"
+                                                  "P2;7012350,5;412340,25;124\r\n"
+                                                  "Пункт3;7012360,25;412330,75;125,5\r\n")
+                                       .toUtf8();
 
 // Replaces every `from` in `bytes`; the count tells whether the golden
 // file still has the lines the derivation relies on.
@@ -247,6 +267,9 @@ private slots:
 
         w.click(2, 1);
         QCOMPARE(w.shown(), QStringList{"Invalid input." + Tail});
+        // The error dialog names the bad line behind its details button.
+        QCOMPARE(w.boxes.seen().first().detailedText,
+                 QStringLiteral("line 4: \"c 7 x 9\" — the line does not end in three numbers"));
         QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.ended, 0);
         QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), working);
@@ -259,6 +282,138 @@ private slots:
         QCOMPARE(w.commandButtons(), QStringLiteral("111"));
         QVERIFY(w.button(5)->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void a_file_of_another_shape_is_read_by_the_format_chosen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addRow("ОК") << "ОК";
+        QTest::addRow("Отмена") << "Отмена";
+    }
+
+    void a_file_of_another_shape_is_read_by_the_format_chosen()
+    {
+        QFETCH(QString, answer);
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.csv"));
+        writeFile(source, SemicolonSource);
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(source);
+        w.click(1);
+        const QStringList read = w.memo();
+        const QStringList before = snapshot(dir.path());
+
+        PointFormatDialogAnswers dialogs;
+        QString separator;
+        dialogs.answerWith(answer, [&](korvala::PointFormatDialog& dialog) {
+            separator = dialog.findChild<QComboBox*>(QStringLiteral("separator"))->currentText();
+        });
+        w.click(2);
+        QCOMPARE(dialogs.seen(), 1);
+        QCOMPARE(separator, QStringLiteral("точка с запятой"));
+        QCOMPARE(w.boxes.unexpected(), 0);
+        QVERIFY(w.shown().isEmpty());
+        if (answer == QStringLiteral("Отмена")) {
+            QCOMPARE(snapshot(dir.path()), before);
+            QCOMPARE(w.memo(), read);
+            QCOMPARE(w.commandButtons(), QStringLiteral("110"));
+            return;
+        }
+        const QByteArray list = QStringLiteral("     3\r\n"
+                                               "      P1 7012345.678  412345.120 123.456\r\n"
+                                               "      P2 7012350.500  412340.250 124.000\r\n"
+                                               "Пунк 7012360.250  412330.750 125.500\r\n")
+                                    .toUtf8();
+        QCOMPARE(readFile(source), list);
+        QCOMPARE(readFile(source + ".bak"), SemicolonSource);
+        QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), list);
+        QCOMPARE(w.memo(), (korvala::testing::qLinesOf(list) + QStringList{QString(), "- Всего пунктов: 3"}));
+        QCOMPARE(w.commandButtons(), QStringLiteral("111"));
+    }
+
+    void a_first_line_that_reads_as_a_point_is_asked_about_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addRow("Да: a point") << "Да"
+                                     << QByteArray("     2\r\n"
+                                                   "      P1      1.000       2.000   3.000\r\n"
+                                                   "      P2      4.000       5.000   6.000\r\n");
+        QTest::addRow("Нет: the header") << "Нет"
+                                         << QByteArray("     1\r\n      P2      4.000       5.000   6.000\r\n");
+    }
+
+    void a_first_line_that_reads_as_a_point_is_asked_about()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, list);
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.txt"));
+        writeFile(source, "P1 1 2 3\r\nP2 4 5 6\r\n");
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(source);
+        w.boxes.answer(answer);
+        w.click(2);
+        QCOMPARE(w.shown(), QStringList{QStringLiteral("Первая строка файла читается как точка: «P1 1 2 3». "
+                                                       "Считать её точкой? «Нет» — она заголовок, как прежде.")});
+        QCOMPARE(w.boxes.unexpected(), 0);
+        QCOMPARE(readFile(source), list);
+    }
+
+    void a_header_naming_another_order_is_offered_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addRow("Да: by the header")
+            << "Да" << 1 << QByteArray("     1\r\n      P1 7012345.678  412345.120 123.456\r\n");
+        QTest::addRow("Нет: as ever") << "Нет" << 0
+                                      << QByteArray("     1\r\n      P1 412345.120 7012345.678 123.456\r\n");
+    }
+
+    void a_header_naming_another_order_is_offered()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, dialogs);
+        QFETCH(QByteArray, list);
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.txt"));
+        writeFile(source, "Name E N Z\r\nP1 412345.120 7012345.678 123.456\r\n");
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(source);
+        PointFormatDialogAnswers shown;
+        shown.answerWith(QStringLiteral("ОК"));
+        w.boxes.answer(answer);
+        w.click(2);
+        QCOMPARE(w.shown().size(), 1);
+        QVERIFY(
+            w.shown().first().startsWith(QStringLiteral("Заголовок «Name E N Z» называет столбцы в порядке P E N Z")));
+        QCOMPARE(shown.seen(), dialogs);
+        QCOMPARE(w.boxes.unexpected(), 0);
+        QCOMPARE(readFile(source), list);
+    }
+
+    void bad_lines_left_out_in_the_dialog_are_listed_after_the_list_is_written()
+    {
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.csv"));
+        writeFile(source, SemicolonSource + "P4;7012370,5;412320,5\r\n");
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(source);
+        PointFormatDialogAnswers dialogs;
+        dialogs.answerWith(QStringLiteral("ОК"), [](korvala::PointFormatDialog& dialog) {
+            dialog.findChild<QCheckBox*>(QStringLiteral("skipBadLines"))->setChecked(true);
+        });
+        w.click(2, 1);
+        QCOMPARE(dialogs.seen(), 1);
+        QCOMPARE(w.shown(), QStringList{QStringLiteral("Пропущено ошибочных строк: 1\n"
+                                                       "строка 5: «P4;7012370,5;412320,5» — 3 fields, 4 expected")});
+        QCOMPARE(w.boxes.unexpected(), 0);
+        QVERIFY(readFile(source).startsWith("     3\r\n      P1 7012345.678"));
     }
 
     void a_working_file_chosen_by_any_path_is_refused_by_every_command_data()

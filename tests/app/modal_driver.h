@@ -18,6 +18,7 @@ namespace korvala::testing {
 struct SeenBox {
     QString title;
     QString text;
+    QString detailedText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
@@ -30,6 +31,7 @@ inline SeenBox describe(QMessageBox* box)
     SeenBox seen;
     seen.title = box->windowTitle();
     seen.text = box->text();
+    seen.detailedText = box->detailedText();
     seen.icon = box->icon();
     for (QAbstractButton* button : box->buttons())
         seen.buttons.append(button->text());

@@ -431,6 +431,38 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
+    // Only what the error says goes into the dialog's text; the rest waits
+    // behind its details button.
+    void error_details_go_into_the_detailed_text_data()
+    {
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("bad lines") << QStringLiteral("line 3: «P3;1;2» 3 fields, 4 expected\r\nline 9: «Пункт 9»")
+                                   << QStringLiteral("line 3: «P3;1;2» 3 fields, 4 expected\nline 9: «Пункт 9»");
+    }
+
+    void error_details_go_into_the_detailed_text()
+    {
+        QFETCH(QString, details);
+        QFETCH(QString, shown);
+        Window w;
+        MessageBoxAnswers boxes;
+        boxes.answer(QStringLiteral("&OK"));
+        w.window.runGuarded([&] {
+            korvala::EInOutError error(korvala::RunTimeCode::InvalidInput);
+            error.setDetails(details.toStdString());
+            throw error;
+        });
+        QCOMPARE(boxes.seen().size(), 1);
+        const SeenBox seen = boxes.seen().first();
+        QCOMPARE(seen.text, "Invalid input." + Tail);
+        QCOMPARE(seen.detailedText, shown);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.defaultButton, QStringLiteral("&OK"));
+        QCOMPARE(w.ended, 0);
+    }
+
     void error_dialog_answers_data()
     {
         QTest::addColumn<QString>("answer");

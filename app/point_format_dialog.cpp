@@ -1,0 +1,579 @@
+#include "app/point_format_dialog.h"
+
+#include "app/dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace korvala {
+
+namespace {
+
+constexpr std::array<std::pair<FieldSeparator, const char*>, 5> SeparatorTexts = {{
+    {FieldSeparator::Whitespace, "пробелы"},
+    {FieldSeparator::Tab, "табуляция"},
+    {FieldSeparator::Semicolon, "точка с запятой"},
+    {FieldSeparator::Comma, "запятая"},
+    {FieldSeparator::Pipe, "вертикальная черта"},
+}};
+
+constexpr std::array<std::pair<DecimalMark, const char*>, 2> MarkTexts = {{
+    {DecimalMark::Point, "точка"},
+    {DecimalMark::Comma, "запятая"},
+}};
+
+// By ColumnRole's order, so a combo's index is the role.
+constexpr std::array<const char*, 6> RoleTexts = {"Имя", "X (север)", "Y (восток)", "Отметка", "Код", "Не читать"};
+constexpr ColumnRole AllRoles[] = {ColumnRole::Name,      ColumnRole::Northing, ColumnRole::Easting,
+                                   ColumnRole::Elevation, ColumnRole::Code,     ColumnRole::Ignored};
+
+QString separatorText(FieldSeparator separator)
+{
+    for (const auto& [value, text] : SeparatorTexts)
+        if (value == separator)
+            return QString::fromUtf8(text);
+    return {};
+}
+
+QString markText(DecimalMark mark)
+{
+    return QString::fromUtf8(mark == DecimalMark::Point ? MarkTexts[0].second : MarkTexts[1].second);
+}
+
+// The order field's letters, in the reader's own words.
+const std::string& roleLetters()
+{
+    static const std::string letters = columnOrderText({std::begin(AllRoles), std::end(AllRoles)});
+    return letters;
+}
+
+// The order text without the blanks a user may type between letters.
+std::string orderLetters(const QString& text)
+{
+    std::string letters;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            letters += c.toUpper().toLatin1();
+    return letters;
+}
+
+// Roles of the letters one by one, for the column combos, also where the
+// order as a whole is refused; nothing for a letter that names no role.
+std::optional<std::vector<ColumnRole>> rolesOfLetters(const std::string& letters)
+{
+    std::vector<ColumnRole> roles;
+    for (const char letter : letters) {
+        const std::size_t at = letter == '\0' ? std::string::npos : roleLetters().find(letter);
+        if (at == std::string::npos)
+            return std::nullopt;
+        roles.push_back(AllRoles[at]);
+    }
+    return roles;
+}
+
+// Lines after the preamble read at once for the table while the whole file
+// is read in the background: room for its first points among bad lines.
+constexpr std::size_t HeadLines = 500;
+
+ReadingSummary summarise(PointFileReading reading)
+{
+    ReadingSummary summary;
+    summary.pointCount = reading.points.size();
+    reading.points.resize(std::min(reading.points.size(), PointFormatDialog::ShownPoints));
+    summary.points = std::move(reading.points);
+    summary.badLineCount = reading.badLines.size();
+    reading.badLines.resize(std::min(reading.badLines.size(), PointFormatDialog::ShownBadLines));
+    summary.badLines = std::move(reading.badLines);
+    summary.preambleLines = reading.preambleLines;
+    summary.commentLines = reading.commentLines;
+    summary.blankLines = reading.blankLines;
+    return summary;
+}
+
+// The first lines after the preamble by `format`, numbered as in the file.
+ReadingSummary readHead(const std::vector<std::string>& lines, const PointFileFormat& format)
+{
+    const std::size_t from = std::min(format.firstDataLine, lines.size());
+    const std::size_t to = std::min(lines.size(), from + HeadLines);
+    const std::vector<std::string> head(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                                        lines.begin() + static_cast<std::ptrdiff_t>(to));
+    PointFileFormat headFormat = format;
+    headFormat.firstDataLine = 0;
+    PointFileReading reading = readPointFile(head, headFormat);
+    for (PointRow& point : reading.points)
+        point.line += from;
+    for (BadLine& line : reading.badLines)
+        line.line += from;
+    reading.preambleLines = from;
+    return summarise(std::move(reading));
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+QTableWidget* makeTable(const QStringList& headers, const char* name)
+{
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()));
+    table->setObjectName(QString::fromLatin1(name));
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return table;
+}
+
+void setCell(QTableWidget* table, int row, int column, const QString& text, bool number = false)
+{
+    auto* item = new QTableWidgetItem(text);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table->setItem(row, column, item);
+}
+
+// A file without lines still gets a dialog.
+const std::vector<std::string>& linesOf(const PointFormatQuestion& question)
+{
+    static const std::vector<std::string> none;
+    return question.lines ? *question.lines : none;
+}
+
+PointFormatDialogAnswer& dialogAnswer()
+{
+    static PointFormatDialogAnswer answer;
+    return answer;
+}
+
+}  // namespace
+
+PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidget* parent, std::size_t backgroundLines)
+    : QDialog(parent),
+      lines_(linesOf(question)),
+      backgroundLines_(backgroundLines)
+{
+    setObjectName(QStringLiteral("PointFormatDialog"));
+    setWindowTitle(QStringLiteral("Формат файла точек"));
+    setModal(true);
+
+    PointFileFormat start;
+    if (question.detection.format) {
+        start = *question.detection.format;
+        readings_.push_back(start);
+        readings_.insert(readings_.end(), question.detection.alternatives.begin(),
+                         question.detection.alternatives.end());
+    } else {
+        // The shape this program has always read: a header, then P X Y Z.
+        start.columns = {ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting, ColumnRole::Elevation};
+    }
+    buildWidgets(question);
+    applyFormat(start);
+    resize(760, 680);
+}
+
+PointFormatDialog::~PointFormatDialog()
+{
+    // The reader reads the question's lines, which end with the question.
+    if (reader_.joinable())
+        reader_.join();
+}
+
+void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
+{
+    auto* layout = new QVBoxLayout(this);
+
+    if (!question.fileName.empty()) {
+        auto* file = new QLabel(QStringLiteral("Файл: ") + displayText(question.fileName));
+        file->setObjectName(QStringLiteral("fileName"));
+        file->setTextFormat(Qt::PlainText);
+        layout->addWidget(file);
+    }
+
+    QString note;
+    if (!question.detection.format) {
+        note = QStringLiteral("Формат файла не определён: ") + displayText(question.detection.problem)
+               + QStringLiteral(".\nЗадайте его сами; ниже видно, как читаются точки.");
+    } else if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
+        note = QStringLiteral("Порядок столбцов взят из заголовка файла.");
+    }
+    if (!note.isEmpty()) {
+        auto* problem = new QLabel(note);
+        problem->setObjectName(QStringLiteral("problem"));
+        problem->setTextFormat(Qt::PlainText);
+        problem->setWordWrap(true);
+        layout->addWidget(problem);
+    }
+
+    if (readings_.size() > 1) {
+        // The rules found more than one reading with other points: the user
+        // must see that this is a choice, not a finding.
+        auto* caption = new QLabel(QStringLiteral("Файл читается по-разному. Выберите прочтение:"));
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setFont(bold);
+        layout->addWidget(caption);
+        readingCombo_ = new QComboBox;
+        readingCombo_->setObjectName(QStringLiteral("reading"));
+        for (std::size_t i = 0; i < readings_.size(); ++i)
+            readingCombo_->addItem(QString::number(i + 1) + QStringLiteral(". ") + readingDescription(readings_[i]));
+        connect(readingCombo_, &QComboBox::currentIndexChanged, this, &PointFormatDialog::readingChosen);
+        layout->addWidget(readingCombo_);
+    }
+
+    auto* form = new QFormLayout;
+    separatorCombo_ = new QComboBox;
+    separatorCombo_->setObjectName(QStringLiteral("separator"));
+    for (const auto& [separator, text] : SeparatorTexts)
+        separatorCombo_->addItem(QString::fromUtf8(text), static_cast<int>(separator));
+    form->addRow(QStringLiteral("Разделитель полей:"), separatorCombo_);
+
+    markCombo_ = new QComboBox;
+    markCombo_->setObjectName(QStringLiteral("decimalMark"));
+    for (const auto& [mark, text] : MarkTexts)
+        markCombo_->addItem(QString::fromUtf8(text), static_cast<int>(mark));
+    form->addRow(QStringLiteral("Десятичный знак:"), markCombo_);
+
+    firstLineSpin_ = new QSpinBox;
+    firstLineSpin_->setObjectName(QStringLiteral("firstDataLine"));
+    firstLineSpin_->setRange(1, static_cast<int>(std::clamp<std::size_t>(lines_.size(), 1, INT_MAX)));
+    // A number typed digit by digit is read once, not at each digit.
+    firstLineSpin_->setKeyboardTracking(false);
+    form->addRow(QStringLiteral("Первая строка точек:"), firstLineSpin_);
+
+    orderEdit_ = new QLineEdit;
+    orderEdit_->setObjectName(QStringLiteral("columnOrder"));
+    orderEdit_->setToolTip(QStringLiteral("По букве на столбец: P имя, N X (север), E Y (восток), Z отметка, D код, "
+                                          "- не читать"));
+    form->addRow(QStringLiteral("Порядок столбцов (P N E Z D -):"), orderEdit_);
+
+    auto* roles = new QWidget;
+    rolesLayout_ = new QHBoxLayout(roles);
+    rolesLayout_->setContentsMargins(0, 0, 0, 0);
+    rolesLayout_->addStretch();
+    form->addRow(QStringLiteral("Столбцы:"), roles);
+
+    orderNote_ = new QLabel;
+    orderNote_->setObjectName(QStringLiteral("orderNote"));
+    orderNote_->setTextFormat(Qt::PlainText);
+    form->addRow(QString(), orderNote_);
+    layout->addLayout(form);
+
+    layout->addWidget(new QLabel(QStringLiteral("Первые точки, как они будут прочитаны:")));
+    pointsTable_ = makeTable(
+        {QStringLiteral("Имя"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Код")},
+        "points");
+    layout->addWidget(pointsTable_, 3);
+
+    countsLabel_ = new QLabel;
+    countsLabel_->setObjectName(QStringLiteral("counts"));
+    countsLabel_->setTextFormat(Qt::PlainText);
+    countsLabel_->setWordWrap(true);
+    layout->addWidget(countsLabel_);
+    layout->addWidget(new QLabel(QStringLiteral("Ошибочные строки:")));
+
+    badLinesTable_ =
+        makeTable({QStringLiteral("Строка"), QStringLiteral("Текст"), QStringLiteral("Причина")}, "badLines");
+    badLinesTable_->verticalHeader()->hide();
+    badLinesTable_->setWordWrap(false);
+    badLinesTable_->horizontalHeader()->setStretchLastSection(false);
+    badLinesTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    badLinesTable_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    badLinesTable_->setColumnWidth(2, 240);
+    layout->addWidget(badLinesTable_, 2);
+
+    skipBadLines_ = new QCheckBox(QStringLiteral("Пропустить ошибочные строки"));
+    skipBadLines_->setObjectName(QStringLiteral("skipBadLines"));
+    layout->addWidget(skipBadLines_);
+
+    statusLabel_ = new QLabel;
+    statusLabel_->setObjectName(QStringLiteral("status"));
+    statusLabel_->setTextFormat(Qt::PlainText);
+    statusLabel_->setWordWrap(true);
+    layout->addWidget(statusLabel_);
+
+    auto* buttons = new QDialogButtonBox;
+    okButton_ = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    okButton_->setObjectName(QStringLiteral("ok"));
+    okButton_->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &PointFormatDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &PointFormatDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(separatorCombo_, &QComboBox::currentIndexChanged, this, &PointFormatDialog::settingsChanged);
+    connect(markCombo_, &QComboBox::currentIndexChanged, this, &PointFormatDialog::settingsChanged);
+    connect(firstLineSpin_, &QSpinBox::valueChanged, this, &PointFormatDialog::settingsChanged);
+    connect(orderEdit_, &QLineEdit::textChanged, this, &PointFormatDialog::orderTextChanged);
+    connect(skipBadLines_, &QCheckBox::toggled, this, &PointFormatDialog::updateAcceptance);
+}
+
+void PointFormatDialog::accept()
+{
+    // Enter or a direct call must not take a format the button refuses.
+    if (okButton_->isEnabled())
+        QDialog::accept();
+}
+
+PointFormatChoice PointFormatDialog::choice() const
+{
+    return {format_.value_or(PointFileFormat{}), skipBadLines_->isChecked()};
+}
+
+void PointFormatDialog::applyFormat(const PointFileFormat& format)
+{
+    applying_ = true;
+    separatorCombo_->setCurrentIndex(separatorCombo_->findData(static_cast<int>(format.separator)));
+    markCombo_->setCurrentIndex(markCombo_->findData(static_cast<int>(format.decimalMark)));
+    firstLineSpin_->setValue(static_cast<int>(std::min<std::size_t>(format.firstDataLine, INT_MAX - 1)) + 1);
+    orderEdit_->setText(QString::fromStdString(columnOrderText(format.columns)));
+    applying_ = false;
+    settingsChanged();
+}
+
+void PointFormatDialog::readingChosen(int index)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < readings_.size())
+        applyFormat(readings_[static_cast<std::size_t>(index)]);
+}
+
+void PointFormatDialog::orderTextChanged()
+{
+    if (const std::optional<std::vector<ColumnRole>> roles = rolesOfLetters(orderLetters(orderEdit_->text())))
+        rebuildRoleCombos(*roles);
+    settingsChanged();
+}
+
+void PointFormatDialog::rebuildRoleCombos(const std::vector<ColumnRole>& roles)
+{
+    if (roleCombos_.size() != roles.size()) {
+        for (QComboBox* combo : roleCombos_)
+            delete combo;
+        roleCombos_.clear();
+        for (std::size_t i = 0; i < roles.size(); ++i) {
+            auto* combo = new QComboBox;
+            combo->setObjectName(QStringLiteral("column%1").arg(i + 1));
+            combo->setToolTip(QStringLiteral("Столбец %1").arg(i + 1));
+            for (const char* text : RoleTexts)
+                combo->addItem(QString::fromUtf8(text));
+            rolesLayout_->insertWidget(static_cast<int>(i), combo);
+            connect(combo, &QComboBox::currentIndexChanged, this, &PointFormatDialog::columnRoleChanged);
+            roleCombos_.push_back(combo);
+        }
+    }
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        const QSignalBlocker blocker(roleCombos_[i]);
+        roleCombos_[i]->setCurrentIndex(static_cast<int>(roles[i]));
+    }
+}
+
+void PointFormatDialog::columnRoleChanged()
+{
+    std::vector<ColumnRole> roles;
+    for (const QComboBox* combo : roleCombos_)
+        roles.push_back(AllRoles[combo->currentIndex()]);
+    // The order field is the one home of the roles; it reads the file again.
+    orderEdit_->setText(QString::fromStdString(columnOrderText(roles)));
+}
+
+void PointFormatDialog::settingsChanged()
+{
+    if (applying_)
+        return;
+    std::optional<std::vector<ColumnRole>> columns = parseColumnOrder(orderLetters(orderEdit_->text()));
+    if (!columns) {
+        // No reading for a refused order: the last reading stays in sight
+        // while the user types on.
+        format_.reset();
+        orderNote_->setText(QStringLiteral("Порядок не читается: по букве на столбец, N, E и Z обязательны, "
+                                           "каждая буква, кроме «-», не более одного раза."));
+        updateAcceptance();
+        return;
+    }
+    PointFileFormat format;
+    format.separator = static_cast<FieldSeparator>(separatorCombo_->currentData().toInt());
+    format.decimalMark = static_cast<DecimalMark>(markCombo_->currentData().toInt());
+    format.firstDataLine = static_cast<std::size_t>(firstLineSpin_->value() - 1);
+    format.columns = std::move(*columns);
+    format_ = format;
+    if (readFormat_ == format) {
+        showReading();
+    } else if (lines_.size() < backgroundLines_) {
+        reading_ = summarise(readPointFile(lines_, format));
+        readFormat_ = format;
+        showReading();
+        emit readingShown();
+    } else {
+        showPoints(readHead(lines_, format).points);
+        badLinesTable_->setRowCount(0);
+        countsLabel_->setText(QStringLiteral("Файл читается…"));
+        if (!reader_.joinable())
+            startReading(format);
+    }
+
+    // The first point line's fields against the order's columns, the usual
+    // reason for a file full of bad lines.
+    QString note = QStringLiteral("Столбцов в порядке: %1").arg(format.columns.size());
+    for (std::size_t i = format.firstDataLine; i < lines_.size(); ++i) {
+        if (kindOfLine(lines_[i], format.separator) != LineKind::Content)
+            continue;
+        note +=
+            QStringLiteral("; полей в строке %1: %2").arg(i + 1).arg(splitFields(lines_[i], format.separator).size());
+        break;
+    }
+    orderNote_->setText(note);
+
+    if (readingCombo_) {
+        const auto found = std::find(readings_.begin(), readings_.end(), format);
+        const QSignalBlocker blocker(readingCombo_);
+        readingCombo_->setCurrentIndex(found == readings_.end() ? -1 : static_cast<int>(found - readings_.begin()));
+    }
+    updateAcceptance();
+}
+
+void PointFormatDialog::startReading(const PointFileFormat& format)
+{
+    reader_ = std::thread([this, format] {
+        std::shared_ptr<ReadingSummary> summary;
+        try {
+            summary = std::make_shared<ReadingSummary>(summarise(readPointFile(lines_, format)));
+        } catch (const std::exception&) {
+            // Out of memory: no reading, and so no OK.
+        }
+        QMetaObject::invokeMethod(
+            this, [this, format, summary] { readingDone(format, summary); }, Qt::QueuedConnection);
+    });
+}
+
+void PointFormatDialog::readingDone(const PointFileFormat& format, const std::shared_ptr<ReadingSummary>& summary)
+{
+    reader_.join();
+    if (format_ != format) {
+        // Settings changed while it read: the latest are read next.
+        if (format_)
+            startReading(*format_);
+        return;
+    }
+    if (!summary) {
+        countsLabel_->setText(QStringLiteral("Файл не удалось прочитать: не хватило памяти."));
+        return;
+    }
+    reading_ = *summary;
+    readFormat_ = format;
+    showReading();
+    updateAcceptance();
+    emit readingShown();
+}
+
+void PointFormatDialog::showPoints(const std::vector<PointRow>& points)
+{
+    const int shown = static_cast<int>(points.size());
+    pointsTable_->clearContents();
+    pointsTable_->setRowCount(shown);
+    QStringList lineNumbers;
+    for (int row = 0; row < shown; ++row) {
+        const PointRow& point = points[static_cast<std::size_t>(row)];
+        lineNumbers.append(QString::number(point.line + 1));
+        setCell(pointsTable_, row, 0, displayText(point.name));
+        setCell(pointsTable_, row, 1, number(point.x), true);
+        setCell(pointsTable_, row, 2, number(point.y), true);
+        setCell(pointsTable_, row, 3, number(point.z), true);
+        setCell(pointsTable_, row, 4, displayText(point.code));
+    }
+    // The file's line numbers, to match the table with the file.
+    pointsTable_->setVerticalHeaderLabels(lineNumbers);
+}
+
+void PointFormatDialog::showReading()
+{
+    showPoints(reading_.points);
+    const int badShown = static_cast<int>(reading_.badLines.size());
+    badLinesTable_->clearContents();
+    badLinesTable_->setRowCount(badShown);
+    for (int row = 0; row < badShown; ++row) {
+        const BadLine& line = reading_.badLines[static_cast<std::size_t>(row)];
+        setCell(badLinesTable_, row, 0, QString::number(line.line + 1), true);
+        setCell(badLinesTable_, row, 1, displayText(line.text));
+        setCell(badLinesTable_, row, 2, displayText(line.reason));
+    }
+
+    QString counts = QStringLiteral("Точек: %1. Строк до точек: %2. Комментариев: %3, пустых строк: %4. "
+                                    "Ошибочных строк: %5")
+                         .arg(reading_.pointCount)
+                         .arg(reading_.preambleLines)
+                         .arg(reading_.commentLines)
+                         .arg(reading_.blankLines)
+                         .arg(reading_.badLineCount);
+    if (reading_.badLines.size() < reading_.badLineCount)
+        counts += QStringLiteral(" (показаны первые %1)").arg(badShown);
+    countsLabel_->setText(counts + QLatin1Char('.'));
+}
+
+void PointFormatDialog::updateAcceptance()
+{
+    QString why;
+    if (!format_)
+        why = QStringLiteral("Исправьте порядок столбцов.");
+    else if (isReading())
+        why = QStringLiteral("Файл читается…");
+    else if (reading_.pointCount == 0)
+        why = QStringLiteral("С этими настройками в файле нет ни одной точки.");
+    else if (reading_.badLineCount != 0 && !skipBadLines_->isChecked())
+        why = QStringLiteral("Есть ошибочные строки: измените настройки или отметьте «Пропустить ошибочные строки».");
+    okButton_->setEnabled(why.isEmpty());
+    statusLabel_->setText(why);
+}
+
+QString PointFormatDialog::readingDescription(const PointFileFormat& format) const
+{
+    QString text = QStringLiteral("разделитель: %1, десятичный знак: %2, столбцы %3")
+                       .arg(separatorText(format.separator), markText(format.decimalMark),
+                            QString::fromStdString(columnOrderText(format.columns)));
+    // The first point of the reading tells the readings apart at a glance.
+    const ReadingSummary head = readHead(lines_, format);
+    if (!head.points.empty()) {
+        const PointRow& point = head.points.front();
+        text += QStringLiteral(" — первая точка %1: X %2, Y %3, Z %4")
+                    .arg(displayText(point.name), number(point.x), number(point.y), number(point.z));
+    }
+    return text;
+}
+
+void setPointFormatDialogAnswer(PointFormatDialogAnswer answer)
+{
+    dialogAnswer() = std::move(answer);
+}
+
+std::optional<PointFormatChoice> askPointFormat(QWidget* parent, const PointFormatQuestion& question)
+{
+    DialogCursor cursor;
+    PointFormatDialog dialog(question, parent);
+    if (const PointFormatDialogAnswer& answer = dialogAnswer()) {
+        dialog.setResult(QDialog::Rejected);
+        answer(dialog);
+    } else {
+        dialog.exec();
+    }
+    if (dialog.result() != QDialog::Accepted || !dialog.format())
+        return std::nullopt;
+    return dialog.choice();
+}
+
+}  // namespace korvala
