@@ -107,11 +107,11 @@ ReadingSummary summarise(PointFileReading reading)
 }
 
 // The first lines after the preamble by `format`, numbered as in the file.
-ReadingSummary readHead(const std::vector<std::string>& lines, const PointFileFormat& format)
+ReadingSummary readHead(const std::vector<std::string_view>& lines, const PointFileFormat& format)
 {
     const std::size_t from = std::min(format.firstDataLine, lines.size());
     const std::size_t to = std::min(lines.size(), from + HeadLines);
-    const std::vector<std::string> head(lines.begin() + static_cast<std::ptrdiff_t>(from),
+    const std::vector<std::string_view> head(lines.begin() + static_cast<std::ptrdiff_t>(from),
                                         lines.begin() + static_cast<std::ptrdiff_t>(to));
     PointFileFormat headFormat = format;
     headFormat.firstDataLine = 0;
@@ -150,9 +150,9 @@ void setCell(QTableWidget* table, int row, int column, const QString& text, bool
 }
 
 // A file without lines still gets a dialog.
-const std::vector<std::string>& linesOf(const PointFormatQuestion& question)
+const std::vector<std::string_view>& linesOf(const PointFormatQuestion& question)
 {
-    static const std::vector<std::string> none;
+    static const std::vector<std::string_view> none;
     return question.lines ? *question.lines : none;
 }
 

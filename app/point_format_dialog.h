@@ -91,7 +91,7 @@ private:
     void rebuildRoleCombos(const std::vector<ColumnRole>& roles);
     QString readingDescription(const PointFileFormat& format) const;
 
-    const std::vector<std::string>& lines_;
+    const std::vector<std::string_view>& lines_;
     const std::size_t backgroundLines_;
     std::vector<PointFileFormat> readings_;
     std::optional<PointFileFormat> format_;

@@ -149,7 +149,7 @@ std::string_view headerLine(const PointFormatQuestion& question)
 {
     if (!question.lines || question.lines->empty())
         return {};
-    const std::vector<std::string>& lines = *question.lines;
+    const std::vector<std::string_view>& lines = *question.lines;
     const PointFileFormat& format = *question.detection.format;
     for (std::size_t i = std::min(format.firstDataLine, lines.size()); i-- > 0;)
         if (kindOfLine(lines[i], format.separator) == LineKind::Content)

@@ -41,13 +41,15 @@ namespace {
 
 // A point file's lines and the question detection makes of them.
 struct Question {
-    std::vector<std::string> lines;
+    std::vector<std::string> text;
+    std::vector<std::string_view> lines;
     PointFormatQuestion question;
 
-    explicit Question(const QString& text, FormatQuestionReason reason = FormatQuestionReason::OtherShape)
+    explicit Question(const QString& fileText, FormatQuestionReason reason = FormatQuestionReason::OtherShape)
     {
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            lines.push_back(line.toStdString());
+        for (const QString& line : fileText.split(QLatin1Char('\n')))
+            text.push_back(line.toStdString());
+        lines.assign(text.begin(), text.end());
         question.reason = reason;
         question.fileName = "points.txt";
         question.lines = &lines;
@@ -326,7 +328,7 @@ private slots:
             edit(dialog, {"mark=точка"});
         }
         // The lines outlive no reader: rewriting them is safe.
-        file.lines.assign(file.lines.size(), std::string(64, 'x'));
+        file.text.assign(file.text.size(), std::string(64, 'x'));
     }
 
     void answers_data()
