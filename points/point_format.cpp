@@ -253,10 +253,12 @@ std::size_t countOf(const std::vector<bool>& flags)
     return static_cast<std::size_t>(std::count(flags.begin(), flags.end(), true));
 }
 
-// Nearly all: all but one in ten, or all but one of a few.
+// Nearly all: all but a quarter, or all but one of a few. Loose enough
+// that a file with a few bad lines is read and its bad lines listed; the
+// preference among readings that fit does the rest.
 bool nearlyAll(std::size_t part, std::size_t whole)
 {
-    return part != 0 && whole - part <= std::max<std::size_t>(1, whole / 10);
+    return part != 0 && whole - part <= std::max<std::size_t>(1, whole / 4);
 }
 
 Trial tryReading(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator, DecimalMark mark,
@@ -598,8 +600,12 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
             if (mark == DecimalMark::Point && findMixedMarks(lines, start, separator, nullptr, detection.problem))
                 return detection;
         }
+        // Two coordinates a line, and never three: no elevation.
+        bool threeNumbers = false;
+        for (const auto& [separator, mark] : candidates(forced, hints.decimalMark))
+            threeNumbers = threeNumbers || tryReading(lines, start, separator, mark, 3).matching != 0;
         for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
-            if (tryReading(lines, start, separator, mark, 2).fits) {
+            if (!threeNumbers && tryReading(lines, start, separator, mark, 2).fits) {
                 detection.problem = "the file has no elevation column: its points have two coordinates";
                 return detection;
             }

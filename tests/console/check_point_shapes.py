@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Point files as offices bring them, through korvala-cli, read back by ezdxf.
+
+Each case is a small literal file with the points it must give (name, X, Y,
+Z, code) or the error it must give. The drawing is checked entity by
+entity: a marker at (Y, X), the name above, the elevation (two decimals)
+below, the code below that on its own layer. A refused file must be left
+as it was, with no drawing.
+
+    check_point_shapes.py <korvala-cli>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import ezdxf
+
+CLI = os.path.abspath(sys.argv[1])
+NAME_HEIGHT = 0.98
+# Below the point: the elevation at 0.3, the code 1.5 name heights further.
+CODE_DROP = 0.3 + 1.5 * NAME_HEIGHT
+
+
+def cp1251(text):
+    return text.encode("cp1251")
+
+
+def utf16(text):
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+def utf8(text):
+    return text.encode("utf-8")
+
+
+# name, file bytes, options, expected points (name, X, Y, Z, code) or None
+# for a refused file, texts standard error must hold.
+CASES = [
+    ("Excel in a Russian locale: Windows-1251, semicolons, decimal commas, an empty row",
+     cp1251("Имя;X;Y;Z\r\nП1;7012345,678;412345,120;123,456\r\n;;;\r\nП2;7012350,5;412340;124\r\n"), [],
+     [("П1", 7012345.678, 412345.12, 123.456, None), ("П2", 7012350.5, 412340, 124, None)], []),
+    ("comma CSV with a quoted description holding a semicolon and quotes",
+     utf8('name,x,y,z,desc\nP1,100.5,200.25,10,"fence; north"\nP2,101,201,11,"pole ""A"""\n'), [],
+     [("P1", 100.5, 200.25, 10, "fence; north"), ("P2", 101, 201, 11, 'pole "A"')], []),
+    ("tab-separated UTF-16 LE with a mark and decimal commas",
+     utf16("Точка\tX\tY\tZ\r\nТ1\t100,5\t200,25\t10,126\r\nТ2\t101\t201\t11\r\n"), [],
+     [("Т1", 100.5, 200.25, 10.126, None), ("Т2", 101, 201, 11, None)], []),
+    ("an English header with the easting before the northing",
+     utf8("Point,Easting,Northing,Elevation\nA1,412345.1,7012345.2,99.5\nA2,412346,7012346,98\n"), [],
+     [("A1", 7012345.2, 412345.1, 99.5, None), ("A2", 7012346, 412346, 98, None)], []),
+    ("a preamble of several lines, comments before and among the points",
+     utf8("Survey job 17\nInstrument: TS16\n# exported 2026-12-01\n// units m\n"
+          "Name;X;Y;Z\nP1;1,5;2,5;3,5\n# checked\nP2;4;5;6\n"), [],
+     [("P1", 1.5, 2.5, 3.5, None), ("P2", 4, 5, 6, None)], []),
+    ("a sep= line",
+     utf8("sep=;\nName;X;Y;Z\nP1;1.5;2.5;3.5\nP2;4;5;6\n"), [],
+     [("P1", 1.5, 2.5, 3.5, None), ("P2", 4, 5, 6, None)], []),
+    ("digits in groups: a blank, a no-break space, a narrow no-break space",
+     utf8("Имя;X;Y;Z\nP1;6 172 345,12;412\u00a0345,5;123,4\nP2;6\u202f172\u202f346;412 346;124\n"), [],
+     [("P1", 6172345.12, 412345.5, 123.4, None), ("P2", 6172346, 412346, 124, None)], []),
+    ("name X Y Z and a code, no header",
+     utf8("P1 100.5 200.5 10.5 fence\nP2 101 201 11 pole\nP3 102 202 12 kerb\n"), [],
+     [("P1", 100.5, 200.5, 10.5, "fence"), ("P2", 101, 201, 11, "pole"), ("P3", 102, 202, 12, "kerb")], []),
+    ("three numbers without names",
+     utf8("X;Y;Z\n100,5;200,5;10\n101;201;11\n"), [],
+     [("1", 100.5, 200.5, 10, None), ("2", 101, 201, 11, None)], []),
+    ("Windows-1251 codes reach the drawing as text",
+     cp1251("Имя;X;Y;Z;Код\nП1;1;2;3;опора\nП2;4;5;6;\n"), [],
+     [("П1", 1, 2, 3, "опора"), ("П2", 4, 5, 6, None)], []),
+    ("decimal points and commas mixed",
+     utf8("Name;X;Y;Z\nP1;1.5;2.5;3.5\nP2;1,5;2,5;3,5\n"), [], None,
+     ['decimal points and decimal commas are mixed: line 2 has "1.5", line 3 has "1,5"']),
+    ("a ragged file: every bad line, with why",
+     utf8("Name;X;Y;Z\nP1;1;2;3\nP2;4;5\nP3;7;8;9\nP4;x;1;2\nP5;1;2;3\nP6;1;2;3\nP7;1;2;3\nP8;1;2;3\nP9;1;2;3\n"), [], None,
+     ['pts.txt:3: Invalid input: "P2;4;5" (3 fields, 4 expected)',
+      'pts.txt:5: Invalid input: "P4;x;1;2" ("x" is no number (X))',
+      "--skip-bad-lines"]),
+    ("a ragged file with its bad lines left out",
+     utf8("Name;X;Y;Z\nP1;1;2;3\nP2;4;5\nP3;7;8;9\nP4;x;1;2\nP5;1;2;3\nP6;1;2;3\nP7;1;2;3\nP8;1;2;3\nP9;1;2;3\n"),
+     ["--skip-bad-lines"],
+     [("P1", 1, 2, 3, None), ("P3", 7, 8, 9, None), ("P5", 1, 2, 3, None), ("P6", 1, 2, 3, None),
+      ("P7", 1, 2, 3, None), ("P8", 1, 2, 3, None), ("P9", 1, 2, 3, None)],
+     ['pts.txt:3: skipped: "P2;4;5" (3 fields, 4 expected)',
+      'pts.txt:5: skipped: "P4;x;1;2" ("x" is no number (X))']),
+    ("a name twice",
+     utf8("Name;X;Y;Z\nP1;1;2;3\nP2;4;5;6\nP1;7;8;9\n"), [],
+     [("P1", 1, 2, 3, None), ("P2", 4, 5, 6, None), ("P1", 7, 8, 9, None)],
+     ['pts.txt: warning: point name "P1" is on lines 2, 4']),
+    ("the old shape whose first line is a point: the header as ever, and a warning",
+     utf8("P1 1 2 3\nP2 4 5 6\n"), [],
+     [("P2", 4, 5, 6, None)],
+     ['pts.txt: warning: line 1 "P1 1 2 3" reads as a point but was taken for the header']),
+    ("the old shape whose first line is a point, read as one when told",
+     utf8("P1 1 2 3\nP2 4 5 6\n"), ["--first-line-is-point"],
+     [("P1", 1, 2, 3, None), ("P2", 4, 5, 6, None)], []),
+    ("semicolons without a header: the first line is a point",
+     utf8("P1;1,5;2,5;3,5\nP2;4;5;6\n"), [],
+     [("P1", 1.5, 2.5, 3.5, None), ("P2", 4, 5, 6, None)], []),
+    ("no elevation",
+     utf8("Name;X;Y\nP1;1,5;2,5\nP2;3;4\n"), [], None, ["no elevation column"]),
+    ("a comma as separator or as decimal mark",
+     utf8("P1 100,5 200,5 300,5\nP2 101,5 201,5 301,5\nP3 102,5 202,5 302,5\n"), [], None,
+     ["two readings fit: ",
+      "separator space, decimal comma, columns PNEZ, points from line 1 (--separator space --decimal-comma)",
+      "separator comma, decimal point, columns PNEZ, points from line 1 (--separator comma --decimal-point)"]),
+    ("a comma settled by the user",
+     utf8("P1 100,5 200,5 300,5\nP2 101,5 201,5 301,5\nP3 102,5 202,5 302,5\n"), ["--decimal-comma"],
+     [("P1", 100.5, 200.5, 300.5, None), ("P2", 101.5, 201.5, 301.5, None), ("P3", 102.5, 202.5, 302.5, None)],
+     []),
+    ("the old shape under a header naming another order: as ever, and a warning",
+     utf8("Name E N Z\nP1 100 200 10\nP2 101 201 11\n"), [],
+     [("P1", 100, 200, 10, None), ("P2", 101, 201, 11, None)],
+     ['the header "Name E N Z" names the columns PENZ', "--order PENZ"]),
+    ("the same file read by its header when told",
+     utf8("Name E N Z\nP1 100 200 10\nP2 101 201 11\n"), ["--order", "PENZ"],
+     [("P1", 200, 100, 10, None), ("P2", 201, 101, 11, None)], []),
+    ("a bare X and Y keep this program's meaning",
+     utf8("Point Y X H\nP1 100 200 10\n"), [],
+     [("P1", 100, 200, 10, None)], []),
+]
+
+
+def near(a, b):
+    return abs(a - b) < 0.0006
+
+
+def check_drawing(path, points):
+    doc = ezdxf.readfile(path)
+    msp = doc.modelspace()
+    inserts = [e for e in msp if e.dxftype() == "INSERT"]
+    texts = {}
+    for e in msp:
+        if e.dxftype() == "TEXT":
+            texts.setdefault(e.dxf.layer, []).append(e)
+    problems = []
+    if len(inserts) != len(points):
+        return ["%d markers, %d points expected" % (len(inserts), len(points))]
+    codes = iter(texts.get("PointsCode", []))
+    for k, (name, x, y, z, code) in enumerate(points):
+        at = inserts[k].dxf.insert
+        if not (near(at.x, y) and near(at.y, x)):
+            problems.append("point %d at %s, expected (%s, %s)" % (k, at, y, x))
+        name_text = texts["PointsName"][k]
+        if name_text.dxf.text.strip() != name or not near(name_text.dxf.insert.y, x + 0.8):
+            problems.append("point %d name %r at %s" % (k, name_text.dxf.text, name_text.dxf.insert))
+        elevation = texts["PointsHeight"][k].dxf.text.strip()
+        if elevation != "%.2f" % z:
+            problems.append("point %d elevation %r, expected %.2f" % (k, elevation, z))
+        if code is not None:
+            code_text = next(codes, None)
+            if code_text is None or code_text.dxf.text.strip() != code:
+                problems.append("point %d code %r, expected %r"
+                                % (k, code_text and code_text.dxf.text, code))
+            elif not (near(code_text.dxf.insert.x, y) and near(code_text.dxf.insert.y, x - CODE_DROP)
+                      and near(code_text.dxf.height, NAME_HEIGHT)):
+                problems.append("point %d code at %s" % (k, code_text.dxf.insert))
+    if next(codes, None) is not None:
+        problems.append("more codes than points with one")
+    return problems
+
+
+def run_case(name, data, options, points, messages):
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "pts.txt")
+        with open(source, "wb") as f:
+            f.write(data)
+        run = subprocess.run([CLI] + options + ["pts.txt"], cwd=folder, capture_output=True)
+        err = run.stderr.decode("utf-8", "replace")
+        problems = []
+        for message in messages:
+            if message not in err:
+                problems.append("standard error lacks %r" % message)
+        if points is None:
+            if run.returncode != 1:
+                problems.append("status %d, 1 expected" % run.returncode)
+            with open(source, "rb") as f:
+                if f.read() != data:
+                    problems.append("the refused file was changed")
+            if os.path.exists(source + ".dxf"):
+                problems.append("a drawing of a refused file")
+        else:
+            if run.returncode != 0:
+                problems.append("status %d: %s" % (run.returncode, err))
+            else:
+                out = run.stdout.decode()
+                if out != "pts.txt: %d points -> pts.txt.dxf\n" % len(points):
+                    problems.append("output %r" % out)
+                problems += check_drawing(source + ".dxf", points)
+        # Nothing of the run's own is left behind.
+        left = sorted(os.listdir(folder))
+        if any(entry.startswith(".korvala-") for entry in left):
+            problems.append("a working folder is left: %s" % left)
+        return ["%s: %s" % (name, p) for p in problems]
+
+
+def run_checks():
+    """--check reads, reports and writes nothing."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        files = {"good.txt": utf8("Name;X;Y;Z\nP1;1,5;2;3\nP2;4;5;6\n"),
+                 "bad.txt": utf8("Name;X;Y;Z\nP1;1;2;3\nP2;4;5\nP3;7;8;9\n")}
+        for file, data in files.items():
+            with open(os.path.join(folder, file), "wb") as f:
+                f.write(data)
+        before = {e: os.stat(os.path.join(folder, e)).st_mtime_ns for e in os.listdir(folder)}
+        for file, status, lines in [
+                ("good.txt", 0, ["good.txt: separator semicolon, decimal comma, columns PNEZ, points from line 2",
+                                 "good.txt: 2 points, 1 preamble line, 0 comment lines, 0 blank lines, 0 bad lines",
+                                 "good.txt: X 1.500 to 4.000, Y 2.000 to 5.000, Z 3.000 to 6.000",
+                                 "good.txt: would convert"]),
+                ("bad.txt", 1, ['bad.txt:3: bad line: "P2;4;5" (3 fields, 4 expected)',
+                                "bad.txt: would not convert"])]:
+            run = subprocess.run([CLI, "--check", file], cwd=folder, capture_output=True)
+            out = run.stdout.decode()
+            if run.returncode != status:
+                problems.append("--check %s: status %d" % (file, run.returncode))
+            for line in lines:
+                if line not in out:
+                    problems.append("--check %s: output lacks %r in %r" % (file, line, out))
+        after = {e: os.stat(os.path.join(folder, e)).st_mtime_ns for e in os.listdir(folder)}
+        if after != before:
+            problems.append("--check wrote: %s" % sorted(after))
+    return problems
+
+
+def main():
+    problems = []
+    for case in CASES:
+        problems += run_case(*case)
+    problems += run_checks()
+    for problem in problems:
+        print(problem)
+    print("%d cases, %d problems" % (len(CASES) + 1, len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
