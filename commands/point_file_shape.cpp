@@ -178,10 +178,11 @@ ReadingPlan planReading(WindowModel& window)
         const FormatDetection& detection = question.detection;
         bool asEver = detection.format && !detection.ambiguous() && isFormatAsEver(*detection.format, plan.text.lines);
         if (!detection.format) {
-            // Few bad lines among many points: counting stops past the few.
+            // Nothing else fits, and most lines read as ever: bad lines of the
+            // old shape. Counting stops past the half.
             const std::size_t points = pointLinesAsEver(log, false).size();
-            const std::size_t few = std::max<std::size_t>(10, points) / 10;
-            asEver = linesRefusedAsEver(log, few + 1).size() <= few;
+            const std::size_t half = points / 2;
+            asEver = points > 0 && linesRefusedAsEver(log, half + 1).size() <= half;
         }
         if (asEver) {
             plan.text = {};

@@ -533,12 +533,21 @@ bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, doub
     }
     if (grouped && groupDigits != 3)
         return false;
-    if (at < text.size()) {
-        if (text[at] != (mark == DecimalMark::Point ? '.' : ','))
-            return false;
+    if (at < text.size() && text[at] == (mark == DecimalMark::Point ? '.' : ',')) {
         put('.');
         for (++at; at < text.size() && isDigit(text[at]); ++at, ++digits)
             put(text[at]);
+    }
+    // An exponent, as exports of large or small numbers have it.
+    if (at < text.size() && digits != 0 && (text[at] == 'e' || text[at] == 'E')) {
+        put(text[at++]);
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            put(text[at++]);
+        const std::size_t exponentStart = at;
+        for (; at < text.size() && isDigit(text[at]); ++at)
+            put(text[at]);
+        if (at == exponentStart)
+            return false;
     }
     return at == text.size() && digits != 0 && length <= sizeof buffer
            && tryParseNumber({buffer, length}, value) && std::isfinite(value);

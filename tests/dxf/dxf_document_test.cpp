@@ -239,6 +239,41 @@ TEST_F(dxf_document_test, writes_all_references_then_all_names_then_all_elevatio
     EXPECT_EQ(lines[height1 + 10], "     99.700");
 }
 
+// A code after the elevation is one more text, after all elevations, for
+// the points that have one: below the elevation, at the name's height.
+TEST_F(dxf_document_test, writes_a_code_text_for_each_point_with_a_code_after_the_elevations)
+{
+    const std::vector<std::string> lines = write("     3\r\n"
+                                                 "   first     100.000     200.000  10.000\r\n"
+                                                 "  second     300.000     400.000  20.000 fence  post \r\n"
+                                                 "   third     500.000     600.000  30.000\t\r\n",
+                                                 1.5);
+    ASSERT_EQ(lines.size(), 154u + 3u * 46u + 16u);
+    const std::size_t code = 151 + 3 * 46;
+    const std::vector<std::string> expected = {"TEXT", "  8", "PointsCode", "40", " 1.50",  "50",     "0", "10",
+                                               "     400.000", "20", "    297.450", "  30", "0.0", "1",
+                                               " fence  post", "  0"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + code, lines.begin() + code + 16), expected);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), Closing);
+}
+
+// Codes are text of the list like its names: a UTF-8 list's codes are
+// written in the drawing's code page, and count when its encoding is judged.
+TEST_F(dxf_document_test, writes_codes_in_the_drawings_code_page)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xD0\xBE\xD0\xBF\xD0\xBE\xD1\x80\xD0\xB0", "\xEE\xEF\xEE\xF0\xE0"},  // опора in UTF-8
+        {"\xEE\xEF\xEE\xF0\xE0", "\xEE\xEF\xEE\xF0\xE0"},                      // and in Windows-1251
+    };
+    for (const auto& [listCode, drawingCode] : cases) {
+        SCOPED_TRACE(listCode);
+        const std::vector<std::string> lines =
+            write("     1\r\n      p1     100.000     200.000  10.000 " + listCode + "\r\n");
+        ASSERT_EQ(lines.size(), 154u + 46u + 16u);
+        EXPECT_EQ(lines[151 + 46 + 14], " " + drawingCode);
+    }
+}
+
 TEST_F(dxf_document_test, writes_the_name_stripped_of_control_bytes_and_the_elevation_unclipped)
 {
     struct Case {

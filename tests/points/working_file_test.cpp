@@ -5,6 +5,7 @@
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 #include "textio/number_format.h"
+#include "textio/separators.h"
 #include "textio/text_record.h"
 
 #include <algorithm>
@@ -179,6 +180,7 @@ struct ReadByFields {
     double x = 0;
     double y = 0;
     double z = 0;
+    std::string code;  // what follows the elevation, stripped
     int error = 0;
 };
 
@@ -190,6 +192,7 @@ ReadByFields readByFields(TextRecord& in)
         read.x = in.readNumber();
         read.y = in.readNumber();
         read.z = in.readNumber();
+        read.code = std::string(stripSeparators(in.readRestOfLine()));
         in.skipLine();
     } catch (const EInOutError& e) {
         read.error = numberOf(e.code());
@@ -251,6 +254,8 @@ std::string randomPointFile(std::mt19937_64& random, int lines)
             file += separators() + number();
         if (random() % 20 == 0)
             file += " trailing words";
+        else if (random() % 20 == 0)
+            file += separators() + "kerb" + std::string(random() % 60, 'x');
         file += ends[random() % std::size(ends)];
     }
     return file;
@@ -270,6 +275,9 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
         {NameNeed::Always, Text, Text, Check},
         {NameNeed::None, Text, Text, NumberNeed::Value},
         {NameNeed::None, Text, Text, Text},
+        {NameNeed::NonAscii, Text, Text, Check, CodeNeed::Text},
+        {NameNeed::None, Text, Text, Check, CodeNeed::Presence},
+        {NameNeed::None, Text, Text, Text, CodeNeed::Text},
     };
     std::mt19937_64 random(99);
     int failures = 0;
@@ -277,7 +285,7 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
         putBytes(randomPointFile(random, 3000));
         for (const PointLineNeeds& needs : passes) {
             SCOPED_TRACE(::testing::Message() << "file " << file << " needs " << int(needs.name) << int(needs.x)
-                                              << int(needs.y) << int(needs.z));
+                                              << int(needs.y) << int(needs.z) << int(needs.code));
             TextRecord byFields(path_);
             TextRecord in(path_);
             byFields.openForReading();
@@ -317,6 +325,10 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
                 expectNumber(needs.x, read.point.x, &read.xText, expected.x);
                 expectNumber(needs.y, read.point.y, &read.yText, expected.y);
                 expectNumber(needs.z, read.point.z, &read.zText, expected.z);
+                if (needs.code != CodeNeed::None)
+                    ASSERT_EQ(read.hasCode, !expected.code.empty());
+                if (needs.code == CodeNeed::Text)
+                    ASSERT_EQ(read.code, expected.code);
             }
         }
     }
