@@ -315,5 +315,46 @@ TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
     }
 }
 
+TEST(cli_test, refuses_format_options_it_cannot_take)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--order", "PNE", "p.txt"}, "--order: 'PNE' is no column order"},
+        {{"--order=PNNEZ", "p.txt"}, "--order: 'PNNEZ' is no column order"},
+        {{"--order"}, "--order: '' is no column order"},
+        {{"--separator", "colon", "p.txt"}, "--separator: 'colon' is none of space, tab, semicolon, comma, pipe"},
+        {{"--decimal-comma", "--decimal-point", "p.txt"}, "--decimal-comma and --decimal-point exclude each other"},
+        {{"--check"}, "no point file given"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        ScratchFolder dir{ScratchFolder::Current};
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.err, HasSubstr(message));
+        EXPECT_THAT(listFolder(dir.path()), ::testing::IsEmpty());
+    }
+}
+
+// The options take the place of the window's format dialog: what they
+// state is how every file of the run is read.
+TEST(cli_test, reads_a_file_by_the_format_its_options_state)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    const std::string file = "Pt|E|N|H\r\nA|412345,5|7012345,25|99,5\r\n";
+    writeBytes(dir / "pts.txt", file);
+    const CliRun r = run({"--separator=pipe", "--order", "PENZ", "--decimal-comma", "--first-line-is-point",
+                          "--skip-bad-lines", "pts.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(dir / "pts.txt"), "     1\r\n       A 7012345.250  412345.500  99.500\r\n");
+    EXPECT_THAT(r.err, HasSubstr("pts.txt:1: skipped: \"Pt|E|N|H\" (\"E\" is no number (Y))"));
+
+    // --check writes nothing.
+    writeBytes(dir / "other.txt", file);
+    const CliRun checked = run({"--check", "other.txt"});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_THAT(checked.out, HasSubstr("other.txt: separator pipe, decimal comma, columns PENZ, points from line 2"));
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("other.txt", "pts.txt", "pts.txt.bak", "pts.txt.dxf"));
+}
+
 }  // namespace
 }  // namespace korvala
