@@ -60,6 +60,15 @@ QAbstractButton* run(QMessageBox& box)
     return box.clickedButton();
 }
 
+// The application's title, plain text, and the icon of the kind of box.
+void setUpBox(QMessageBox& box, QMessageBox::Icon icon, const QString& text)
+{
+    box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(icon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+}
+
 }  // namespace
 
 void setMessageBoxAnswer(MessageBoxAnswer answer)
@@ -71,10 +80,7 @@ void showMessageBox(QWidget* parent, const QString& text, const QString& details
 {
     DialogCursor cursor;
     QMessageBox box(parent);
-    box.setWindowTitle(QApplication::applicationName());
-    box.setIcon(QMessageBox::NoIcon);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    setUpBox(box, QMessageBox::NoIcon, text);
     QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -87,10 +93,7 @@ bool askYesNo(QWidget* parent, const QString& text)
 {
     DialogCursor cursor;
     QMessageBox box(parent);
-    box.setWindowTitle(QApplication::applicationName());
-    box.setIcon(QMessageBox::Question);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    setUpBox(box, QMessageBox::Question, text);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -105,10 +108,7 @@ bool showErrorDialog(QWidget* parent, std::string_view message, std::string_view
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
     QMessageBox box(parent);
-    box.setWindowTitle(QApplication::applicationName());
-    box.setIcon(QMessageBox::Critical);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    setUpBox(box, QMessageBox::Critical, text);
     QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
     QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::DestructiveRole);
     box.setDefaultButton(ok);

@@ -395,10 +395,9 @@ template <typename Visit> void PreviewView::forEachTrueSizeLabel(const Frame& fr
             const std::uint32_t t = textOf(i, layer);
             if (t == NoText)
                 continue;
-            const DrawingText& text = drawing_->texts[t];
-            const double pixels = text.height * scale_;
-            if (pixels >= MinTextPixels)
-                visit(Label{i, t, toScreen(text.x, text.y), pixels, {}}, fonts(pixels, false).font);
+            const Label label = trueSizeLabel(i, t);
+            if (label.capPixels >= MinTextPixels)
+                visit(label, fonts(label.capPixels, false).font);
         }
     });
 }
@@ -454,9 +453,8 @@ template <typename Visit> void PreviewView::forEachReadableLabel(const Frame& fr
             for (const std::uint32_t t : own) {
                 if (t == NoText)
                     continue;
-                const DrawingText& text = drawing_->texts[t];
-                const double pixels = text.height * scale_;
-                visit(Label{i, t, toScreen(text.x, text.y), pixels, {}}, fonts(pixels, false).font);
+                const Label label = trueSizeLabel(i, t);
+                visit(label, fonts(label.capPixels, false).font);
             }
         }
         // Texts of other layers have no place beside the marker.
@@ -466,12 +464,17 @@ template <typename Visit> void PreviewView::forEachReadableLabel(const Frame& fr
             const std::uint32_t t = textOf(i, layer);
             if (t == NoText)
                 continue;
-            const DrawingText& text = drawing_->texts[t];
-            const double pixels = text.height * scale_;
-            if (pixels >= MinTextPixels)
-                visit(Label{i, t, toScreen(text.x, text.y), pixels, {}}, fonts(pixels, false).font);
+            const Label label = trueSizeLabel(i, t);
+            if (label.capPixels >= MinTextPixels)
+                visit(label, fonts(label.capPixels, false).font);
         }
     });
+}
+
+PreviewView::Label PreviewView::trueSizeLabel(std::uint32_t point, std::uint32_t text) const
+{
+    const DrawingText& t = drawing_->texts[text];
+    return Label{point, text, toScreen(t.x, t.y), t.height * scale_, {}};
 }
 
 std::int64_t PreviewView::pointNear(QPointF pixel, double radius) const

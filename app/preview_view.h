@@ -116,6 +116,8 @@ private:
     template <typename Visit> void forEachLabel(const Frame& frame, QSize size, Visit visit) const;
     template <typename Visit> void forEachTrueSizeLabel(const Frame& frame, Visit visit) const;
     template <typename Visit> void forEachReadableLabel(const Frame& frame, QSize size, Visit visit) const;
+    // A text where the drawing has it, at its true size.
+    Label trueSizeLabel(std::uint32_t point, std::uint32_t text) const;
     // The nearest point within `radius` pixels of `pixel`, or -1.
     std::int64_t pointNear(QPointF pixel, double radius) const;
 
