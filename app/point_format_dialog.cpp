@@ -112,7 +112,7 @@ ReadingSummary readHead(const std::vector<std::string_view>& lines, const PointF
     const std::size_t from = std::min(format.firstDataLine, lines.size());
     const std::size_t to = std::min(lines.size(), from + HeadLines);
     const std::vector<std::string_view> head(lines.begin() + static_cast<std::ptrdiff_t>(from),
-                                        lines.begin() + static_cast<std::ptrdiff_t>(to));
+                                             lines.begin() + static_cast<std::ptrdiff_t>(to));
     PointFileFormat headFormat = format;
     headFormat.firstDataLine = 0;
     PointFileReading reading = readPointFile(head, headFormat);

@@ -39,10 +39,7 @@ struct PointFileCheck {
     std::vector<DuplicateName> duplicateNames;
     ValueRange x, y, z;  // when there are points
 
-    bool wouldConvert() const
-    {
-        return way != ReadingPlan::Way::Cancelled && (badLines.empty() || skipBadLines);
-    }
+    bool wouldConvert() const { return way != ReadingPlan::Way::Cancelled && (badLines.empty() || skipBadLines); }
 };
 
 // Loads the point file into the log (no backup) and reads it as the

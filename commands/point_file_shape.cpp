@@ -154,8 +154,8 @@ ReadingPlan planReading(WindowModel& window)
         if (log.size() > 0 && window.readsOtherShapes()) {
             if (std::optional<PointFileFormat> named = otherOrderNamedByHeader(lineText(log, 0))) {
                 plan.text = utf8LinesOf(log);
-                PointFormatQuestion question{FormatQuestionReason::HeaderNamesOtherOrder, window.sourceFileName(),
-                                             &plan.text.lines, {}};
+                PointFormatQuestion question{
+                    FormatQuestionReason::HeaderNamesOtherOrder, window.sourceFileName(), &plan.text.lines, {}};
                 question.detection.format = std::move(named);
                 if (std::optional<PointFormatChoice> choice = window.choosePointFormat(question)) {
                     plan.way = ReadingPlan::Way::ByFormat;

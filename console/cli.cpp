@@ -1,9 +1,9 @@
 #include "console/cli.h"
 
 #include "commands/commands.h"
-#include "commands/point_file_check.h"
 #include "commands/front_end_texts.h"
 #include "commands/parameter_defaults.h"
+#include "commands/point_file_check.h"
 #include "console/console_window.h"
 #include "korvala_version.h"
 #include "platform/files.h"
@@ -298,9 +298,9 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
             out << file << ": read as ever: " << (found.firstLineIsPoint ? "" : "a header line, then ")
                 << "name X Y Z\n";
         out << file << ": " << countText(static_cast<std::size_t>(found.points), "point") << ", "
-            << countText(found.preambleLines, "preamble line") << ", "
-            << countText(found.commentLines, "comment line") << ", " << countText(found.blankLines, "blank line")
-            << ", " << countText(found.badLines.size(), "bad line") << '\n';
+            << countText(found.preambleLines, "preamble line") << ", " << countText(found.commentLines, "comment line")
+            << ", " << countText(found.blankLines, "blank line") << ", " << countText(found.badLines.size(), "bad line")
+            << '\n';
         if (found.points > 0)
             out << file << ": " << rangeText("X", found.x) << ", " << rangeText("Y", found.y) << ", "
                 << rangeText("Z", found.z) << '\n';
@@ -407,8 +407,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (takesValue(args, i, "--separator", formatValue)) {
             const std::optional<FieldSeparator> separator = separatorNamed(formatValue);
             if (!separator)
-                return usageError("--separator: '" + formatValue
-                                  + "' is none of space, tab, semicolon, comma, pipe");
+                return usageError("--separator: '" + formatValue + "' is none of space, tab, semicolon, comma, pipe");
             statement.separator = separator;
             continue;
         }

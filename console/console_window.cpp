@@ -67,8 +67,9 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
     const FormatDetection& detection = question.detection;
     if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
         const std::string order = columnOrderText(detection.format->columns);
-        warnings_.push_back(": warning: the header \"" + std::string((*question.lines)[0]) + "\" names the columns " + order
-                            + ", the file was read as name X Y Z; --order " + order + " reads it by its header");
+        warnings_.push_back(": warning: the header \"" + std::string((*question.lines)[0]) + "\" names the columns "
+                            + order + ", the file was read as name X Y Z; --order " + order
+                            + " reads it by its header");
         return std::nullopt;
     }
     if (!detection.format)

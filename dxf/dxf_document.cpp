@@ -498,19 +498,18 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     const bool judge = names == NameEncoding::AsTextSays;
     PointTextEncoding text;
     bool codes = false;
-    const std::int64_t points = forEachPoint(
-        in, line,
-        {judge ? NameNeed::NonAscii : NameNeed::None, Text, Text, NumberNeed::Check,
-         judge ? CodeNeed::Text : CodeNeed::Presence},
-        passes, [&](const PointLine& l) {
-            if (!l.point.name.empty())  // only names with a byte above 127
-                text.add(l.point.name);
-            // Codes are text of the same file: they count for its encoding.
-            if (l.hasCode && judge && !isAscii(l.code))
-                text.add(l.code);
-            codes = codes || l.hasCode;
-            writeInsert(dxf, layout, l);
-        });
+    const PointLineNeeds firstPass{judge ? NameNeed::NonAscii : NameNeed::None, Text, Text, NumberNeed::Check,
+                                   judge ? CodeNeed::Text : CodeNeed::Presence};
+    const auto insertAndJudge = [&](const PointLine& l) {
+        if (!l.point.name.empty())  // only names with a byte above 127
+            text.add(l.point.name);
+        // Codes are text of the same file: they count for its encoding.
+        if (l.hasCode && judge && !isAscii(l.code))
+            text.add(l.code);
+        codes = codes || l.hasCode;
+        writeInsert(dxf, layout, l);
+    };
+    const std::int64_t points = forEachPoint(in, line, firstPass, passes, insertAndJudge);
     const bool utf8Names = !judge || text.isUtf8();
     passes.total = 3 * points;
     restart(in);

@@ -210,7 +210,8 @@ public:
             std::size_t at = 0;
             for (;;) {
                 const std::size_t next = line.find(byte, at);
-                fields_.push_back(trimmedBlanks(line.substr(at, next == std::string_view::npos ? line.npos : next - at)));
+                fields_.push_back(
+                    trimmedBlanks(line.substr(at, next == std::string_view::npos ? line.npos : next - at)));
                 if (next == std::string_view::npos)
                     break;
                 at = next + 1;
@@ -549,8 +550,8 @@ bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, doub
         if (at == exponentStart)
             return false;
     }
-    return at == text.size() && digits != 0 && length <= sizeof buffer
-           && tryParseNumber({buffer, length}, value) && std::isfinite(value);
+    return at == text.size() && digits != 0 && length <= sizeof buffer && tryParseNumber({buffer, length}, value)
+           && std::isfinite(value);
 }
 
 std::optional<ColumnRole> roleNamedBy(std::string_view headerCell)
@@ -733,9 +734,9 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
             fields[nameColumn] = joinedName;
         }
         if (fields.size() != format.columns.size()) {
-            reading.badLines.push_back({i, std::string(lines[i]),
-                                        fieldsText(fields.size()) + ", " + std::to_string(format.columns.size())
-                                            + " expected"});
+            reading.badLines.push_back(
+                {i, std::string(lines[i]),
+                 fieldsText(fields.size()) + ", " + std::to_string(format.columns.size()) + " expected"});
             continue;
         }
         PointRow point{i, {}, 0, 0, 0, {}};

@@ -54,8 +54,7 @@ void writeCountLine(TextRecord& out, long long count);
 // field or longer gets one blank before it, so fields never run together.
 // A code goes last, after a blank, where readers of the three numbers never
 // look.
-void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z,
-                    std::string_view code = {});
+void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z, std::string_view code = {});
 
 // Reads the count line (an integer, then the rest of the line).
 long long readCountLine(TextRecord& in);

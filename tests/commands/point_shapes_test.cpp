@@ -122,7 +122,8 @@ TEST_F(point_shapes_test, only_a_file_of_another_shape_is_asked_about_and_cancel
     const CommandResult done = normaliseSource(accepting, semicolons);
     ASSERT_TRUE(done.done());
     EXPECT_EQ(done.pointCount, 2);
-    EXPECT_EQ(source(), "     2\r\n      P1 7012345.678  412345.120 123.456\r\n      P2      1.000       2.000   3.000\r\n");
+    EXPECT_EQ(source(),
+              "     2\r\n      P1 7012345.678  412345.120 123.456\r\n      P2      1.000       2.000   3.000\r\n");
     EXPECT_EQ(accepting.logText().back(), "- Всего пунктов: 2");
     EXPECT_TRUE(accepting.isEnabled(Command::ExportDrawing));
 }
@@ -133,8 +134,9 @@ TEST_F(point_shapes_test, writes_codes_last_in_the_files_encoding)
 {
     const std::pair<const char*, std::string> cases[] = {
         {"UTF-8", "Имя;X;Y;Z;Код\r\nПункт1;1;2;3;опора св\r\nP2;4;5;6;\r\n"},
-        {"Windows-1251", "\xC8\xEC\xFF;X;Y;Z;\xCA\xEE\xE4\r\n\xCF\xF3\xED\xEA\xF2\x31;1;2;3;\xEE\xEF\xEE\xF0\xE0 \xF1\xE2\r\n"
-                         "P2;4;5;6;\r\n"},
+        {"Windows-1251",
+         "\xC8\xEC\xFF;X;Y;Z;\xCA\xEE\xE4\r\n\xCF\xF3\xED\xEA\xF2\x31;1;2;3;\xEE\xEF\xEE\xF0\xE0 \xF1\xE2\r\n"
+         "P2;4;5;6;\r\n"},
     };
     const std::string utf8List =
         "     2\r\nПунк      1.000       2.000   3.000 опора св\r\n      P2      4.000       5.000   6.000\r\n";

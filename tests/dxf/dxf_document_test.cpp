@@ -250,9 +250,9 @@ TEST_F(dxf_document_test, writes_a_code_text_for_each_point_with_a_code_after_th
                                                  1.5);
     ASSERT_EQ(lines.size(), 154u + 3u * 46u + 16u);
     const std::size_t code = 151 + 3 * 46;
-    const std::vector<std::string> expected = {"TEXT", "  8", "PointsCode", "40", " 1.50",  "50",     "0", "10",
-                                               "     400.000", "20", "    297.450", "  30", "0.0", "1",
-                                               " fence  post", "  0"};
+    const std::vector<std::string> expected = {"TEXT", "  8", "PointsCode",   "40", " 1.50",       "50",
+                                               "0",    "10",  "     400.000", "20", "    297.450", "  30",
+                                               "0.0",  "1",   " fence  post", "  0"};
     EXPECT_EQ(std::vector<std::string>(lines.begin() + code, lines.begin() + code + 16), expected);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), Closing);
 }
