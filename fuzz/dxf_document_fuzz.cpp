@@ -1,5 +1,6 @@
 // The drawing from any working point file: only EInOutError escapes, and a
-// written drawing has 154 + 46 x N lines, N block references and 2 N texts.
+// written drawing has 154 + 46 x N lines, N block references and 2 N texts,
+// and 16 lines and a text more for each of the C points with a code.
 #include "dxf/dxf_document.h"
 #include "fuzz/fuzz_support.h"
 #include "textio/errors.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t lines = 0;
     std::size_t inserts = 0;
     std::size_t texts = 0;
+    std::size_t codes = 0;
     std::size_t start = 0;
     while (start < drawing.size()) {
         const std::size_t end = drawing.find("\r\n", start);
@@ -31,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++lines;
         inserts += line == "INSERT";
         texts += line == "TEXT";
+        codes += line == "PointsCode";
         start = end + 2;
     }
-    check(lines == 154 + 46 * inserts, "line count is not 154 + 46 N");
-    check(texts == 2 * inserts, "passes disagree on the number of points");
+    check(codes <= inserts, "more codes than points");
+    check(lines == 154 + 46 * inserts + 16 * codes, "line count is not 154 + 46 N + 16 C");
+    check(texts == 2 * inserts + codes, "passes disagree on the number of points");
     return 0;
 }
