@@ -511,7 +511,7 @@ void PointFormatDialog::showReading()
         const BadLine& line = reading_.badLines[static_cast<std::size_t>(row)];
         setCell(badLinesTable_, row, 0, QString::number(line.line + 1), true);
         setCell(badLinesTable_, row, 1, displayText(line.text));
-        setCell(badLinesTable_, row, 2, displayText(line.reason));
+        setCell(badLinesTable_, row, 2, badLineReason(line));
     }
 
     QString counts = QStringLiteral("Точек: %1. Строк до точек: %2. Комментариев: %3, пустых строк: %4. "
@@ -574,6 +574,22 @@ std::optional<PointFormatChoice> askPointFormat(QWidget* parent, const PointForm
     if (dialog.result() != QDialog::Accepted || !dialog.format())
         return std::nullopt;
     return dialog.choice();
+}
+
+QString badLineReason(const BadLine& line)
+{
+    switch (line.fault) {
+    case BadLine::Fault::Fields:
+        return QStringLiteral("полей %1, ожидалось %2").arg(line.fields).arg(line.expected);
+    case BadLine::Fault::NoNumber: {
+        const QString column = line.role == ColumnRole::Northing  ? QStringLiteral("X")
+                               : line.role == ColumnRole::Easting ? QStringLiteral("Y")
+                                                                  : QStringLiteral("Z");
+        return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), column);
+    }
+    case BadLine::Fault::NotAsEver: break;
+    }
+    return QStringLiteral("строка не оканчивается тремя числами");
 }
 
 }  // namespace korvala

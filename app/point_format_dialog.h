@@ -129,4 +129,7 @@ void setPointFormatDialogAnswer(PointFormatDialogAnswer answer);
 // The dialog, modal; nothing when the user cancelled.
 std::optional<PointFormatChoice> askPointFormat(QWidget* parent, const PointFormatQuestion& question);
 
+// Why a line is no point, in the window's words.
+QString badLineReason(const BadLine& line);
+
 }  // namespace korvala

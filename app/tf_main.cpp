@@ -134,7 +134,7 @@ QString warningsText(const PointFileWarnings& warnings, bool full)
             const BadLine& line = warnings.skippedLines[i];
             lines.append(QStringLiteral("строка %1: %2 — %3")
                              .arg(line.line + 1)
-                             .arg(quotedLine(line.text, full), displayText(line.reason)));
+                             .arg(quotedLine(line.text, full), badLineReason(line)));
         }
         if (listed < count)
             lines.append(QStringLiteral("и ещё %1").arg(count - listed));

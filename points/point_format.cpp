@@ -734,23 +734,32 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
             fields[nameColumn] = joinedName;
         }
         if (fields.size() != format.columns.size()) {
-            reading.badLines.push_back(
-                {i, std::string(lines[i]),
-                 fieldsText(fields.size()) + ", " + std::to_string(format.columns.size()) + " expected"});
+            BadLine bad{i, std::string(lines[i]),
+                        fieldsText(fields.size()) + ", " + std::to_string(format.columns.size()) + " expected"};
+            bad.fault = BadLine::Fault::Fields;
+            bad.fields = fields.size();
+            bad.expected = format.columns.size();
+            reading.badLines.push_back(std::move(bad));
             continue;
         }
         PointRow point{i, {}, 0, 0, 0, {}};
-        std::string reason;
-        for (std::size_t k = 0; k < fields.size() && reason.empty(); ++k) {
+        std::size_t noNumber = fields.size();
+        for (std::size_t k = 0; k < fields.size() && noNumber == fields.size(); ++k) {
             const ColumnRole role = format.columns[k];
             if (!isCoordinateRole(role))
                 continue;
             double& value = role == ColumnRole::Northing ? point.x : role == ColumnRole::Easting ? point.y : point.z;
             if (!readCoordinate(fields[k], format.decimalMark, grouping, value))
-                reason = "\"" + std::string(fields[k]) + "\" is no number (" + roleLabel(role) + ")";
+                noNumber = k;
         }
-        if (!reason.empty()) {
-            reading.badLines.push_back({i, std::string(lines[i]), reason});
+        if (noNumber != fields.size()) {
+            const ColumnRole role = format.columns[noNumber];
+            BadLine bad{i, std::string(lines[i]),
+                        "\"" + std::string(fields[noNumber]) + "\" is no number (" + roleLabel(role) + ")"};
+            bad.fault = BadLine::Fault::NoNumber;
+            bad.field = fields[noNumber];
+            bad.role = role;
+            reading.badLines.push_back(std::move(bad));
             continue;
         }
         if (nameColumn < fields.size())

@@ -112,9 +112,21 @@ struct PointRow {
 };
 
 struct BadLine {
+    // What is wrong, for a front end that words it in its own language.
+    enum class Fault {
+        NotAsEver,  // the line does not end in three numbers
+        Fields,     // `fields` fields, `expected` expected
+        NoNumber,   // `field`, in the column of `role`, is no number
+    };
+
     std::size_t line;  // 0-based
     std::string text;
-    std::string reason;
+    std::string reason;  // in English
+    Fault fault = Fault::NotAsEver;
+    std::size_t fields = 0;
+    std::size_t expected = 0;
+    std::string field;
+    ColumnRole role = ColumnRole::Ignored;
 };
 
 struct DuplicateName {

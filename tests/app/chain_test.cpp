@@ -411,7 +411,7 @@ private slots:
         w.click(2, 1);
         QCOMPARE(dialogs.seen(), 1);
         QCOMPARE(w.shown(), QStringList{QStringLiteral("Пропущено ошибочных строк: 1\n"
-                                                       "строка 5: «P4;7012370,5;412320,5» — 3 fields, 4 expected")});
+                                                       "строка 5: «P4;7012370,5;412320,5» — полей 3, ожидалось 4")});
         QCOMPARE(w.boxes.unexpected(), 0);
         QVERIFY(readFile(source).startsWith("     3\r\n      P1 7012345.678"));
     }

@@ -257,8 +257,8 @@ private slots:
         QVERIFY2(file.question.detection.format, file.question.detection.problem.c_str());
         PointFormatDialog dialog(file.question);
         QCOMPARE(rowsOf(control<QTableWidget>(dialog, "badLines")),
-                 (QStringList{"5|P4;7012304,5;412304,25|3 fields, 4 expected",
-                              "9|P8;7012308,5;abc;108,125|\"abc\" is no number (Y)"}));
+                 (QStringList{"5|P4;7012304,5;412304,25|полей 3, ожидалось 4",
+                              "9|P8;7012308,5;abc;108,125|«abc» — не число (Y)"}));
         QVERIFY(control<QLabel>(dialog, "counts")->text().contains(QStringLiteral("Ошибочных строк: 2.")));
         QCOMPARE(dialog.reading().pointCount, std::size_t(23));
         auto* skip = control<QCheckBox>(dialog, "skipBadLines");
@@ -537,13 +537,13 @@ private slots:
             << 2
             << duplicates
                    + QStringLiteral("\n\nПропущено ошибочных строк: 2\n"
-                                    "строка 11: «bad 1» — reason 1\n"
-                                    "строка 12: «bad 2» — reason 2")
+                                    "строка 11: «bad 1» — полей 1, ожидалось 4\n"
+                                    "строка 12: «bad 2» — полей 2, ожидалось 4")
             << QString();
         QString listed = duplicates + QStringLiteral("\n\nПропущено ошибочных строк: 60");
         QString all = listed;
         for (int i = 1; i <= 60; ++i) {
-            const QString line = QStringLiteral("\nстрока %1: «bad %2» — reason %2").arg(i + 10).arg(i);
+            const QString line = QStringLiteral("\nстрока %1: «bad %2» — полей %2, ожидалось 4").arg(i + 10).arg(i);
             all += line;
             if (i <= 50)
                 listed += line;
@@ -558,9 +558,13 @@ private slots:
         QFETCH(QString, details);
         PointFileWarnings warnings;
         warnings.duplicateNames = {{"P1", {1, 6}}, {"Пункт", {2, 3, 8}}};
-        for (int i = 1; i <= skipped; ++i)
-            warnings.skippedLines.push_back(
-                BadLine{std::size_t(i + 9), "bad " + std::to_string(i), "reason " + std::to_string(i)});
+        for (int i = 1; i <= skipped; ++i) {
+            BadLine bad{std::size_t(i + 9), "bad " + std::to_string(i), "in English"};
+            bad.fault = BadLine::Fault::Fields;
+            bad.fields = static_cast<std::size_t>(i);
+            bad.expected = 4;
+            warnings.skippedLines.push_back(bad);
+        }
         TfMain window;
         MessageBoxAnswers boxes;
         boxes.answer();
