@@ -208,7 +208,7 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
 
     QString note;
     if (!question.detection.format) {
-        note = QStringLiteral("Формат файла не определён: ") + displayText(question.detection.problem)
+        note = QStringLiteral("Формат файла не определён: ") + detectionProblemText(question.detection.why)
                + QStringLiteral(".\nЗадайте его сами; ниже видно, как читаются точки.");
     } else if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
         note = QStringLiteral("Порядок столбцов взят из заголовка файла.");
@@ -576,16 +576,55 @@ std::optional<PointFormatChoice> askPointFormat(QWidget* parent, const PointForm
     return dialog.choice();
 }
 
+namespace {
+
+QString columnName(ColumnRole role)
+{
+    switch (role) {
+    case ColumnRole::Northing: return QStringLiteral("X");
+    case ColumnRole::Easting: return QStringLiteral("Y");
+    case ColumnRole::Elevation: return QStringLiteral("Z");
+    default: return {};
+    }
+}
+
+}  // namespace
+
+QString detectionProblemText(const DetectionProblem& problem)
+{
+    using Kind = DetectionProblem::Kind;
+    switch (problem.kind) {
+    case Kind::None: break;
+    case Kind::SeparatorLine:
+        return QStringLiteral("строка 1 задаёт разделитель, которого программа не знает: «%1»")
+            .arg(displayText(problem.text));
+    case Kind::MixedMarks:
+        return QStringLiteral("в файле и десятичные точки, и запятые: строка %1 — «%2», строка %3 — «%4»")
+            .arg(problem.line + 1)
+            .arg(displayText(problem.text))
+            .arg(problem.otherLine + 1)
+            .arg(displayText(problem.otherText));
+    case Kind::NoElevation: return QStringLiteral("в файле нет столбца отметок: у точек по две координаты");
+    case Kind::HeaderOverText:
+        return QStringLiteral("заголовок называет столбец %1 %2, но в строке %3 там не число")
+            .arg(problem.column + 1)
+            .arg(columnName(problem.role))
+            .arg(problem.line + 1);
+    case Kind::ColumnsUnknown:
+        return QStringLiteral("по строке %1 не понять, что в каком столбце: задайте порядок").arg(problem.line + 1);
+    case Kind::NothingFits:
+        return QStringLiteral("ни один разделитель не даёт строкам точек одинаковых полей с тремя числами");
+    }
+    return {};
+}
+
 QString badLineReason(const BadLine& line)
 {
     switch (line.fault) {
     case BadLine::Fault::Fields:
         return QStringLiteral("полей %1, ожидалось %2").arg(line.fields).arg(line.expected);
     case BadLine::Fault::NoNumber: {
-        const QString column = line.role == ColumnRole::Northing  ? QStringLiteral("X")
-                               : line.role == ColumnRole::Easting ? QStringLiteral("Y")
-                                                                  : QStringLiteral("Z");
-        return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), column);
+        return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), columnName(line.role));
     }
     case BadLine::Fault::NotAsEver: break;
     }

@@ -129,7 +129,9 @@ void setPointFormatDialogAnswer(PointFormatDialogAnswer answer);
 // The dialog, modal; nothing when the user cancelled.
 std::optional<PointFormatChoice> askPointFormat(QWidget* parent, const PointFormatQuestion& question);
 
-// Why a line is no point, in the window's words.
+// Why a line is no point, and why no format was found, in the window's
+// words.
 QString badLineReason(const BadLine& line);
+QString detectionProblemText(const DetectionProblem& problem);
 
 }  // namespace korvala

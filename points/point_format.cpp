@@ -334,7 +334,8 @@ std::vector<std::pair<FieldSeparator, DecimalMark>> candidates(std::optional<Fie
 
 // Roles from a header line: only when it names all three coordinates, each
 // once; a header that names some but no elevation says the file has none.
-std::optional<std::vector<ColumnRole>> rolesFromHeader(const std::vector<std::string>& cells, std::string& problem)
+std::optional<std::vector<ColumnRole>> rolesFromHeader(const std::vector<std::string>& cells,
+                                                       DetectionProblem& problem)
 {
     std::vector<ColumnRole> roles(cells.size(), ColumnRole::Ignored);
     bool named[6] = {};
@@ -356,7 +357,7 @@ std::optional<std::vector<ColumnRole>> rolesFromHeader(const std::vector<std::st
     if (northing && easting && elevation)
         return roles;
     if (known >= 2 && northing && easting)
-        problem = "the file has no elevation column";
+        problem.kind = DetectionProblem::Kind::NoElevation;
     return std::nullopt;
 }
 
@@ -403,7 +404,7 @@ char decimalMarkOf(std::string_view text)
 // With `columns`, only the coordinates of lines of as many fields count (a
 // description may hold "2,5 m" in a file of decimal points).
 bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator,
-                    const std::vector<ColumnRole>* columns, std::string& problem)
+                    const std::vector<ColumnRole>* columns, DetectionProblem& problem)
 {
     std::optional<std::pair<std::size_t, std::string>> point;
     std::optional<std::pair<std::size_t, std::string>> comma;
@@ -426,8 +427,11 @@ bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, 
     }
     if (!point || !comma)
         return false;
-    problem = "decimal points and decimal commas are mixed: line " + std::to_string(point->first + 1) + " has \""
-              + point->second + "\", line " + std::to_string(comma->first + 1) + " has \"" + comma->second + "\"";
+    problem.kind = DetectionProblem::Kind::MixedMarks;
+    problem.line = point->first;
+    problem.text = point->second;
+    problem.otherLine = comma->first;
+    problem.otherText = comma->second;
     return true;
 }
 
@@ -578,6 +582,26 @@ LineKind kindOfLine(std::string_view line, FieldSeparator separator)
     return LineKind::Content;
 }
 
+std::string DetectionProblem::english() const
+{
+    const auto lineText = [](std::size_t index) { return "line " + std::to_string(index + 1); };
+    switch (kind) {
+    case Kind::None: break;
+    case Kind::SeparatorLine: return "line 1 sets a separator this program does not read: " + text;
+    case Kind::MixedMarks:
+        return "decimal points and decimal commas are mixed: " + lineText(line) + " has \"" + text + "\", "
+               + lineText(otherLine) + " has \"" + otherText + "\"";
+    case Kind::NoElevation: return "the file has no elevation column: its points have two coordinates";
+    case Kind::HeaderOverText:
+        return "the header names column " + std::to_string(column + 1) + " " + roleLabel(role) + ", but "
+               + lineText(line) + " has no number there";
+    case Kind::ColumnsUnknown: return "the columns cannot be told from " + lineText(line) + ": give their order";
+    case Kind::NothingFits:
+        return "no separator gives every point line the same fields with three numbers among them";
+    }
+    return {};
+}
+
 FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints)
 {
     FormatDetection detection;
@@ -591,7 +615,9 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
             if (!rest.empty() && rest[0] == separatorByte(separator) && stripSeparators(rest.substr(1)).empty())
                 forced = separator;
         if (!forced) {
-            detection.problem = "line 1 sets a separator this program does not read: " + std::string(lines[0]);
+            detection.why.kind = DetectionProblem::Kind::SeparatorLine;
+            detection.why.text = lines[0];
+            detection.problem = detection.why.english();
             return detection;
         }
         start = 1;
@@ -607,8 +633,10 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
     }
     if (fitting.empty()) {
         for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
-            if (mark == DecimalMark::Point && findMixedMarks(lines, start, separator, nullptr, detection.problem))
+            if (mark == DecimalMark::Point && findMixedMarks(lines, start, separator, nullptr, detection.why)) {
+                detection.problem = detection.why.english();
                 return detection;
+            }
         }
         // Two coordinates a line, and never three: no elevation.
         bool threeNumbers = false;
@@ -616,11 +644,13 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
             threeNumbers = threeNumbers || tryReading(lines, start, separator, mark, 3).matching != 0;
         for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
             if (!threeNumbers && tryReading(lines, start, separator, mark, 2).fits) {
-                detection.problem = "the file has no elevation column: its points have two coordinates";
+                detection.why.kind = DetectionProblem::Kind::NoElevation;
+                detection.problem = detection.why.english();
                 return detection;
             }
         }
-        detection.problem = "no separator gives every point line the same fields with three numbers among them";
+        detection.why.kind = DetectionProblem::Kind::NothingFits;
+        detection.problem = detection.why.english();
         return detection;
     }
     // A reading that finds points sooner (the other may take them for a
@@ -636,7 +666,7 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
     std::stable_sort(fitting.begin(), fitting.end(), better);
     const Trial& best = fitting.front();
 
-    const auto formatOf = [&](const Trial& trial, std::string& problem) -> std::optional<PointFileFormat> {
+    const auto formatOf = [&](const Trial& trial, DetectionProblem& problem) -> std::optional<PointFileFormat> {
         PointFileFormat format;
         format.separator = trial.separator;
         format.decimalMark = trial.mark;
@@ -652,12 +682,14 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
             numericFields(splitFields(lines[trial.firstData], trial.separator), trial.mark, trial.separator);
         if (trial.headerSplits && !hints.firstLineIsPoint) {
             roles = rolesFromHeader(splitFields(lines[trial.header], trial.separator), problem);
-            if (!roles && !problem.empty())
+            if (!roles && problem.kind != DetectionProblem::Kind::None)
                 return std::nullopt;
             for (std::size_t k = 0; roles && k < roles->size(); ++k) {
                 if (isCoordinateRole((*roles)[k]) && !numeric[k]) {
-                    problem = "the header names column " + std::to_string(k + 1) + " " + roleLabel((*roles)[k])
-                              + ", but line " + std::to_string(trial.firstData + 1) + " has no number there";
+                    problem.kind = DetectionProblem::Kind::HeaderOverText;
+                    problem.column = k;
+                    problem.role = (*roles)[k];
+                    problem.line = trial.firstData;
                     return std::nullopt;
                 }
             }
@@ -665,27 +697,26 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
         if (!roles)
             roles = rolesFromFields(numeric);
         if (!roles) {
-            problem =
-                "the columns cannot be told from line " + std::to_string(trial.firstData + 1) + ": give their order";
+            problem.kind = DetectionProblem::Kind::ColumnsUnknown;
+            problem.line = trial.firstData;
             return std::nullopt;
         }
         format.columns = std::move(*roles);
         format.columns.resize(trial.fieldCount, ColumnRole::Ignored);
         return format;
     };
-    std::string problem;
-    detection.format = formatOf(best, problem);
+    detection.format = formatOf(best, detection.why);
     if (!detection.format
-        || findMixedMarks(lines, best.firstData, best.separator, &detection.format->columns, problem)) {
+        || findMixedMarks(lines, best.firstData, best.separator, &detection.format->columns, detection.why)) {
         detection.format.reset();
-        detection.problem = problem;
+        detection.problem = detection.why.english();
         return detection;
     }
     for (std::size_t i = 1; i < fitting.size(); ++i) {
         const Trial& other = fitting[i];
         if (better(best, other) || other.firstNumbers == best.firstNumbers)
             continue;
-        std::string ignored;
+        DetectionProblem ignored;
         if (std::optional<PointFileFormat> format = formatOf(other, ignored))
             detection.alternatives.push_back(std::move(*format));
     }

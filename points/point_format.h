@@ -72,10 +72,34 @@ LineKind kindOfLine(std::string_view line, FieldSeparator separator);
 // What detection found: a format, or why there is none. Where two readings
 // fit the same lines with different points (a comma as separator or as
 // decimal mark), both are given and the user must choose.
+// Why nothing fits, for a front end that words it in its own language.
+struct DetectionProblem {
+    enum class Kind {
+        None,
+        SeparatorLine,   // line 1 is "sep=" with a separator not read: `text`
+        MixedMarks,      // `text` on `line` has a point, `otherText` on `otherLine` a comma
+        NoElevation,     // two coordinates a point
+        HeaderOverText,  // the header names `column` `role`, `line` has no number there
+        ColumnsUnknown,  // `line` does not tell its columns
+        NothingFits,
+    };
+    Kind kind = Kind::None;
+    std::size_t line = 0;  // 0-based
+    std::size_t otherLine = 0;
+    std::string text;
+    std::string otherText;
+    std::size_t column = 0;  // 0-based
+    ColumnRole role = ColumnRole::Ignored;
+
+    // In English, as the console and the error messages say it.
+    std::string english() const;
+};
+
 struct FormatDetection {
     std::optional<PointFileFormat> format;
     std::vector<PointFileFormat> alternatives;  // besides `format`, when it is ambiguous
-    std::string problem;                        // when nothing fits
+    std::string problem;                        // when nothing fits, in English
+    DetectionProblem why;                       // the same, for other words
     bool ambiguous() const { return !alternatives.empty(); }
 };
 

@@ -425,7 +425,7 @@ private slots:
         QVERIFY(!file.question.detection.format);
         PointFormatDialog dialog(file.question);
         const QString problem = control<QLabel>(dialog, "problem")->text();
-        QVERIFY2(problem.contains(QString::fromStdString(file.question.detection.problem)), qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("в файле нет столбца отметок")), qPrintable(problem));
         QCOMPARE(control<QComboBox>(dialog, "separator")->currentText(), QStringLiteral("пробелы"));
         QCOMPARE(control<QComboBox>(dialog, "decimalMark")->currentText(), QStringLiteral("точка"));
         QCOMPARE(control<QSpinBox>(dialog, "firstDataLine")->value(), 2);
