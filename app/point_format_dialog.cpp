@@ -103,6 +103,7 @@ ReadingSummary summarise(PointFileReading reading)
     summary.preambleLines = reading.preambleLines;
     summary.commentLines = reading.commentLines;
     summary.blankLines = reading.blankLines;
+    summary.otherLines = reading.otherLines;
     return summary;
 }
 
@@ -176,6 +177,7 @@ PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidge
     PointFileFormat start;
     if (question.detection.format) {
         start = *question.detection.format;
+        gsi_ = start.kind == PointFileKind::LeicaGsi;
         readings_.push_back(start);
         readings_.insert(readings_.end(), question.detection.alternatives.begin(),
                          question.detection.alternatives.end());
@@ -185,6 +187,13 @@ PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidge
     }
     buildWidgets(question);
     applyFormat(start);
+    if (gsi_) {
+        for (QWidget* setting : std::initializer_list<QWidget*>{separatorCombo_, markCombo_, firstLineSpin_, orderEdit_})
+            setting->setEnabled(false);
+        for (QComboBox* combo : roleCombos_)
+            combo->setEnabled(false);
+        settingsChanged();
+    }
     resize(760, 680);
 }
 
@@ -210,6 +219,8 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
     if (!question.detection.format) {
         note = QStringLiteral("Формат файла не определён: ") + detectionProblemText(question.detection.why)
                + QStringLiteral(".\nЗадайте его сами; ниже видно, как читаются точки.");
+    } else if (question.detection.format->kind == PointFileKind::LeicaGsi) {
+        note = QStringLiteral("Leica GSI: номер точки из слова 11, Y из 81, X из 82, отметка из 83, код из 71.");
     } else if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
         note = QStringLiteral("Порядок столбцов взят из заголовка файла.");
     }
@@ -398,6 +409,8 @@ void PointFormatDialog::settingsChanged()
     if (applying_)
         return;
     std::optional<std::vector<ColumnRole>> columns = parseColumnOrder(orderLetters(orderEdit_->text()));
+    if (gsi_)
+        columns.emplace();
     if (!columns) {
         // No reading for a refused order: the last reading stays in sight
         // while the user types on.
@@ -412,6 +425,11 @@ void PointFormatDialog::settingsChanged()
     format.decimalMark = static_cast<DecimalMark>(markCombo_->currentData().toInt());
     format.firstDataLine = static_cast<std::size_t>(firstLineSpin_->value() - 1);
     format.columns = std::move(*columns);
+    if (gsi_) {
+        format = PointFileFormat{};
+        format.kind = PointFileKind::LeicaGsi;
+        format.firstDataLine = 0;
+    }
     format_ = format;
     if (readFormat_ == format) {
         showReading();
@@ -521,6 +539,8 @@ void PointFormatDialog::showReading()
                          .arg(reading_.commentLines)
                          .arg(reading_.blankLines)
                          .arg(reading_.badLineCount);
+    if (reading_.otherLines > 0)
+        counts += QStringLiteral(". Строк без координат: %1").arg(reading_.otherLines);
     if (reading_.badLines.size() < reading_.badLineCount)
         counts += QStringLiteral(" (показаны первые %1)").arg(badShown);
     countsLabel_->setText(counts + QLatin1Char('.'));
@@ -614,6 +634,17 @@ QString detectionProblemText(const DetectionProblem& problem)
         return QStringLiteral("по строке %1 не понять, что в каком столбце: задайте порядок").arg(problem.line + 1);
     case Kind::NothingFits:
         return QStringLiteral("ни один разделитель не даёт строкам точек одинаковых полей с тремя числами");
+    case Kind::GsiMixed:
+        return QStringLiteral("строка %1 — слова GSI, строка %2 — нет: файл GSI должен быть им целиком")
+            .arg(problem.line + 1)
+            .arg(problem.otherLine + 1);
+    case Kind::GsiUnit:
+        return QStringLiteral("в строке %1 координата в %2, такие единицы программа не читает: «%3»")
+            .arg(problem.line + 1)
+            .arg(problem.text == "1" || problem.text == "7" ? QStringLiteral("футах")
+                                                            : QStringLiteral("единицах «%1»").arg(displayText(problem.text)))
+            .arg(displayText(problem.otherText));
+    case Kind::NoGsi: return QStringLiteral("в файле нет строк GSI");
     }
     return {};
 }
@@ -626,6 +657,10 @@ QString badLineReason(const BadLine& line)
     case BadLine::Fault::NoNumber: {
         return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), columnName(line.role));
     }
+    case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(displayText(line.field));
+    case BadLine::Fault::GsiMissing:
+        return QStringLiteral("нет слова %1")
+            .arg(line.role == ColumnRole::Easting ? 81 : line.role == ColumnRole::Northing ? 82 : 83);
     case BadLine::Fault::NotAsEver: break;
     }
     return QStringLiteral("строка не оканчивается тремя числами");

@@ -34,6 +34,7 @@ struct ReadingSummary {
     std::size_t preambleLines = 0;
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
+    std::size_t otherLines = 0;
 };
 
 // "Формат файла точек": the format detection found (or a default), shown
@@ -99,6 +100,8 @@ private:
     std::optional<PointFileFormat> readFormat_;
     ReadingSummary reading_;
     bool applying_ = false;
+    // An instrument's GSI file: its words say everything, nothing to set.
+    bool gsi_ = false;
     // One reading in the background at a time; settings changed meanwhile
     // are read when it is done.
     std::thread reader_;

@@ -49,6 +49,7 @@ void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)
     check.preambleLines = reading.preambleLines;
     check.commentLines = reading.commentLines;
     check.blankLines = reading.blankLines;
+    check.otherLines = reading.otherLines;
     check.badLines = std::move(reading.badLines);
     for (const PointRow& point : reading.points) {
         const bool first = check.points++ == 0;

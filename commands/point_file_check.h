@@ -34,6 +34,7 @@ struct PointFileCheck {
     std::size_t preambleLines = 0;
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
+    std::size_t otherLines = 0;  // an instrument's lines without coordinates
     std::vector<BadLine> badLines;
     bool skipBadLines = false;
     std::vector<DuplicateName> duplicateNames;

@@ -128,7 +128,8 @@ namespace {
 
 DetectionHints hintsOf(const PointFormatStatement& statement)
 {
-    return {statement.separator, statement.decimalMark, statement.columns, statement.firstLineIsPoint};
+    return {statement.separator, statement.decimalMark, statement.columns, statement.firstLineIsPoint,
+            statement.gsi};
 }
 
 std::string lineText(const LineList& lines, std::size_t index)

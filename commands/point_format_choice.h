@@ -45,10 +45,12 @@ struct PointFormatStatement {
     std::optional<std::vector<ColumnRole>> columns;
     bool firstLineIsPoint = false;
     bool skipBadLines = false;
+    // The file is an instrument's GSI file.
+    bool gsi = false;
 
     // A statement of the format itself: the file is read by it, whatever
     // shape it has.
-    bool statesFormat() const { return separator || decimalMark || columns || firstLineIsPoint; }
+    bool statesFormat() const { return separator || decimalMark || columns || firstLineIsPoint || gsi; }
 };
 
 // What the normalisation found worth a word, each front end in its words.

@@ -43,6 +43,7 @@ constexpr const char* UsageEnd =
     "  --decimal-comma        numbers have a decimal comma\n"
     "  --decimal-point        numbers have a decimal point\n"
     "  --first-line-is-point  the first line is a point, not a header\n"
+    "  --format gsi           the file is Leica GSI (GSI-8 or GSI-16), as found anyway\n"
     "  --skip-bad-lines       leave out lines that are no points (they are listed);\n"
     "                         without it a file with bad lines is not converted\n"
     "  --check                only read each file and report what was found;\n"
@@ -299,8 +300,10 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
                 << "name X Y Z\n";
         out << file << ": " << countText(static_cast<std::size_t>(found.points), "point") << ", "
             << countText(found.preambleLines, "preamble line") << ", " << countText(found.commentLines, "comment line")
-            << ", " << countText(found.blankLines, "blank line") << ", " << countText(found.badLines.size(), "bad line")
-            << '\n';
+            << ", " << countText(found.blankLines, "blank line") << ", " << countText(found.badLines.size(), "bad line");
+        if (found.otherLines > 0)
+            out << ", " << countText(found.otherLines, "line") << " without coordinates";
+        out << '\n';
         if (found.points > 0)
             out << file << ": " << rangeText("X", found.x) << ", " << rangeText("Y", found.y) << ", "
                 << rangeText("Z", found.z) << '\n';
@@ -402,6 +405,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 return usageError("--order: '" + formatValue
                                   + "' is no column order: letters P N E Z D and -, each of N, E, Z once");
             statement.columns = std::move(columns);
+            continue;
+        }
+        if (takesValue(args, i, "--format", formatValue)) {
+            if (formatValue != "gsi")
+                return usageError("--format: '" + formatValue + "' is no format this program names; gsi is");
+            statement.gsi = true;
             continue;
         }
         if (takesValue(args, i, "--separator", formatValue)) {

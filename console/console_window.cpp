@@ -42,6 +42,8 @@ constexpr std::size_t ListedLines = 50;
 
 std::string formatDescription(const PointFileFormat& format)
 {
+    if (format.kind == PointFileKind::LeicaGsi)
+        return "Leica GSI";
     return "separator " + std::string(separatorName(format.separator)) + ", decimal "
            + (format.decimalMark == DecimalMark::Comma ? "comma" : "point") + ", columns "
            + columnOrderText(format.columns) + ", points from line " + std::to_string(format.firstDataLine + 1);

@@ -29,11 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvala::PointFileFormat& format = *detection.format;
     check(format.firstDataLine < lines.size(), "the first point line lies past the file");
     const korvala::PointFileReading reading = korvala::readPointFile(lines, format);
-    check(reading.preambleLines + reading.blankLines + reading.commentLines + reading.points.size()
-                  + reading.badLines.size()
+    check(reading.preambleLines + reading.blankLines + reading.commentLines + reading.otherLines
+                  + reading.points.size() + reading.badLines.size()
               == lines.size(),
           "a line is counted twice or not at all");
-    check(!reading.points.empty(), "a detected format reads no point");
+    // A GSI file is told by its words, points or none.
+    check(format.kind == korvala::PointFileKind::LeicaGsi || !reading.points.empty(),
+          "a detected format reads no point");
     for (const korvala::PointRow& point : reading.points)
         check(point.line >= format.firstDataLine && point.line < lines.size(), "a point from outside the file");
     return 0;

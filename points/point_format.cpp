@@ -1,5 +1,6 @@
 #include "points/point_format.h"
 
+#include "points/gsi.h"
 #include "points/reverse_words.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
@@ -598,6 +599,14 @@ std::string DetectionProblem::english() const
     case Kind::ColumnsUnknown: return "the columns cannot be told from " + lineText(line) + ": give their order";
     case Kind::NothingFits:
         return "no separator gives every point line the same fields with three numbers among them";
+    case Kind::NoGsi: return "the file holds no GSI lines";
+    case Kind::GsiMixed:
+        return lineText(line) + " holds GSI words, " + lineText(otherLine)
+               + " does not: a file is GSI throughout or not at all";
+    case Kind::GsiUnit:
+        return lineText(line) + " gives a coordinate in "
+               + (text == "1" || text == "7" ? std::string("feet") : "unit " + text)
+               + ", which this program does not read: \"" + otherText + "\"";
     }
     return {};
 }
@@ -605,6 +614,25 @@ std::string DetectionProblem::english() const
 FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints)
 {
     FormatDetection detection;
+    // An instrument's file is told by its words alone.
+    const GsiDetection gsi = detectGsi(lines);
+    if (gsi.problem.kind != DetectionProblem::Kind::None) {
+        detection.why = gsi.problem;
+        detection.problem = detection.why.english();
+        return detection;
+    }
+    if (gsi.gsi) {
+        PointFileFormat format;
+        format.kind = PointFileKind::LeicaGsi;
+        format.firstDataLine = 0;
+        detection.format = std::move(format);
+        return detection;
+    }
+    if (hints.gsi) {
+        detection.why.kind = DetectionProblem::Kind::NoGsi;
+        detection.problem = detection.why.english();
+        return detection;
+    }
     std::size_t start = 0;
     std::optional<FieldSeparator> forced;
     if (!lines.empty() && lowerCase(std::string_view(lines[0]).substr(0, 4)) == "sep=") {
@@ -725,6 +753,8 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
 
 PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format)
 {
+    if (format.kind == PointFileKind::LeicaGsi)
+        return readGsiFile(lines);
     PointFileReading reading;
     const bool grouping = allowsGrouping(format.separator);
     const auto roleAt = [&](ColumnRole role) {

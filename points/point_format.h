@@ -22,6 +22,9 @@ enum class ColumnRole { Name, Northing, Easting, Elevation, Code, Ignored };
 
 // How a point file is read: what detection decides, shown to the user, who
 // may change any of it. The reader takes nothing else.
+// Fields of text, or the words of an instrument's GSI file.
+enum class PointFileKind { Delimited, LeicaGsi };
+
 struct PointFileFormat {
     FieldSeparator separator = FieldSeparator::Whitespace;
     DecimalMark decimalMark = DecimalMark::Point;
@@ -29,6 +32,8 @@ struct PointFileFormat {
     std::size_t firstDataLine = 1;
     // Role of each field of a point line, by position.
     std::vector<ColumnRole> columns;
+    // A GSI file has its words in place of all the above.
+    PointFileKind kind = PointFileKind::Delimited;
 
     friend bool operator==(const PointFileFormat&, const PointFileFormat&) = default;
 };
@@ -82,6 +87,9 @@ struct DetectionProblem {
         HeaderOverText,  // the header names `column` `role`, `line` has no number there
         ColumnsUnknown,  // `line` does not tell its columns
         NothingFits,
+        GsiMixed,  // `line` is GSI, `otherLine` is not
+        GsiUnit,   // `line` has a coordinate in unit `text`, feet or unknown
+        NoGsi,     // GSI was stated, but no line is
     };
     Kind kind = Kind::None;
     std::size_t line = 0;  // 0-based
@@ -117,6 +125,8 @@ struct DetectionHints {
     std::optional<std::vector<ColumnRole>> columns;
     // The first line (after a "sep=" line) is a point, not a header.
     bool firstLineIsPoint = false;
+    // The file is an instrument's GSI file.
+    bool gsi = false;
 };
 
 // Detection looks at the lines up to this many from the start: enough for
@@ -141,6 +151,8 @@ struct BadLine {
         NotAsEver,  // the line does not end in three numbers
         Fields,     // `fields` fields, `expected` expected
         NoNumber,   // `field`, in the column of `role`, is no number
+        GsiWord,    // `field` is no GSI word
+        GsiMissing, // a GSI line with coordinates lacks that of `role`
     };
 
     std::size_t line;  // 0-based
@@ -164,6 +176,9 @@ struct PointFileReading {
     std::size_t preambleLines = 0;
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
+    // Lines of an instrument file without coordinates: station set-ups,
+    // angles, remarks.
+    std::size_t otherLines = 0;
     std::vector<DuplicateName> duplicateNames;
 };
 

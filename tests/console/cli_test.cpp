@@ -324,6 +324,7 @@ TEST(cli_test, refuses_format_options_it_cannot_take)
         {{"--separator", "colon", "p.txt"}, "--separator: 'colon' is none of space, tab, semicolon, comma, pipe"},
         {{"--decimal-comma", "--decimal-point", "p.txt"}, "--decimal-comma and --decimal-point exclude each other"},
         {{"--check"}, "no point file given"},
+        {{"--format", "csv", "p.txt"}, "--format: 'csv' is no format this program names; gsi is"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);

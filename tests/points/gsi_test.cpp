@@ -1,0 +1,124 @@
+#include "points/gsi.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvala {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& lines)
+{
+    return {lines.begin(), lines.end()};
+}
+
+// One point line in every unit, sign and word length, and the name and
+// code as the words hold them.
+TEST(gsi_test, reads_points_in_every_unit_and_both_word_lengths)
+{
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* name;
+        double x, y, z;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"GSI-8 in millimetres", "110001+0000A101 81..00+05158360 82..00+61234560 83..00+00001234 ", "A101", 61234.56,
+         5158.36, 1.234, ""},
+        {"tenths of a millimetre, negative easting",
+         "110002+00000012 81..06-51583601 82..06+61234560 83..06+00012345", "12", 6123.456, -5158.3601, 1.2345, ""},
+        {"hundredths of a millimetre", "110003+00000000 81..08+00000001 82..08-12345678 83..08+00100000", "0",
+         -123.45678, 0.00001, 1, ""},
+        {"GSI-16 with a code",
+         "*110004+000000000000B202 81..00+0000000005158360 82..00+0000000061234560 83..00-0000000000001234 "
+         "71....+00000000000fence",
+         "B202", 61234.56, 5158.36, -1.234, "fence"},
+        {"words in any order, others among them",
+         "21.324+09000000 83..00+00001000 82..00+00002000 110005+00000P-7 81..00+00003000 87..10+00001500", "P-7", 2,
+         3, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> lines = {c.line};
+        const PointFileReading reading = readGsiFile(viewsOf(lines));
+        ASSERT_EQ(reading.points.size(), 1u);
+        const PointRow& p = reading.points[0];
+        EXPECT_EQ(p.name, c.name);
+        EXPECT_DOUBLE_EQ(p.x, c.x);
+        EXPECT_DOUBLE_EQ(p.y, c.y);
+        EXPECT_DOUBLE_EQ(p.z, c.z);
+        EXPECT_EQ(p.code, c.code);
+    }
+}
+
+// Station set-ups, angles and remarks are counted, not points; a malformed
+// word or a missing coordinate makes a bad line with its number.
+TEST(gsi_test, counts_lines_without_coordinates_and_names_bad_lines)
+{
+    const std::vector<std::string> lines = {
+        "410001+00000000 42....+0000JOB1 ",
+        "110002+0000ST01 84..00+00000000 85..00+00000000 86..00+00001500 ",
+        "110003+000000P1 21.324+09000000 22.324+09000000 ",
+        "110004+000000P2 81..00+00001000 82..00+00002000 83..00+00003000 ",
+        "",
+        "110005+000000P3 81..00+0000x000 82..00+00002000 83..00+00003000 ",
+        "110006+000000P4 81..00+00001000 82..00+00002000 ",
+        "110007+000000P5 81..00+00001000 82.00+00002000 83..00+00003000 ",
+        "110008+000000P2 81..00+00001000 82..00+00002000 83..00+00003000",
+    };
+    const PointFileReading reading = readGsiFile(viewsOf(lines));
+    EXPECT_EQ(reading.otherLines, 3u);
+    EXPECT_EQ(reading.blankLines, 1u);
+    ASSERT_EQ(reading.points.size(), 2u);
+    EXPECT_EQ(reading.points[0].line, 3u);
+    ASSERT_EQ(reading.badLines.size(), 3u);
+    EXPECT_EQ(reading.badLines[0].line, 5u);
+    EXPECT_EQ(reading.badLines[0].reason, "\"81..00+0000x000\" is no GSI word");
+    EXPECT_EQ(reading.badLines[1].reason, "word 83 missing");
+    EXPECT_EQ(reading.badLines[2].reason, "\"82.00+00002000\" is no GSI word");
+    ASSERT_EQ(reading.duplicateNames.size(), 1u);
+    EXPECT_THAT(reading.duplicateNames[0].lines, ElementsAre(3u, 8u));
+}
+
+// A file is GSI throughout, in units this program reads, or it is refused
+// naming the lines; lines of stars or other text make no GSI file.
+TEST(gsi_test, tells_gsi_files_and_refuses_mixed_ones_and_feet)
+{
+    const std::string point = "110001+000000P1 81..00+00001000 82..00+00002000 83..00+00003000";
+    struct Case {
+        std::vector<std::string> lines;
+        bool gsi;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{point, "", "*110002+00000000000000P2 81..00+0000000000001000 82..00+0000000000002000 83..00+0000000000003000"},
+         true, ""},
+        {{"Name X Y Z", "P1 1 2 3"}, false, ""},
+        {{"***** job 17 *****", "P1;1;2;3"}, false, ""},
+        {{point, "P2 1 2 3"}, false, "line 1 holds GSI words, line 2 does not: a file is GSI throughout or not at all"},
+        {{point, "110002+000000P2 81..01+00001000 82..01+00002000 83..01+00003000"}, false,
+         "line 2 gives a coordinate in feet, which this program does not read: \"81..01+00001000\""},
+        {{"110002+000000P2 81..07+00001000 82..07+00002000 83..07+00003000"}, false,
+         "line 1 gives a coordinate in feet, which this program does not read: \"81..07+00001000\""},
+        {{"110002+000000P2 81..03+00001000 82..00+00002000 83..00+00003000"}, false,
+         "line 1 gives a coordinate in unit 3, which this program does not read: \"81..03+00001000\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0] + " / " + c.lines[1 % c.lines.size()]);
+        const GsiDetection found = detectGsi(viewsOf(c.lines));
+        EXPECT_EQ(found.gsi, c.gsi);
+        EXPECT_EQ(found.problem.english(), c.problem);
+        const FormatDetection detection = detectPointFileFormat(c.lines);
+        EXPECT_EQ(detection.format && detection.format->kind == PointFileKind::LeicaGsi, c.gsi);
+        if (!c.problem.empty())
+            EXPECT_EQ(detection.problem, c.problem);
+    }
+}
+
+}  // namespace
+}  // namespace korvala
