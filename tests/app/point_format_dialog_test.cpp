@@ -368,6 +368,34 @@ private slots:
         QCOMPARE(choice->skipBadLines, skip);
     }
 
+    // An instrument's file: its words say all, nothing to set; the station
+    // line is counted, the points shown.
+    void shows_a_gsi_file_with_nothing_to_set()
+    {
+        Question file(QStringLiteral("110001+0000ST01 84..00+00000000 85..00+00000000 86..00+00001500\n"
+                                     "110002+0000A101 81..00+05158360 82..00+61234560 83..00+00001234\n"
+                                     "*110003+000000000000B202 81..06-0000000051583601 82..00+0000000061234560 "
+                                     "83..00+0000000000001234 71....+00000000000fence"));
+        PointFormatDialogAnswers answers;
+        QString note, counts;
+        QStringList points;
+        bool settable = false;
+        answers.answerWith(QStringLiteral("ОК"), [&](PointFormatDialog& dialog) {
+            note = control<QLabel>(dialog, "problem")->text();
+            for (const char* setting : {"separator", "decimalMark", "firstDataLine", "columnOrder"})
+                settable = settable || control<QWidget>(dialog, setting)->isEnabled();
+            points = rowsOf(control<QTableWidget>(dialog, "points"));
+            counts = control<QLabel>(dialog, "counts")->text();
+        });
+        const std::optional<PointFormatChoice> choice = korvala::askPointFormat(nullptr, file.question);
+        QVERIFY(choice);
+        QCOMPARE(choice->format.kind, korvala::PointFileKind::LeicaGsi);
+        QVERIFY2(note.startsWith(QStringLiteral("Leica GSI")), qPrintable(note));
+        QVERIFY(!settable);
+        QCOMPARE(points, (QStringList{"A101|61234.560|5158.360|1.234|", "B202|61234.560|-5158.360|1.234|fence"}));
+        QVERIFY2(counts.contains(QStringLiteral("Строк без координат: 1")), qPrintable(counts));
+    }
+
     void ok_gives_the_changed_format()
     {
         Question file(SemicolonFile);
