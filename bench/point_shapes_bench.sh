@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# korvala-cli on the same points in two shapes: the program's own (a header,
-# then "name X Y Z") and an Excel export in a Russian locale (semicolons,
-# decimal commas, a header of column names). Both must give the same list
-# and drawing; the second may take at most 1.5 times as long.
+# korvala-cli on the same points in three shapes: the program's own (a
+# header, then "name X Y Z"), an Excel export in a Russian locale
+# (semicolons, decimal commas, a header of column names) and a total
+# station's Leica GSI-16 job in millimetres. All must give the same list and
+# drawing; the others may take at most 1.5 times as long as the own shape.
 #   bench/point_shapes_bench.sh <build dir> [runs]   (target korvala-cli built)
 #   POINTS="100000" bench/point_shapes_bench.sh ...   other sizes
 # Prints a markdown table: median elapsed time of `runs` runs (default 5,
@@ -26,9 +27,20 @@ for n in ${POINTS:-1000000}; do
     /usr/bin/python3 "$here/make_points.py" own.txt "$n"
     # The same points as Excel saves them with a Russian locale.
     { printf 'Имя;X;Y;Z\r\n'; tail -n +2 own.txt | tr ' .' ';,' | sed 's/$/\r/'; } > excel.txt
-    for shape in own excel; do : > "$shape.times"; echo 0 > "$shape.peak"; done
+    # And as the instrument writes them: GSI-16 words, millimetres.
+    tail -n +2 own.txt | awk '
+        function padded(v) { while (length(v) < 16) v = "0" v; return v }
+        function word(id, v,   sign) {
+            sign = "+"
+            if (substr(v, 1, 1) == "-") { sign = "-"; v = substr(v, 2) }
+            sub(/\./, "", v)
+            return id "..00" sign padded(v)
+        }
+        { printf "*11%04d+%s %s %s %s \r\n", NR % 10000, padded($1), word(81, $3), word(82, $2), word(83, $4) }' > gsi.txt
+    shapes="own excel gsi"
+    for shape in $shapes; do : > "$shape.times"; echo 0 > "$shape.peak"; done
     for ((r = 0; r < runs; r++)); do
-        for shape in own excel; do
+        for shape in $shapes; do
             rm -rf run && mkdir run && cp "$shape.txt" run/pts.txt
             sync
             /usr/bin/python3 "$here/timed.py" time.txt /dev/null "$cli" run/pts.txt
@@ -38,18 +50,21 @@ for n in ${POINTS:-1000000}; do
             mv run/pts.txt "$shape.list"
             mv run/pts.txt.dxf "$shape.dxf"
         done
-        cmp -s own.list excel.list || { echo "the lists differ" >&2; exit 1; }
-        cmp -s own.dxf excel.dxf || { echo "the drawings differ" >&2; exit 1; }
+        for shape in excel gsi; do
+            cmp -s own.list "$shape.list" || { echo "the lists of $shape and own differ" >&2; exit 1; }
+            cmp -s own.dxf "$shape.dxf" || { echo "the drawings of $shape and own differ" >&2; exit 1; }
+        done
     done
     own=$(median < own.times)
-    excel=$(median < excel.times)
-    for shape in own excel; do
+    for shape in $shapes; do
         t=$(median < "$shape.times")
         printf '| %s | %s | %.3f | %s | %.0f |\n' "$n" "$shape" "$t" \
             "$(awk -v a="$t" -v b="$own" 'BEGIN { printf "%.2f", a / b }')" \
             "$(awk -v k="$(cat "$shape.peak")" 'BEGIN { print k / 1024 }')"
     done
-    awk -v a="$excel" -v b="$own" 'BEGIN { exit !(a <= 1.5 * b) }' \
-        || { echo "the Excel shape took more than 1.5 times as long" >&2; exit 1; }
+    for shape in excel gsi; do
+        awk -v a="$(median < "$shape.times")" -v b="$own" 'BEGIN { exit !(a <= 1.5 * b) }' \
+            || { echo "the $shape shape took more than 1.5 times as long" >&2; exit 1; }
+    done
     rm -rf run ./*.txt ./*.list ./*.dxf ./*.times ./*.peak
 done
