@@ -188,7 +188,8 @@ PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidge
     buildWidgets(question);
     applyFormat(start);
     if (gsi_) {
-        for (QWidget* setting : std::initializer_list<QWidget*>{separatorCombo_, markCombo_, firstLineSpin_, orderEdit_})
+        for (QWidget* setting :
+             std::initializer_list<QWidget*>{separatorCombo_, markCombo_, firstLineSpin_, orderEdit_})
             setting->setEnabled(false);
         for (QComboBox* combo : roleCombos_)
             combo->setEnabled(false);
@@ -641,8 +642,9 @@ QString detectionProblemText(const DetectionProblem& problem)
     case Kind::GsiUnit:
         return QStringLiteral("в строке %1 координата в %2, такие единицы программа не читает: «%3»")
             .arg(problem.line + 1)
-            .arg(problem.text == "1" || problem.text == "7" ? QStringLiteral("футах")
-                                                            : QStringLiteral("единицах «%1»").arg(displayText(problem.text)))
+            .arg(problem.text == "1" || problem.text == "7"
+                     ? QStringLiteral("футах")
+                     : QStringLiteral("единицах «%1»").arg(displayText(problem.text)))
             .arg(displayText(problem.otherText));
     case Kind::NoGsi: return QStringLiteral("в файле нет строк GSI");
     }
@@ -652,15 +654,16 @@ QString detectionProblemText(const DetectionProblem& problem)
 QString badLineReason(const BadLine& line)
 {
     switch (line.fault) {
-    case BadLine::Fault::Fields:
-        return QStringLiteral("полей %1, ожидалось %2").arg(line.fields).arg(line.expected);
+    case BadLine::Fault::Fields: return QStringLiteral("полей %1, ожидалось %2").arg(line.fields).arg(line.expected);
     case BadLine::Fault::NoNumber: {
         return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), columnName(line.role));
     }
     case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(displayText(line.field));
     case BadLine::Fault::GsiMissing:
         return QStringLiteral("нет слова %1")
-            .arg(line.role == ColumnRole::Easting ? 81 : line.role == ColumnRole::Northing ? 82 : 83);
+            .arg(line.role == ColumnRole::Easting    ? 81
+                 : line.role == ColumnRole::Northing ? 82
+                                                     : 83);
     case BadLine::Fault::NotAsEver: break;
     }
     return QStringLiteral("строка не оканчивается тремя числами");

@@ -128,8 +128,7 @@ namespace {
 
 DetectionHints hintsOf(const PointFormatStatement& statement)
 {
-    return {statement.separator, statement.decimalMark, statement.columns, statement.firstLineIsPoint,
-            statement.gsi};
+    return {statement.separator, statement.decimalMark, statement.columns, statement.firstLineIsPoint, statement.gsi};
 }
 
 std::string lineText(const LineList& lines, std::size_t index)

@@ -300,7 +300,8 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
                 << "name X Y Z\n";
         out << file << ": " << countText(static_cast<std::size_t>(found.points), "point") << ", "
             << countText(found.preambleLines, "preamble line") << ", " << countText(found.commentLines, "comment line")
-            << ", " << countText(found.blankLines, "blank line") << ", " << countText(found.badLines.size(), "bad line");
+            << ", " << countText(found.blankLines, "blank line") << ", "
+            << countText(found.badLines.size(), "bad line");
         if (found.otherLines > 0)
             out << ", " << countText(found.otherLines, "line") << " without coordinates";
         out << '\n';

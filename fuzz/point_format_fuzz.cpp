@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvala::PointFileFormat& format = *detection.format;
     check(format.firstDataLine < lines.size(), "the first point line lies past the file");
     const korvala::PointFileReading reading = korvala::readPointFile(lines, format);
-    check(reading.preambleLines + reading.blankLines + reading.commentLines + reading.otherLines
-                  + reading.points.size() + reading.badLines.size()
+    check(reading.preambleLines + reading.blankLines + reading.commentLines + reading.otherLines + reading.points.size()
+                  + reading.badLines.size()
               == lines.size(),
           "a line is counted twice or not at all");
     // A GSI file is told by its words, points or none.

@@ -37,21 +37,12 @@ bool parseWord(std::string_view word, GsiWord& out)
 }
 
 // The words of a line, after a '*' of GSI-16.
-template <typename Visit> void forEachWord(std::string_view line, Visit visit)
+template <typename Visit> void forEachGsiWord(std::string_view line, Visit visit)
 {
     line = stripSeparators(line);
     if (!line.empty() && line[0] == '*')
         line.remove_prefix(1);
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    for (;;) {
-        p = skipSeparators(p, end);
-        if (p == end)
-            return;
-        const char* const start = p;
-        p = findSeparator(p, end);
-        visit(std::string_view(start, static_cast<std::size_t>(p - start)));
-    }
+    forEachWord(line, visit);
 }
 
 bool isCoordinateWord(int index)
@@ -91,8 +82,8 @@ bool isGsiLine(std::string_view line)
     line = stripSeparators(line);
     if (!line.empty() && line[0] == '*')
         line.remove_prefix(1);
-    const std::string_view first = line.substr(0, static_cast<std::size_t>(
-                                                      findSeparator(line.data(), line.data() + line.size()) - line.data()));
+    const std::string_view first =
+        line.substr(0, static_cast<std::size_t>(findSeparator(line.data(), line.data() + line.size()) - line.data()));
     GsiWord word;
     return parseWord(first, word);
 }
@@ -114,7 +105,7 @@ GsiDetection detectGsi(std::span<const std::string_view> lines)
             gsi = i;
         // Units are those of the job: one in feet is refused whole.
         bool refused = false;
-        forEachWord(lines[i], [&](std::string_view text) {
+        forEachGsiWord(lines[i], [&](std::string_view text) {
             GsiWord word;
             if (refused || !parseWord(text, word) || !isCoordinateWord(word.index) || unitsPerMetre(word.unit) != 0)
                 return;
@@ -152,7 +143,7 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
         bool seen[3] = {};
         std::string_view malformed;
         bool badUnit = false;
-        forEachWord(lines[i], [&](std::string_view text) {
+        forEachGsiWord(lines[i], [&](std::string_view text) {
             GsiWord word;
             if (!malformed.empty())
                 return;

@@ -196,16 +196,7 @@ public:
             owned_ = splitFields(line, separator);
             fields_.assign(owned_.begin(), owned_.end());
         } else if (separator == FieldSeparator::Whitespace) {
-            const char* p = line.data();
-            const char* const end = p + line.size();
-            for (;;) {
-                p = skipSeparators(p, end);
-                if (p == end)
-                    break;
-                const char* const start = p;
-                p = findSeparator(p, end);
-                fields_.emplace_back(start, static_cast<std::size_t>(p - start));
-            }
+            forEachWord(line, [&](std::string_view word) { fields_.push_back(word); });
         } else {
             const char byte = separatorByte(separator);
             std::size_t at = 0;
@@ -335,8 +326,7 @@ std::vector<std::pair<FieldSeparator, DecimalMark>> candidates(std::optional<Fie
 
 // Roles from a header line: only when it names all three coordinates, each
 // once; a header that names some but no elevation says the file has none.
-std::optional<std::vector<ColumnRole>> rolesFromHeader(const std::vector<std::string>& cells,
-                                                       DetectionProblem& problem)
+std::optional<std::vector<ColumnRole>> rolesFromHeader(const std::vector<std::string>& cells, DetectionProblem& problem)
 {
     std::vector<ColumnRole> roles(cells.size(), ColumnRole::Ignored);
     bool named[6] = {};
@@ -597,8 +587,7 @@ std::string DetectionProblem::english() const
         return "the header names column " + std::to_string(column + 1) + " " + roleLabel(role) + ", but "
                + lineText(line) + " has no number there";
     case Kind::ColumnsUnknown: return "the columns cannot be told from " + lineText(line) + ": give their order";
-    case Kind::NothingFits:
-        return "no separator gives every point line the same fields with three numbers among them";
+    case Kind::NothingFits: return "no separator gives every point line the same fields with three numbers among them";
     case Kind::NoGsi: return "the file holds no GSI lines";
     case Kind::GsiMixed:
         return lineText(line) + " holds GSI words, " + lineText(otherLine)

@@ -148,11 +148,11 @@ struct PointRow {
 struct BadLine {
     // What is wrong, for a front end that words it in its own language.
     enum class Fault {
-        NotAsEver,  // the line does not end in three numbers
-        Fields,     // `fields` fields, `expected` expected
-        NoNumber,   // `field`, in the column of `role`, is no number
-        GsiWord,    // `field` is no GSI word
-        GsiMissing, // a GSI line with coordinates lacks that of `role`
+        NotAsEver,   // the line does not end in three numbers
+        Fields,      // `fields` fields, `expected` expected
+        NoNumber,    // `field`, in the column of `role`, is no number
+        GsiWord,     // `field` is no GSI word
+        GsiMissing,  // a GSI line with coordinates lacks that of `role`
     };
 
     std::size_t line;  // 0-based

@@ -47,4 +47,19 @@ inline std::string_view stripSeparators(std::string_view text)
     return text;
 }
 
+// Calls `visit(word)` for every run of bytes between separators.
+template <typename Visit> void forEachWord(std::string_view text, Visit visit)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (;;) {
+        p = skipSeparators(p, end);
+        if (p == end)
+            return;
+        const char* const start = p;
+        p = findSeparator(p, end);
+        visit(std::string_view(start, static_cast<std::size_t>(p - start)));
+    }
+}
+
 }  // namespace korvala

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -30,8 +29,8 @@ TEST(gsi_test, reads_points_in_every_unit_and_both_word_lengths)
     const Case cases[] = {
         {"GSI-8 in millimetres", "110001+0000A101 81..00+05158360 82..00+61234560 83..00+00001234 ", "A101", 61234.56,
          5158.36, 1.234, ""},
-        {"tenths of a millimetre, negative easting",
-         "110002+00000012 81..06-51583601 82..06+61234560 83..06+00012345", "12", 6123.456, -5158.3601, 1.2345, ""},
+        {"tenths of a millimetre, negative easting", "110002+00000012 81..06-51583601 82..06+61234560 83..06+00012345",
+         "12", 6123.456, -5158.3601, 1.2345, ""},
         {"hundredths of a millimetre", "110003+00000000 81..08+00000001 82..08-12345678 83..08+00100000", "0",
          -123.45678, 0.00001, 1, ""},
         {"GSI-16 with a code",
@@ -39,8 +38,8 @@ TEST(gsi_test, reads_points_in_every_unit_and_both_word_lengths)
          "71....+00000000000fence",
          "B202", 61234.56, 5158.36, -1.234, "fence"},
         {"words in any order, others among them",
-         "21.324+09000000 83..00+00001000 82..00+00002000 110005+00000P-7 81..00+00003000 87..10+00001500", "P-7", 2,
-         3, 1, ""},
+         "21.324+09000000 83..00+00001000 82..00+00002000 110005+00000P-7 81..00+00003000 87..10+00001500", "P-7", 2, 3,
+         1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,16 +95,21 @@ TEST(gsi_test, tells_gsi_files_and_refuses_mixed_ones_and_feet)
         std::string problem;
     };
     const Case cases[] = {
-        {{point, "", "*110002+00000000000000P2 81..00+0000000000001000 82..00+0000000000002000 83..00+0000000000003000"},
-         true, ""},
+        {{point, "",
+          "*110002+00000000000000P2 81..00+0000000000001000 82..00+0000000000002000 83..00+0000000000003000"},
+         true,
+         ""},
         {{"Name X Y Z", "P1 1 2 3"}, false, ""},
         {{"***** job 17 *****", "P1;1;2;3"}, false, ""},
         {{point, "P2 1 2 3"}, false, "line 1 holds GSI words, line 2 does not: a file is GSI throughout or not at all"},
-        {{point, "110002+000000P2 81..01+00001000 82..01+00002000 83..01+00003000"}, false,
+        {{point, "110002+000000P2 81..01+00001000 82..01+00002000 83..01+00003000"},
+         false,
          "line 2 gives a coordinate in feet, which this program does not read: \"81..01+00001000\""},
-        {{"110002+000000P2 81..07+00001000 82..07+00002000 83..07+00003000"}, false,
+        {{"110002+000000P2 81..07+00001000 82..07+00002000 83..07+00003000"},
+         false,
          "line 1 gives a coordinate in feet, which this program does not read: \"81..07+00001000\""},
-        {{"110002+000000P2 81..03+00001000 82..00+00002000 83..00+00003000"}, false,
+        {{"110002+000000P2 81..03+00001000 82..00+00002000 83..00+00003000"},
+         false,
          "line 1 gives a coordinate in unit 3, which this program does not read: \"81..03+00001000\""},
     };
     for (const Case& c : cases) {
