@@ -68,9 +68,9 @@ void closingSteps(WindowModel& window, const std::string& workingName, std::int6
 }
 
 // The three passes over the file as it always was read.
-CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& files, const WorkingCopy& copy,
-                              std::vector<BadLine> knownBadLines)
+CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& files, ReadingPlan& plan)
 {
+    const WorkingCopy& copy = plan.copy;
     const std::string source = window.sourceFileName();
     // A failed copy ends the command here: the passes must never run on a
     // truncated or an earlier list and save it over the user's file.
@@ -82,11 +82,6 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
         window.showMessage("В каталоге нет файла MCK742");
         return CommandResult::stopped();
     }
-    // While the log still holds the point file.
-    PointFileWarnings warnings;
-    warnings.duplicateNames = duplicateNamesAsEver(window.logLines(), copy.firstLineIsPoint);
-    warnings.skippedLines = copy.skipped;
-
     window.reportStage(Stage::Normalising);
     const NormalisationResult normalised = NormalisePointFile(
         files, !windows1251, [&] { window.clearLog(); },
@@ -96,12 +91,15 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
         try {
             std::rethrow_exception(normalised.failure);
         } catch (EPointInputError& error) {
-            if (!knownBadLines.empty())
-                error.setBadLines(std::move(knownBadLines));
+            if (!plan.knownBadLines.empty())
+                error.setBadLines(std::move(plan.knownBadLines));
             throw;
         }
     }
 
+    PointFileWarnings warnings;
+    warnings.duplicateNames = std::move(plan.duplicateNames);
+    warnings.skippedLines = copy.skipped;
     if (!warnings.empty())
         window.showWarnings(warnings);
     CommandResult result;
@@ -178,7 +176,7 @@ CommandResult normalise(WindowModel& window)
     case ReadingPlan::Way::ByFormat: return normaliseByFormat(window, files, plan.text.lines, plan.choice);
     case ReadingPlan::Way::AsEver: break;
     }
-    return normaliseAsEver(window, files, plan.copy, std::move(plan.knownBadLines));
+    return normaliseAsEver(window, files, plan);
 }
 
 }  // namespace korvala

@@ -11,34 +11,24 @@ namespace {
 
 void checkAsEver(const LineList& lines, const ReadingPlan& plan, PointFileCheck& check)
 {
-    const bool windows1251 = lines.textIsWindows1251();
     check.firstLineIsPoint = plan.copy.firstLineIsPoint;
     check.skipBadLines = !plan.copy.skipped.empty();
     check.preambleLines = check.firstLineIsPoint || lines.empty() ? 0 : 1;
-    NameCensus census;
-    std::size_t index = 0;
-    lines.forEachLine([&](std::string_view line) {
-        const std::size_t at = index++;
-        if (at == 0 && !check.firstLineIsPoint)
-            return;
-        if (stripSeparators(line).empty()) {
-            ++check.blankLines;
-            return;
-        }
-        std::string_view name;
-        double x, y, z;
-        if (!endsInThreeNumbers(line, name, x, y, z)) {
-            check.badLines.push_back({at, windows1251 ? windows1251ToUtf8(line) : std::string(line),
-                                      "the line does not end in three numbers"});
-            return;
-        }
-        const bool first = check.points++ == 0;
-        check.x.add(x, first);
-        check.y.add(y, first);
-        check.z.add(z, first);
-        census.add(name, at);
-    });
-    check.duplicateNames = census.duplicates(windows1251);
+    forEachPointLineAsEver(
+        lines, check.firstLineIsPoint,
+        [&](std::size_t, std::string_view, double x, double y, double z) {
+            const bool first = check.points++ == 0;
+            check.x.add(x, first);
+            check.y.add(y, first);
+            check.z.add(z, first);
+        },
+        [&](std::size_t index, std::string_view line) {
+            check.badLines.push_back(refusedAsEver(lines, index, line));
+            return true;
+        });
+    check.blankLines =
+        lines.size() - check.preambleLines - static_cast<std::size_t>(check.points) - check.badLines.size();
+    check.duplicateNames = plan.duplicateNames;
 }
 
 void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)

@@ -34,18 +34,10 @@ Utf8Lines utf8LinesOf(const LineList& lines)
     return out;
 }
 
-std::vector<BadLine> linesRefusedAsEver(const LineList& lines, std::size_t limit)
+BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line)
 {
-    std::vector<BadLine> refused;
-    const bool windows1251 = lines.textIsWindows1251();
-    std::size_t index = 0;
-    lines.forEachLine([&](std::string_view line) {
-        if (index++ == 0 || refused.size() >= limit || stripSeparators(line).empty() || endsInThreeNumbers(line))
-            return;
-        refused.push_back({index - 1, windows1251 ? windows1251ToUtf8(line) : std::string(line),
-                           "the line does not end in three numbers"});
-    });
-    return refused;
+    return {index, lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line),
+            "the line does not end in three numbers"};
 }
 
 bool firstLineReadsAsPoint(const LineList& lines)
@@ -98,32 +90,6 @@ bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string
                                              ColumnRole::Elevation};
 }
 
-std::vector<std::size_t> pointLinesAsEver(const LineList& lines, bool firstLineIsPoint)
-{
-    std::vector<std::size_t> points;
-    std::size_t index = 0;
-    lines.forEachLine([&](std::string_view line) {
-        if ((index > 0 || firstLineIsPoint) && !stripSeparators(line).empty())
-            points.push_back(index);
-        ++index;
-    });
-    return points;
-}
-
-std::vector<DuplicateName> duplicateNamesAsEver(const LineList& lines, bool firstLineIsPoint)
-{
-    NameCensus census;
-    census.reserve(lines.size());
-    std::size_t index = 0;
-    lines.forEachLine([&](std::string_view line) {
-        std::string_view name;
-        if ((index > 0 || firstLineIsPoint) && endsInThreeNumbers(line, &name))
-            census.add(name, index);
-        ++index;
-    });
-    return census.duplicates(lines.textIsWindows1251());
-}
-
 namespace {
 
 DetectionHints hintsOf(const PointFormatStatement& statement)
@@ -135,6 +101,14 @@ std::string lineText(const LineList& lines, std::size_t index)
 {
     const std::string_view line = lines.line(index);
     return lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line);
+}
+
+// The first line's name among the others, once the user said it is a point.
+void addFirstLine(const LineList& lines, NameCensus& census)
+{
+    std::string_view name;
+    if (endsInThreeNumbers(lines.line(0), &name))
+        census.add(name, 0);
 }
 
 }  // namespace
@@ -149,8 +123,19 @@ ReadingPlan planReading(WindowModel& window)
     };
 
     // A file of the shape the program has always read is read as ever, and
-    // so is every file where the front end reads no other shapes.
-    if (!window.readsOtherShapes() || (!stated.statesFormat() && linesRefusedAsEver(log, 1).empty())) {
+    // so is every file where the front end reads no other shapes. The names
+    // are counted on the way: the views into the log hold until the plan is
+    // made.
+    NameCensus census;
+    bool refused = false;
+    if (!stated.statesFormat()) {
+        census.reserve(log.size());
+        forEachPointLineAsEver(
+            log, false,
+            [&](std::size_t index, std::string_view name, double, double, double) { census.add(name, index); },
+            [&](std::size_t, std::string_view) { return !(refused = true); });
+    }
+    if (!window.readsOtherShapes() || (!stated.statesFormat() && !refused)) {
         if (log.size() > 0 && window.readsOtherShapes()) {
             if (std::optional<PointFileFormat> named = otherOrderNamedByHeader(lineText(log, 0))) {
                 plan.text = utf8LinesOf(log);
@@ -166,6 +151,9 @@ ReadingPlan planReading(WindowModel& window)
             }
         }
         plan.copy.firstLineIsPoint = firstLineQuestion();
+        if (plan.copy.firstLineIsPoint)
+            addFirstLine(log, census);
+        plan.duplicateNames = census.duplicates(log.textIsWindows1251());
         return plan;
     }
 
@@ -179,19 +167,31 @@ ReadingPlan planReading(WindowModel& window)
         bool asEver = detection.format && !detection.ambiguous() && isFormatAsEver(*detection.format, plan.text.lines);
         if (!detection.format) {
             // Nothing else fits, and most lines read as ever: bad lines of the
-            // old shape. Counting stops past the half.
-            const std::size_t points = pointLinesAsEver(log, false).size();
-            const std::size_t half = points / 2;
-            asEver = points > 0 && linesRefusedAsEver(log, half + 1).size() <= half;
+            // old shape.
+            std::size_t points = 0;
+            std::size_t refusedLines = 0;
+            forEachPointLineAsEver(
+                log, false, [&](std::size_t, std::string_view, double, double, double) { ++points; },
+                [&](std::size_t, std::string_view) { return ++refusedLines, true; });
+            asEver = points > 0 && refusedLines <= points;
         }
         if (asEver) {
             plan.text = {};
             plan.copy.firstLineIsPoint = firstLineQuestion();
-            std::vector<BadLine> refused = linesRefusedAsEver(log);
+            NameCensus names;
+            std::vector<BadLine> refusedLines;
+            forEachPointLineAsEver(
+                log, plan.copy.firstLineIsPoint,
+                [&](std::size_t index, std::string_view name, double, double, double) { names.add(name, index); },
+                [&](std::size_t index, std::string_view line) {
+                    refusedLines.push_back(refusedAsEver(log, index, line));
+                    return true;
+                });
+            plan.duplicateNames = names.duplicates(log.textIsWindows1251());
             if (stated.skipBadLines)
-                plan.copy.skipped = std::move(refused);
+                plan.copy.skipped = std::move(refusedLines);
             else
-                plan.knownBadLines = std::move(refused);
+                plan.knownBadLines = std::move(refusedLines);
             return plan;
         }
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "commands/point_format_choice.h"
+#include "points/normalisation.h"
 #include "points/point_format.h"
+#include "textio/line_list.h"
+#include "textio/separators.h"
 #include "textio/errors.h"
 
 #include <cstddef>
@@ -13,8 +16,6 @@
 #include <vector>
 
 namespace korvala {
-
-class LineList;
 
 // What the normalisation needs to know of a point file before it writes
 // anything: whether it has the shape the program has always read (a header
@@ -29,9 +30,30 @@ struct Utf8Lines {
 };
 Utf8Lines utf8LinesOf(const LineList& lines);
 
-// The lines after the first that do not end in three numbers, blank lines
-// aside, at most `limit` of them (text as UTF-8).
-std::vector<BadLine> linesRefusedAsEver(const LineList& lines, std::size_t limit = SIZE_MAX);
+// The point lines of a file read as ever, in order: every line but the
+// header (unless the first line is a point) and blank lines.
+// `onPoint(index, name, x, y, z)` gets those that end in three numbers,
+// `onRefused(index, line)` the others and returns whether to go on.
+template <typename OnPoint, typename OnRefused>
+void forEachPointLineAsEver(const LineList& lines, bool firstLineIsPoint, OnPoint onPoint, OnRefused onRefused)
+{
+    bool goOn = true;
+    std::size_t index = 0;
+    lines.forEachLine([&](std::string_view line) {
+        const std::size_t at = index++;
+        if (!goOn || (at == 0 && !firstLineIsPoint) || stripSeparators(line).empty())
+            return;
+        std::string_view name;
+        double x, y, z;
+        if (endsInThreeNumbers(line, name, x, y, z))
+            onPoint(at, name, x, y, z);
+        else
+            goOn = onRefused(at, line);
+    });
+}
+
+// A line the old shape refuses, its text as UTF-8.
+BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line);
 
 // The first line ends in three numbers, yet is taken for the header.
 bool firstLineReadsAsPoint(const LineList& lines);
@@ -45,14 +67,6 @@ std::optional<PointFileFormat> otherOrderNamedByHeader(std::string_view header);
 // file is of that shape, and its failures are bad lines of it. Only blank
 // lines may stand between the header and the first point.
 bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string_view>& lines);
-
-// The lines (0-based) the points of a file read as ever come from, in
-// order: every line after the header that is not blank.
-std::vector<std::size_t> pointLinesAsEver(const LineList& lines, bool firstLineIsPoint);
-
-// The names of a file read as ever (what comes before the three numbers),
-// counted for the warning.
-std::vector<DuplicateName> duplicateNamesAsEver(const LineList& lines, bool firstLineIsPoint);
 
 class WindowModel;
 
@@ -76,8 +90,9 @@ struct ReadingPlan {
     Way way = Way::AsEver;
     WorkingCopy copy;
     // AsEver: the lines the old shape refuses, for naming them all should the
-    // passes fail.
+    // passes fail, and the names more than one point has.
     std::vector<BadLine> knownBadLines;
+    std::vector<DuplicateName> duplicateNames;
     // ByFormat: the lines as UTF-8 and how to read them.
     Utf8Lines text;
     PointFormatChoice choice;
