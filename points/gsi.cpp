@@ -196,11 +196,7 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
             point.name = std::to_string(reading.points.size() + 1);
         reading.points.push_back(std::move(point));
     }
-    NameCensus census;
-    census.reserve(reading.points.size());
-    for (const PointRow& point : reading.points)
-        census.add(point.name, point.line);
-    reading.duplicateNames = census.duplicates();
+    reading.duplicateNames = duplicateNamesOf(reading.points);
     return reading;
 }
 

@@ -820,11 +820,7 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
             point.code.assign(fields[codeColumn]);
         reading.points.push_back(std::move(point));
     }
-    NameCensus census;
-    census.reserve(reading.points.size());
-    for (const PointRow& point : reading.points)
-        census.add(point.name, point.line);
-    reading.duplicateNames = census.duplicates();
+    reading.duplicateNames = duplicateNamesOf(reading.points);
     return reading;
 }
 
@@ -858,6 +854,15 @@ void NameCensus::add(std::string_view name, std::size_t line)
     // An unnamed point is no name to repeat.
     if (!name.empty())
         names_.push_back({hashOf(name), name, line});
+}
+
+std::vector<DuplicateName> duplicateNamesOf(const std::vector<PointRow>& points)
+{
+    NameCensus census;
+    census.reserve(points.size());
+    for (const PointRow& point : points)
+        census.add(point.name, point.line);
+    return census.duplicates();
 }
 
 std::vector<DuplicateName> NameCensus::duplicates(bool windows1251) const

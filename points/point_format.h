@@ -187,6 +187,9 @@ struct PointFileReading {
 PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format);
 PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format);
 
+// The names the points of a reading share, each with its lines.
+std::vector<DuplicateName> duplicateNamesOf(const std::vector<PointRow>& points);
+
 // Names more than one point has, each with the lines of its points. Names
 // are kept as views: their text must outlive the census.
 class NameCensus {
