@@ -92,11 +92,6 @@ bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string
 
 namespace {
 
-DetectionHints hintsOf(const PointFormatStatement& statement)
-{
-    return {statement.separator, statement.decimalMark, statement.columns, statement.firstLineIsPoint, statement.gsi};
-}
-
 std::string lineText(const LineList& lines, std::size_t index)
 {
     const std::string_view line = lines.line(index);
@@ -159,7 +154,7 @@ ReadingPlan planReading(WindowModel& window)
 
     plan.text = utf8LinesOf(log);
     PointFormatQuestion question{FormatQuestionReason::OtherShape, window.sourceFileName(), &plan.text.lines,
-                                 detectPointFileFormat(plan.text.lines, hintsOf(stated))};
+                                 detectPointFileFormat(plan.text.lines, stated.hints)};
     // The old shape with bad lines: it fails as it always did, now naming
     // every bad line, unless the user leaves them out.
     if (!stated.statesFormat()) {

@@ -40,17 +40,16 @@ struct PointFormatChoice {
 // What the user stated before any question (the console's options); the
 // window states nothing.
 struct PointFormatStatement {
-    std::optional<FieldSeparator> separator;
-    std::optional<DecimalMark> decimalMark;
-    std::optional<std::vector<ColumnRole>> columns;
-    bool firstLineIsPoint = false;
+    // What detection is to keep to.
+    DetectionHints hints;
     bool skipBadLines = false;
-    // The file is an instrument's GSI file.
-    bool gsi = false;
 
     // A statement of the format itself: the file is read by it, whatever
     // shape it has.
-    bool statesFormat() const { return separator || decimalMark || columns || firstLineIsPoint || gsi; }
+    bool statesFormat() const
+    {
+        return hints.separator || hints.decimalMark || hints.columns || hints.firstLineIsPoint || hints.gsi;
+    }
 };
 
 // What the normalisation found worth a word, each front end in its words.

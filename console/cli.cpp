@@ -386,13 +386,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (arg == "--decimal-comma" || arg == "--decimal-point") {
             const DecimalMark mark = arg == "--decimal-comma" ? DecimalMark::Comma : DecimalMark::Point;
-            if (statement.decimalMark && *statement.decimalMark != mark)
+            if (statement.hints.decimalMark && *statement.hints.decimalMark != mark)
                 return usageError("--decimal-comma and --decimal-point exclude each other");
-            statement.decimalMark = mark;
+            statement.hints.decimalMark = mark;
             continue;
         }
         if (arg == "--first-line-is-point") {
-            statement.firstLineIsPoint = true;
+            statement.hints.firstLineIsPoint = true;
             continue;
         }
         if (arg == "--skip-bad-lines") {
@@ -405,20 +405,20 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (!columns)
                 return usageError("--order: '" + formatValue
                                   + "' is no column order: letters P N E Z D and -, each of N, E, Z once");
-            statement.columns = std::move(columns);
+            statement.hints.columns = std::move(columns);
             continue;
         }
         if (takesValue(args, i, "--format", formatValue)) {
             if (formatValue != "gsi")
                 return usageError("--format: '" + formatValue + "' is no format this program names; gsi is");
-            statement.gsi = true;
+            statement.hints.gsi = true;
             continue;
         }
         if (takesValue(args, i, "--separator", formatValue)) {
             const std::optional<FieldSeparator> separator = separatorNamed(formatValue);
             if (!separator)
                 return usageError("--separator: '" + formatValue + "' is none of space, tab, semicolon, comma, pipe");
-            statement.separator = separator;
+            statement.hints.separator = separator;
             continue;
         }
         const Option* option = nullptr;

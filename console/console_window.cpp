@@ -88,11 +88,11 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
 
 bool ConsoleWindow::firstLineIsPoint(std::string_view firstLine)
 {
-    if (!statement_.firstLineIsPoint)
+    if (!statement_.hints.firstLineIsPoint)
         warnings_.push_back(": warning: line 1 \"" + std::string(firstLine)
                             + "\" reads as a point but was taken for the header; --first-line-is-point reads it "
                               "as a point");
-    return statement_.firstLineIsPoint;
+    return statement_.hints.firstLineIsPoint;
 }
 
 std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& duplicates)

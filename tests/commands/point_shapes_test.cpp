@@ -79,7 +79,7 @@ TEST_F(point_shapes_test, a_file_of_the_old_shape_reads_the_same_by_its_format)
         const std::string picture = drawing();
 
         RecordingWindow byFormat;
-        byFormat.statement.columns = NameXYZ;
+        byFormat.statement.hints.columns = NameXYZ;
         byFormat.formatAnswer = [](const PointFormatQuestion&) {
             return PointFormatChoice{{FieldSeparator::Whitespace, DecimalMark::Point, 1, NameXYZ}, false};
         };
