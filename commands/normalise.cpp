@@ -11,8 +11,6 @@
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
 
-#include <algorithm>
-
 namespace korvala {
 namespace {
 

@@ -327,15 +327,26 @@ bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText,
 
 }  // namespace
 
+namespace {
+
+// The name field and the three numbers as the field and number readers
+// read them, the rest of the line left.
+void readPointFields(TextRecord& in, PointRecord& point)
+{
+    point.name = in.readField(working_file::NameWidth);
+    point.x = in.readNumber();
+    point.y = in.readNumber();
+    point.z = in.readNumber();
+}
+
+}  // namespace
+
 void readPointLine(TextRecord& in, PointRecord& point)
 {
     constexpr PointLineNeeds All{NameNeed::Always, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value};
     if (readBufferedPointLine(in, point, nullptr, nullptr, nullptr, All))
         return;
-    point.name = in.readField(working_file::NameWidth);
-    point.x = in.readNumber();
-    point.y = in.readNumber();
-    point.z = in.readNumber();
+    readPointFields(in, point);
     in.skipLine();
 }
 
@@ -346,11 +357,7 @@ void readPointLine(TextRecord& in, PointLine& line, PointLineNeeds needs)
     line.xText.size = 0;
     line.yText.size = 0;
     line.zText.size = 0;
-    PointRecord& point = line.point;
-    point.name = in.readField(working_file::NameWidth);
-    point.x = in.readNumber();
-    point.y = in.readNumber();
-    point.z = in.readNumber();
+    readPointFields(in, line.point);
     if (needs.code != CodeNeed::None) {
         in.readRestOfLine(line.code);
         line.code = std::string(stripSeparators(line.code));
