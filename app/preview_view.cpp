@@ -380,6 +380,21 @@ template <typename Visit> void PreviewView::forEachLabel(const Frame& frame, QSi
         forEachTrueSizeLabel(frame, visit);
 }
 
+template <typename Fonts, typename Visit>
+void PreviewView::forEachTrueSizeText(std::uint32_t point, bool othersOnly, Fonts& fonts, Visit& visit) const
+{
+    for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
+        if (othersOnly && (layer == nameLayer_ || layer == elevationLayer_ || layer == codeLayer_))
+            continue;
+        const std::uint32_t t = textOf(point, layer);
+        if (t == NoText)
+            continue;
+        const Label label = trueSizeLabel(point, t);
+        if (label.capPixels >= MinTextPixels)
+            visit(label, fonts(label.capPixels, false).font);
+    }
+}
+
 template <typename Visit> void PreviewView::forEachTrueSizeLabel(const Frame& frame, Visit visit) const
 {
     // Texts at their true size, from the left end of their base line.
@@ -390,16 +405,8 @@ template <typename Visit> void PreviewView::forEachTrueSizeLabel(const Frame& fr
     if (grid_.countIn(near) * static_cast<std::int64_t>(layerTexts_.size()) > MaxTexts)
         return;
     LabelFonts fonts(font());
-    grid_.forEachPointIn(near, [&](const DrawingPoint&, std::uint32_t i) {
-        for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
-            const std::uint32_t t = textOf(i, layer);
-            if (t == NoText)
-                continue;
-            const Label label = trueSizeLabel(i, t);
-            if (label.capPixels >= MinTextPixels)
-                visit(label, fonts(label.capPixels, false).font);
-        }
-    });
+    grid_.forEachPointIn(near,
+                         [&](const DrawingPoint&, std::uint32_t i) { forEachTrueSizeText(i, false, fonts, visit); });
 }
 
 template <typename Visit> void PreviewView::forEachReadableLabel(const Frame& frame, QSize size, Visit visit) const
@@ -458,16 +465,7 @@ template <typename Visit> void PreviewView::forEachReadableLabel(const Frame& fr
             }
         }
         // Texts of other layers have no place beside the marker.
-        for (std::size_t layer = 0; layer < layerTexts_.size(); ++layer) {
-            if (layer == nameLayer_ || layer == elevationLayer_ || layer == codeLayer_)
-                continue;
-            const std::uint32_t t = textOf(i, layer);
-            if (t == NoText)
-                continue;
-            const Label label = trueSizeLabel(i, t);
-            if (label.capPixels >= MinTextPixels)
-                visit(label, fonts(label.capPixels, false).font);
-        }
+        forEachTrueSizeText(i, true, fonts, visit);
     });
 }
 

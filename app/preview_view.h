@@ -118,6 +118,10 @@ private:
     template <typename Visit> void forEachReadableLabel(const Frame& frame, QSize size, Visit visit) const;
     // A text where the drawing has it, at its true size.
     Label trueSizeLabel(std::uint32_t point, std::uint32_t text) const;
+    // A point's texts where the drawing has them, those large enough to
+    // read; with `othersOnly`, not those of the name, elevation and code.
+    template <typename Fonts, typename Visit>
+    void forEachTrueSizeText(std::uint32_t point, bool othersOnly, Fonts& fonts, Visit& visit) const;
     // The nearest point within `radius` pixels of `pixel`, or -1.
     std::int64_t pointNear(QPointF pixel, double radius) const;
 
