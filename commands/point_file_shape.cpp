@@ -23,7 +23,10 @@ Utf8Lines utf8LinesOf(const LineList& lines)
     std::vector<std::size_t> ends;
     ends.reserve(lines.size());
     lines.forEachLine([&](std::string_view line) {
-        out.converted->append(isAscii(line) ? std::string(line) : windows1251ToUtf8(line));
+        if (isAscii(line))
+            out.converted->append(line);
+        else
+            out.converted->append(windows1251ToUtf8(line));
         ends.push_back(out.converted->size());
     });
     std::size_t start = 0;
