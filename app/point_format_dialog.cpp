@@ -1,6 +1,7 @@
 #include "app/point_format_dialog.h"
 
 #include "app/dialogs.h"
+#include "points/point_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "commands/point_format_choice.h"
-#include "points/point_format.h"
+#include "points/format_detection.h"
+#include "points/point_reading.h"
 
 #include <QDialog>
 #include <cstddef>

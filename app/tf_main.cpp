@@ -1,6 +1,7 @@
 #include "app/tf_main.h"
 
 #include "app/dialogs.h"
+#include "points/point_fields.h"
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"

@@ -2,7 +2,7 @@
 
 #include "commands/point_file_shape.h"
 #include "commands/point_format_choice.h"
-#include "points/point_format.h"
+#include "points/point_reading.h"
 
 #include <cstdint>
 #include <optional>

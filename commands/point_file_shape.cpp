@@ -1,6 +1,8 @@
 #include "commands/point_file_shape.h"
 
 #include "commands/window_model.h"
+#include "points/header_names.h"
+#include "points/point_fields.h"
 #include "points/normalisation.h"
 #include "textio/line_list.h"
 #include "textio/separators.h"
@@ -39,8 +41,7 @@ Utf8Lines utf8LinesOf(const LineList& lines)
 
 BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line)
 {
-    return {index, lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line),
-            "the line does not end in three numbers"};
+    return {index, lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line)};
 }
 
 bool firstLineReadsAsPoint(const LineList& lines)

@@ -2,7 +2,8 @@
 
 #include "commands/point_format_choice.h"
 #include "points/normalisation.h"
-#include "points/point_format.h"
+#include "points/format_detection.h"
+#include "points/point_reading.h"
 #include "textio/line_list.h"
 #include "textio/separators.h"
 #include "textio/errors.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "points/point_format.h"
+#include "points/format_detection.h"
+#include "points/point_reading.h"
 
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/point_file_shape.h"
 #include "platform/stop_request.h"
+#include "points/english_reasons.h"
 
 namespace korvala {
 
@@ -56,7 +57,7 @@ std::vector<std::string> badLineTexts(const std::vector<BadLine>& badLines, std:
         const BadLine& bad = badLines[i];
         std::string text = ":" + std::to_string(bad.line + 1) + ": " + std::string(label) + ": \"" + bad.text + "\"";
         if (withReasons)
-            text += " (" + bad.reason + ")";
+            text += " (" + englishReason(bad) + ")";
         texts.push_back(std::move(text));
     }
     if (badLines.size() > ListedLines)
@@ -75,7 +76,7 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
         return std::nullopt;
     }
     if (!detection.format)
-        throw EPointFormatError(source_, detection.problem);
+        throw EPointFormatError(source_, englishProblem(detection.why));
     if (detection.ambiguous()) {
         std::string readings;
         for (const PointFileFormat* format : {&*detection.format, &detection.alternatives.front()})

@@ -2,7 +2,8 @@
 // not, and reading by it accounts for every line: preamble, blank, comment,
 // point or bad line, each once.
 #include "fuzz/fuzz_support.h"
-#include "points/point_format.h"
+#include "points/format_detection.h"
+#include "points/point_reading.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines.push_back(line);
 
     const korvala::FormatDetection detection = korvala::detectPointFileFormat(lines);
-    check(detection.format.has_value() != !detection.problem.empty(), "a format and a problem, or neither");
+    check(detection.format.has_value() != (detection.why.kind != korvala::DetectionProblem::Kind::None),
+          "a format and a problem, or neither");
     if (!detection.format)
         return 0;
     const korvala::PointFileFormat& format = *detection.format;

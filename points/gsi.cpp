@@ -174,7 +174,7 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
             }
         });
         if (!malformed.empty() || badUnit) {
-            BadLine bad{i, std::string(lines[i]), "\"" + std::string(malformed) + "\" is no GSI word"};
+            BadLine bad{i, std::string(lines[i])};
             bad.fault = BadLine::Fault::GsiWord;
             bad.field = malformed;
             reading.badLines.push_back(std::move(bad));
@@ -186,7 +186,7 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
         }
         if (!seen[0] || !seen[1] || !seen[2]) {
             const int missing = !seen[1] ? 82 : !seen[0] ? 81 : 83;
-            BadLine bad{i, std::string(lines[i]), "word " + std::to_string(missing) + " missing"};
+            BadLine bad{i, std::string(lines[i])};
             bad.fault = BadLine::Fault::GsiMissing;
             bad.role = roleOf(missing);
             reading.badLines.push_back(std::move(bad));

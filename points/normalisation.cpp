@@ -1,5 +1,6 @@
 #include "points/normalisation.h"
 
+#include "points/english_reasons.h"
 #include "points/reverse_words.h"
 #include "points/working_file.h"
 #include "textio/errors.h"
@@ -67,7 +68,7 @@ void EPointInputError::setBadLines(std::vector<BadLine> badLines)
     for (const BadLine& bad : badLines) {
         if (!details.empty())
             details += '\n';
-        details += "line " + std::to_string(bad.line + 1) + ": \"" + bad.text + "\" — " + bad.reason;
+        details += "line " + std::to_string(bad.line + 1) + ": \"" + bad.text + "\" — " + englishReason(bad);
     }
     setDetails(std::move(details));
     badLines_ = std::move(badLines);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "points/point_format.h"
+#include "points/point_reading.h"
 #include "textio/errors.h"
 
 #include <cstdint>

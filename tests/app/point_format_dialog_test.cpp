@@ -4,7 +4,8 @@
 #include "app/point_format_dialog.h"
 
 #include "app/tf_main.h"
-#include "points/point_format.h"
+#include "points/english_reasons.h"
+#include "points/point_fields.h"
 #include "tests/app/format_dialog_answers.h"
 #include "tests/app/message_boxes.h"
 
@@ -254,7 +255,7 @@ private slots:
     void bad_lines_are_listed_and_hold_ok_until_skipped()
     {
         Question file(raggedFile());
-        QVERIFY2(file.question.detection.format, file.question.detection.problem.c_str());
+        QVERIFY2(file.question.detection.format, englishProblem(file.question.detection.why).c_str());
         PointFormatDialog dialog(file.question);
         QCOMPARE(rowsOf(control<QTableWidget>(dialog, "badLines")),
                  (QStringList{"5|P4;7012304,5;412304,25|полей 3, ожидалось 4",
@@ -587,7 +588,7 @@ private slots:
         PointFileWarnings warnings;
         warnings.duplicateNames = {{"P1", {1, 6}}, {"Пункт", {2, 3, 8}}};
         for (int i = 1; i <= skipped; ++i) {
-            BadLine bad{std::size_t(i + 9), "bad " + std::to_string(i), "in English"};
+            BadLine bad{std::size_t(i + 9), "bad " + std::to_string(i)};
             bad.fault = BadLine::Fault::Fields;
             bad.fields = static_cast<std::size_t>(i);
             bad.expected = 4;

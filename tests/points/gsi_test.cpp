@@ -1,5 +1,7 @@
 #include "points/gsi.h"
 
+#include "points/english_reasons.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -77,9 +79,9 @@ TEST(gsi_test, counts_lines_without_coordinates_and_names_bad_lines)
     EXPECT_EQ(reading.points[0].line, 3u);
     ASSERT_EQ(reading.badLines.size(), 3u);
     EXPECT_EQ(reading.badLines[0].line, 5u);
-    EXPECT_EQ(reading.badLines[0].reason, "\"81..00+0000x000\" is no GSI word");
-    EXPECT_EQ(reading.badLines[1].reason, "word 83 missing");
-    EXPECT_EQ(reading.badLines[2].reason, "\"82.00+00002000\" is no GSI word");
+    EXPECT_EQ(englishReason(reading.badLines[0]), "\"81..00+0000x000\" is no GSI word");
+    EXPECT_EQ(englishReason(reading.badLines[1]), "word 83 missing");
+    EXPECT_EQ(englishReason(reading.badLines[2]), "\"82.00+00002000\" is no GSI word");
     ASSERT_EQ(reading.duplicateNames.size(), 1u);
     EXPECT_THAT(reading.duplicateNames[0].lines, ElementsAre(3u, 8u));
 }
@@ -116,11 +118,11 @@ TEST(gsi_test, tells_gsi_files_and_refuses_mixed_ones_and_feet)
         SCOPED_TRACE(c.lines[0] + " / " + c.lines[1 % c.lines.size()]);
         const GsiDetection found = detectGsi(viewsOf(c.lines));
         EXPECT_EQ(found.gsi, c.gsi);
-        EXPECT_EQ(found.problem.english(), c.problem);
+        EXPECT_EQ(englishProblem(found.problem), c.problem);
         const FormatDetection detection = detectPointFileFormat(c.lines);
         EXPECT_EQ(detection.format && detection.format->kind == PointFileKind::LeicaGsi, c.gsi);
         if (!c.problem.empty())
-            EXPECT_EQ(detection.problem, c.problem);
+            EXPECT_EQ(englishProblem(detection.why), c.problem);
     }
 }
 

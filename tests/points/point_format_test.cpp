@@ -1,6 +1,10 @@
 // Point files in the shapes offices bring them: fields, numbers, header
 // names, column orders, and what detection makes of whole files.
-#include "points/point_format.h"
+#include "points/english_reasons.h"
+#include "points/format_detection.h"
+#include "points/header_names.h"
+#include "points/point_fields.h"
+#include "points/point_reading.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -263,7 +267,7 @@ TEST(point_format_test, detects_the_shapes_offices_bring)
     for (const DetectionCase& c : cases) {
         SCOPED_TRACE(c.what);
         const FormatDetection detection = detectPointFileFormat(c.lines);
-        ASSERT_TRUE(detection.format) << detection.problem;
+        ASSERT_TRUE(detection.format) << englishProblem(detection.why);
         EXPECT_FALSE(detection.ambiguous());
         EXPECT_EQ(separatorName(detection.format->separator), separatorName(c.separator));
         EXPECT_EQ(detection.format->decimalMark, c.mark);
@@ -296,7 +300,7 @@ TEST(point_format_test, refuses_what_it_cannot_read_and_says_why)
         SCOPED_TRACE(c.what);
         const FormatDetection detection = detectPointFileFormat(c.lines);
         EXPECT_FALSE(detection.format);
-        EXPECT_THAT(detection.problem, HasSubstr(c.problem));
+        EXPECT_THAT(englishProblem(detection.why), HasSubstr(c.problem));
     }
 }
 
@@ -346,9 +350,9 @@ TEST(point_format_test, reads_every_point_and_lists_every_bad_line_with_its_reas
     ASSERT_EQ(reading.badLines.size(), 2u);
     EXPECT_EQ(reading.badLines[0].line, 4u);
     EXPECT_EQ(reading.badLines[0].text, "P9;12,5");
-    EXPECT_EQ(reading.badLines[0].reason, "2 fields, 5 expected");
+    EXPECT_EQ(englishReason(reading.badLines[0]), "2 fields, 5 expected");
     EXPECT_EQ(reading.badLines[1].line, 6u);
-    EXPECT_EQ(reading.badLines[1].reason, "\"x\" is no number (Z)");
+    EXPECT_EQ(englishReason(reading.badLines[1]), "\"x\" is no number (Z)");
     EXPECT_EQ(reading.preambleLines, 2u);
     EXPECT_EQ(reading.blankLines, 2u);
     EXPECT_EQ(reading.commentLines, 1u);
@@ -361,14 +365,14 @@ TEST(point_format_test, names_points_by_their_order_where_the_file_has_no_names)
 {
     const std::vector<std::string> lines = {"7012345.678;412345.120;123.456", "bad", "7012346;412346;124"};
     const FormatDetection detection = detectPointFileFormat(lines);
-    ASSERT_TRUE(detection.format) << detection.problem;
+    ASSERT_TRUE(detection.format) << englishProblem(detection.why);
     const PointFileReading reading = readPointFile(lines, *detection.format);
     ASSERT_EQ(reading.points.size(), 2u);
     EXPECT_EQ(reading.points[0].name, "1");
     EXPECT_EQ(reading.points[1].name, "2");
     EXPECT_DOUBLE_EQ(reading.points[1].z, 124);
     ASSERT_EQ(reading.badLines.size(), 1u);
-    EXPECT_EQ(reading.badLines[0].reason, "1 field, 3 expected");
+    EXPECT_EQ(englishReason(reading.badLines[0]), "1 field, 3 expected");
     EXPECT_THAT(reading.duplicateNames, IsEmpty());
 }
 

@@ -1,0 +1,74 @@
+#include "points/english_reasons.h"
+
+namespace korvala {
+
+namespace {
+
+const char* roleLabel(ColumnRole role)
+{
+    switch (role) {
+    case ColumnRole::Northing: return "X";
+    case ColumnRole::Easting: return "Y";
+    case ColumnRole::Elevation: return "Z";
+    default: return "";
+    }
+}
+
+std::string lineText(std::size_t index)
+{
+    return "line " + std::to_string(index + 1);
+}
+
+std::string fieldsText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " field" : " fields");
+}
+
+int gsiWordOf(ColumnRole role)
+{
+    return role == ColumnRole::Easting ? 81 : role == ColumnRole::Northing ? 82 : 83;
+}
+
+}  // namespace
+
+std::string englishReason(const BadLine& line)
+{
+    switch (line.fault) {
+    case BadLine::Fault::NotAsEver: break;
+    case BadLine::Fault::Fields: return fieldsText(line.fields) + ", " + std::to_string(line.expected) + " expected";
+    case BadLine::Fault::NoNumber: return "\"" + line.field + "\" is no number (" + roleLabel(line.role) + ")";
+    case BadLine::Fault::GsiWord: return "\"" + line.field + "\" is no GSI word";
+    case BadLine::Fault::GsiMissing: return "word " + std::to_string(gsiWordOf(line.role)) + " missing";
+    }
+    return "the line does not end in three numbers";
+}
+
+std::string englishProblem(const DetectionProblem& problem)
+{
+    using Kind = DetectionProblem::Kind;
+    switch (problem.kind) {
+    case Kind::None: break;
+    case Kind::SeparatorLine: return "line 1 sets a separator this program does not read: " + problem.text;
+    case Kind::MixedMarks:
+        return "decimal points and decimal commas are mixed: " + lineText(problem.line) + " has \"" + problem.text
+               + "\", " + lineText(problem.otherLine) + " has \"" + problem.otherText + "\"";
+    case Kind::NoElevation: return "the file has no elevation column: its points have two coordinates";
+    case Kind::HeaderOverText:
+        return "the header names column " + std::to_string(problem.column + 1) + " " + roleLabel(problem.role)
+               + ", but " + lineText(problem.line) + " has no number there";
+    case Kind::ColumnsUnknown:
+        return "the columns cannot be told from " + lineText(problem.line) + ": give their order";
+    case Kind::NothingFits: return "no separator gives every point line the same fields with three numbers among them";
+    case Kind::NoGsi: return "the file holds no GSI lines";
+    case Kind::GsiMixed:
+        return lineText(problem.line) + " holds GSI words, " + lineText(problem.otherLine)
+               + " does not: a file is GSI throughout or not at all";
+    case Kind::GsiUnit:
+        return lineText(problem.line) + " gives a coordinate in "
+               + (problem.text == "1" || problem.text == "7" ? std::string("feet") : "unit " + problem.text)
+               + ", which this program does not read: \"" + problem.otherText + "\"";
+    }
+    return {};
+}
+
+}  // namespace korvala

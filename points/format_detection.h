@@ -1,0 +1,74 @@
+#pragma once
+
+#include "points/point_format.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvala {
+
+// How a point file is to be read, found from its lines by plain rules, no
+// statistics; never an axis swap of its own.
+
+// What the user already said of the format; detection keeps to it.
+struct DetectionHints {
+    std::optional<FieldSeparator> separator;
+    std::optional<DecimalMark> decimalMark;
+    std::optional<std::vector<ColumnRole>> columns;
+    // The first line (after a "sep=" line) is a point, not a header.
+    bool firstLineIsPoint = false;
+    // The file is an instrument's GSI file.
+    bool gsi = false;
+};
+
+// Why nothing fits, as facts; each front end words them in its language.
+struct DetectionProblem {
+    enum class Kind {
+        None,
+        SeparatorLine,   // line 1 is "sep=" with a separator not read: `text`
+        MixedMarks,      // `text` on `line` has a point, `otherText` on `otherLine` a comma
+        NoElevation,     // two coordinates a point
+        HeaderOverText,  // the header names `column` `role`, `line` has no number there
+        ColumnsUnknown,  // `line` does not tell its columns
+        NothingFits,
+        GsiMixed,  // `line` is GSI, `otherLine` is not
+        GsiUnit,   // `line` has a coordinate in unit `text`, feet or unknown
+        NoGsi,     // GSI was stated, but no line is
+    };
+    Kind kind = Kind::None;
+    std::size_t line = 0;  // 0-based
+    std::size_t otherLine = 0;
+    std::string text;
+    std::string otherText;
+    std::size_t column = 0;  // 0-based
+    ColumnRole role = ColumnRole::Ignored;
+};
+
+// What detection found: a format, or why there is none. Where two readings
+// fit the same lines with different points (a comma as separator or as
+// decimal mark), both are given and the user must choose.
+struct FormatDetection {
+    std::optional<PointFileFormat> format;
+    std::vector<PointFileFormat> alternatives;  // besides `format`, when it is ambiguous
+    DetectionProblem why;                       // when nothing fits
+    bool ambiguous() const { return !alternatives.empty(); }
+};
+
+// Detection looks at the lines up to this many from the start: enough for
+// any preamble and to see the shape; the reading then judges every line.
+inline constexpr std::size_t DetectionSample = 2000;
+
+// A first line "sep=X" sets the separator; otherwise the separator and
+// decimal mark are those that give the same number of fields, at least
+// three of them numbers, on nearly all content lines from the first that
+// holds three numbers. Columns come from a header line just before that
+// (names of either language), else from the fields: name X Y Z, with a
+// code after them; three numbers alone are X Y Z.
+FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints = {});
+FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints = {});
+
+}  // namespace korvala

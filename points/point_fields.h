@@ -1,0 +1,56 @@
+#pragma once
+
+#include "points/point_format.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvala {
+
+// The fields of a point line and the numbers in them, by a file's
+// separator and decimal mark. Lines are UTF-8.
+
+// The fields of a line: runs of blanks and tabs separate for Whitespace,
+// each separator byte for the others. A field in double quotes may hold the
+// separator; "" inside it stands for one quote. Blanks around a field of a
+// byte-separated line are no part of it.
+std::vector<std::string> splitFields(std::string_view line, FieldSeparator separator);
+
+// Fields as views: into the line where no field is quoted (most lines, and
+// no copy), else into the splitter's own copies of the unquoted fields.
+// The views hold until the next split.
+class FieldSplitter {
+public:
+    const std::vector<std::string_view>& split(std::string_view line, FieldSeparator separator);
+
+private:
+    std::vector<std::string> owned_;
+    std::vector<std::string_view> fields_;
+};
+
+// A coordinate text with the given decimal mark; with `grouping`, digits of
+// the whole part may stand in groups of three after a blank, a no-break
+// space or a narrow no-break space ("6 172 345,12"). Only finite numbers.
+bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, double& value);
+
+// Digit grouping is read only where a blank cannot be a separator.
+inline bool allowsGrouping(FieldSeparator separator)
+{
+    return separator != FieldSeparator::Whitespace;
+}
+
+// Which of the fields read as coordinates.
+std::vector<bool> numericFields(const std::vector<std::string_view>& fields, DecimalMark mark,
+                                FieldSeparator separator);
+
+// The decimal mark of a plain decimal text (one '.' or ',' with digits on
+// both sides, nothing else but a sign): '.', ',' or 0.
+char decimalMarkOf(std::string_view text);
+
+// Lines skipped wherever they stand: blank or separators only, and comments
+// (#, //, and ; where ; does not separate).
+enum class LineKind { Blank, Comment, Content };
+LineKind kindOfLine(std::string_view line, FieldSeparator separator);
+
+}  // namespace korvala

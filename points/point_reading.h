@@ -1,0 +1,66 @@
+#pragma once
+
+#include "points/name_census.h"
+#include "points/point_format.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvala {
+
+// A point file read by a format: its points, and every line that is no
+// point with why.
+
+struct PointRow {
+    std::size_t line;  // 0-based
+    std::string name;
+    double x;
+    double y;
+    double z;
+    std::string code;
+};
+
+// A line that is no point. What is wrong is kept as facts; each front end
+// words them in its own language.
+struct BadLine {
+    enum class Fault {
+        NotAsEver,   // the line does not end in three numbers
+        Fields,      // `fields` fields, `expected` expected
+        NoNumber,    // `field`, in the column of `role`, is no number
+        GsiWord,     // `field` is no GSI word
+        GsiMissing,  // a GSI line with coordinates lacks that of `role`
+    };
+
+    std::size_t line;  // 0-based
+    std::string text;
+    Fault fault = Fault::NotAsEver;
+    std::size_t fields = 0;
+    std::size_t expected = 0;
+    std::string field;
+    ColumnRole role = ColumnRole::Ignored;
+};
+
+struct PointFileReading {
+    std::vector<PointRow> points;
+    std::vector<BadLine> badLines;
+    std::size_t preambleLines = 0;
+    std::size_t commentLines = 0;
+    std::size_t blankLines = 0;
+    // Lines of an instrument file without coordinates: station set-ups,
+    // angles, remarks.
+    std::size_t otherLines = 0;
+    std::vector<DuplicateName> duplicateNames;
+};
+
+// Every line by `format`: points, and every line that is no point with why.
+// Points without a name column are named 1, 2, 3, ... in file order.
+PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format);
+PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format);
+
+// The names the points of a reading share, each with its lines.
+std::vector<DuplicateName> duplicateNamesOf(const std::vector<PointRow>& points);
+
+}  // namespace korvala
