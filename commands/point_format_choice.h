@@ -49,7 +49,8 @@ struct PointFormatStatement {
     // shape it has.
     bool statesFormat() const
     {
-        return hints.separator || hints.decimalMark || hints.columns || hints.firstLineIsPoint || hints.gsi;
+        return hints.separator || hints.decimalMark || hints.columns || hints.firstLineIsPoint || hints.firstDataLine
+               || hints.gsi;
     }
 };
 

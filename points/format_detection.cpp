@@ -281,6 +281,8 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
         format.firstDataLine = trial.firstData;
         if (hints.firstLineIsPoint)
             format.firstDataLine = start;
+        if (hints.firstDataLine)
+            format.firstDataLine = *hints.firstDataLine;
         if (hints.columns) {
             format.columns = *hints.columns;
             return format;

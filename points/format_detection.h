@@ -21,6 +21,9 @@ struct DetectionHints {
     std::optional<std::vector<ColumnRole>> columns;
     // The first line (after a "sep=" line) is a point, not a header.
     bool firstLineIsPoint = false;
+    // Index of the first point line: the lines before it are the header
+    // and the preamble.
+    std::optional<std::size_t> firstDataLine;
     // The file is an instrument's GSI file.
     bool gsi = false;
 };
