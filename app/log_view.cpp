@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace korvala {
 
@@ -25,14 +26,42 @@ namespace {
 
 constexpr int Margin = 2;
 
+// The log's font at 11 pixels: the first whose matched font is fixed-pitch,
+// as a family may resolve to another and "monospace" may be a font, like
+// Noto Sans Mono, that is not. Where none is, the system's fixed font, drawn
+// character by character.
 QFont logFont()
 {
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Lucida Console"))
-                     ? QFont(QStringLiteral("Lucida Console"))
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(11);
-    font.setStyleHint(QFont::Monospace);
-    return font;
+    const auto sized = [](QFont font) {
+        font.setPixelSize(11);
+        font.setStyleHint(QFont::Monospace);
+        return font;
+    };
+    const auto fixed = [](const QFont& font) { return QFontInfo(font).fixedPitch(); };
+    const QStringList installed = QFontDatabase::families();
+    const auto firstFixed = [&](const QStringList& families) -> std::optional<QFont> {
+        for (const QString& family : families) {
+            if (!installed.contains(family))
+                continue;
+            const QFont font = sized(QFont(family));
+            if (fixed(font))
+                return font;
+        }
+        return std::nullopt;
+    };
+
+    if (auto font = firstFixed({QStringLiteral("Lucida Console")}))
+        return *font;
+    const QFont system = sized(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (fixed(system))
+        return system;
+    if (auto font = firstFixed({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                                QStringLiteral("Noto Mono"), QStringLiteral("Ubuntu Mono"), QStringLiteral("Consolas"),
+                                QStringLiteral("Courier New")}))
+        return *font;
+    QStringList others = installed;
+    others.removeIf([](const QString& family) { return !QFontDatabase::isFixedPitch(family); });
+    return firstFixed(others).value_or(system);
 }
 
 int clampToInt(std::size_t value)
@@ -101,6 +130,7 @@ Slice measuredSlice(const QString& line, const QFontMetricsF& metrics, qreal lef
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFont(logFont());
+    monospaced_ = QFontInfo(font()).fixedPitch();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -318,7 +348,6 @@ void LogView::paintEvent(QPaintEvent*)
     // Only the characters in sight are drawn. A proportional font, the
     // fallback where no fixed one is installed, is measured glyph by glyph.
     const QFontMetricsF metrics(font());
-    const bool monospaced = QFontInfo(font()).fixedPitch();
     const qreal charWidth = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
     const qreal left = scrollX - Margin;
     const qreal right = left + width;
@@ -336,8 +365,8 @@ void LogView::paintEvent(QPaintEvent*)
             painter.fillRect(0, y, width, height, highlight);
         painter.setPen(selected ? highlightedText : text);
         const QString line = displayLine(row);
-        const Slice slice = monospaced ? monospacedSlice(line.size(), charWidth, left, right)
-                                       : measuredSlice(line, metrics, left, right);
+        const Slice slice = monospaced_ ? monospacedSlice(line.size(), charWidth, left, right)
+                                        : measuredSlice(line, metrics, left, right);
         if (slice.length > 0)
             painter.drawText(QPointF(slice.x - left, y + ascent), line.mid(slice.start, slice.length));
     }
@@ -412,8 +441,10 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 void LogView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        monospaced_ = QFontInfo(font()).fixedPitch();
         updateScrollBars();
+    }
 }
 
 }  // namespace korvala

@@ -69,6 +69,9 @@ private:
     void moveCurrent(std::size_t row, bool extend);
 
     const LineList* lines_ = nullptr;
+    // Whether the font's characters are all as wide as its M, judged once
+    // per font change.
+    bool monospaced_ = false;
     bool stale_ = false;
     bool hasSelection_ = false;
     std::size_t anchor_ = 0;

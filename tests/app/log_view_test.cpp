@@ -67,6 +67,9 @@ int darkPixels(LogView& view, int visibleRow)
 class LogViewTest : public QObject {
     Q_OBJECT
 
+    // What a drawing case needs of its font's pitch.
+    enum Pitch { Proportional, Fixed, Either };
+
 private slots:
     void appended_lines_refresh_the_ranges_once_on_the_next_turn()
     {
@@ -117,12 +120,22 @@ private slots:
 
     void a_long_line_is_drawn_whole_across_the_view_data()
     {
-        QTest::addColumn<bool>("monospaced");
+        const auto sized = [](QFont font) {
+            font.setPixelSize(11);
+            return font;
+        };
+        const QFont proportional = sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+        const QFont fixed = sized(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const QFont own = LogView().font();
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<int>("pitch");
         QTest::addColumn<int>("scrolled");
-        QTest::addRow("proportional font, at the start") << false << 0;
-        QTest::addRow("proportional font, scrolled") << false << 523;
-        QTest::addRow("monospaced font, at the start") << true << 0;
-        QTest::addRow("monospaced font, scrolled") << true << 523;
+        QTest::addRow("proportional font, at the start") << proportional << int(Proportional) << 0;
+        QTest::addRow("proportional font, scrolled") << proportional << int(Proportional) << 523;
+        QTest::addRow("monospaced font, at the start") << fixed << int(Fixed) << 0;
+        QTest::addRow("monospaced font, scrolled") << fixed << int(Fixed) << 523;
+        QTest::addRow("the log's own font, at the start") << own << int(Either) << 0;
+        QTest::addRow("the log's own font, scrolled") << own << int(Either) << 523;
     }
 
     // Where the system has no fixed font the log falls back to a proportional
@@ -130,11 +143,10 @@ private slots:
     // need not be a whole number of pixels.
     void a_long_line_is_drawn_whole_across_the_view()
     {
-        QFETCH(bool, monospaced);
+        QFETCH(QFont, font);
+        QFETCH(int, pitch);
         QFETCH(int, scrolled);
-        QFont font = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
-        font.setPixelSize(11);
-        if (QFontInfo(font).fixedPitch() != monospaced)
+        if (pitch != Either && QFontInfo(font).fixedPitch() != (pitch == Fixed))
             QSKIP("no such font here");
         View v;
         QString digits;

@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
@@ -595,10 +597,25 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(std::string(w.window.logLines().line(0))), lines[0]);
     }
 
+    // Also run under fontconfig setups (see CMakeLists.txt) that make
+    // "monospace" the family KORVALA_MONOSPACE names, one that is not
+    // fixed-pitch; KORVALA_LOG_FONT, where set, is the family the log must
+    // then find.
     void memo_font_is_monospaced_11_pixels()
     {
+        const QString monospace = qEnvironmentVariable("KORVALA_MONOSPACE");
+        if (!monospace.isEmpty()) {
+            if (!QFontDatabase::families().contains(monospace))
+                QSKIP(qPrintable(monospace + QStringLiteral(" is not installed")));
+            // The setup took: the system's fixed font is that family.
+            const QFontInfo system(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            QCOMPARE(system.family(), monospace);
+            QVERIFY(!system.fixedPitch());
+        }
         Window w;
         auto* memo = w.child<LogView>("Memo1");
+        if (qEnvironmentVariableIsSet("KORVALA_LOG_FONT"))
+            QCOMPARE(QFontInfo(memo->font()).family(), qEnvironmentVariable("KORVALA_LOG_FONT"));
         QCOMPARE(memo->font().pixelSize(), 11);
         QVERIFY(QFontInfo(memo->font()).fixedPitch());
         QCOMPARE(memo->fontMetrics().horizontalAdvance(QStringLiteral("iiii")),
