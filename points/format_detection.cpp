@@ -6,26 +6,40 @@
 #include "textio/separators.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <utility>
 
 namespace korvala {
 
+// Detection runs in phases, each handing what it found to the next:
+//   1. instrument: an instrument's GSI job is told by its words alone;
+//   2. separator line: a first line "sep=X" sets the separator;
+//   3. dialect: the separator and decimal mark that read the most point
+//      lines, however ragged the rest;
+//   4. start: where the points start, the header before them, and lines
+//      before the first point that fail only in a number (bad lines, not
+//      preamble);
+//   5. columns: as stated, as the header names them, or assumed from the
+//      fields;
+//   6. checks: a header that names a coordinate over text, decimal points
+//      and commas mixed;
+//   7. alternatives: another reading of the comma that fits as well.
+
 namespace {
 
-// How one reading of the lines fares.
+// How one reading of the sample lines fares: the usual shape of its point
+// lines and how many have it.
 struct Trial {
     FieldSeparator separator = FieldSeparator::Whitespace;
     DecimalMark mark = DecimalMark::Point;
-    bool fits = false;
-    std::size_t firstData = 0;
     std::size_t fieldCount = 0;
-    std::size_t matching = 0;  // content lines from the first data line on with the usual fields
-    std::size_t content = 0;   // content lines from the first data line on
-    std::size_t header = 0;
-    bool headerSplits = false;
-    std::vector<double> firstNumbers;  // of the first data line, for telling readings apart
+    std::size_t points = 0;  // lines of the usual shape, with the numbers
+    std::size_t firstPoint = 0;
+    std::vector<bool> numericAt;  // fields of the first point that are numbers
+    std::vector<double> firstNumbers;
+    // The line with the most numbers, for the reading that came nearest.
+    std::size_t mostNumbers = 0;
+    std::size_t mostNumbersLine = 0;
 };
 
 std::size_t countOf(const std::vector<bool>& flags)
@@ -33,12 +47,13 @@ std::size_t countOf(const std::vector<bool>& flags)
     return static_cast<std::size_t>(std::count(flags.begin(), flags.end(), true));
 }
 
-// Nearly all: all but a quarter, or all but one of a few. Loose enough
-// that a file with a few bad lines is read and its bad lines listed; the
-// preference among readings that fit does the rest.
-bool nearlyAll(std::size_t part, std::size_t whole)
+// A line of the usual shape: as many fields (a whitespace name may have
+// more words before them), `minimum` numbers among them.
+bool hasShape(std::size_t fields, std::size_t numbers, std::size_t fieldCount, std::size_t minimum,
+              FieldSeparator separator)
 {
-    return part != 0 && whole - part <= std::max<std::size_t>(1, whole / 4);
+    return numbers >= minimum
+           && (fields == fieldCount || (separator == FieldSeparator::Whitespace && fields > fieldCount));
 }
 
 Trial tryReading(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator, DecimalMark mark,
@@ -47,53 +62,52 @@ Trial tryReading(std::span<const std::string_view> lines, std::size_t start, Fie
     Trial trial;
     trial.separator = separator;
     trial.mark = mark;
-    // Fields and numbers of each content line.
     struct Seen {
-        std::size_t line;
-        std::size_t fields;
-        std::size_t numbers;
+        std::size_t line, fields, numbers;
     };
     std::vector<Seen> seen;
-    std::map<std::size_t, std::size_t> counts;  // field count -> data lines with it
-    const std::size_t end = std::min(lines.size(), start + DetectionSample);
+    std::map<std::size_t, std::size_t> counts;  // field count -> lines with the numbers
     FieldSplitter splitter;
-    for (std::size_t i = start; i < end; ++i) {
-        if (kindOfLine(lines[i], separator) != LineKind::Content)
+    // A comma that separates marks decimals only inside quotes.
+    const bool quotedOnly = separator == FieldSeparator::Comma && mark == DecimalMark::Comma;
+    for (std::size_t i = start; i < std::min(lines.size(), start + DetectionSample); ++i) {
+        if (kindOfLine(lines[i], separator) != LineKind::Content
+            || (quotedOnly && lines[i].find('"') == std::string_view::npos))
             continue;
         const std::vector<std::string_view>& fields = splitter.split(lines[i], separator);
         const std::size_t numbers = countOf(numericFields(fields, mark, separator));
         seen.push_back({i, fields.size(), numbers});
+        if (numbers > trial.mostNumbers)
+            trial.mostNumbers = numbers, trial.mostNumbersLine = i;
         if (numbers >= minimumNumbers)
             ++counts[fields.size()];
     }
     if (counts.empty())
         return trial;
-    // The usual shape of a point line, and the first line of that shape.
-    trial.fieldCount = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                           return a.second < b.second;
-                       })->first;
-    const auto isData = [&](const Seen& line) {
-        return line.fields == trial.fieldCount && line.numbers >= minimumNumbers;
-    };
-    const auto first = std::find_if(seen.begin(), seen.end(), isData);
-    trial.firstData = first->line;
-    trial.content = static_cast<std::size_t>(seen.end() - first);
-    trial.matching = static_cast<std::size_t>(std::count_if(first, seen.end(), isData));
-    trial.fits = nearlyAll(trial.matching, trial.content);
-    for (const std::string& field : splitFields(lines[trial.firstData], separator)) {
+    trial.fieldCount =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    bool first = true;
+    for (const Seen& line : seen) {
+        if (!hasShape(line.fields, line.numbers, trial.fieldCount, minimumNumbers, separator))
+            continue;
+        ++trial.points;
+        if (std::exchange(first, false))
+            trial.firstPoint = line.line;
+    }
+    const std::vector<std::string_view>& fields = splitter.split(lines[trial.firstPoint], separator);
+    // The shape by the last fields: a whitespace name may have more words.
+    trial.numericAt = numericFields(
+        std::vector<std::string_view>(fields.end() - static_cast<std::ptrdiff_t>(trial.fieldCount), fields.end()), mark,
+        separator);
+    for (const std::string_view field : fields) {
         double value;
         if (readCoordinate(field, mark, allowsGrouping(separator), value))
             trial.firstNumbers.push_back(value);
     }
-    // The header: the content line before the first point line, if any.
-    if (first != seen.begin()) {
-        trial.header = std::prev(first)->line;
-        trial.headerSplits = trial.fieldCount > 1 && std::prev(first)->fields == trial.fieldCount;
-    }
     return trial;
 }
 
-// Readers in the order they are preferred where several give the same
+// Readers in the order they are preferred where several read as many
 // points: a tab file also splits on whitespace, but its names may hold
 // blanks.
 std::vector<std::pair<FieldSeparator, DecimalMark>> candidates(std::optional<FieldSeparator> only,
@@ -104,43 +118,205 @@ std::vector<std::pair<FieldSeparator, DecimalMark>> candidates(std::optional<Fie
                                            FieldSeparator::Comma, FieldSeparator::Whitespace}) {
         if (only && separator != *only)
             continue;
+        // A comma separates and marks decimals at once only in quoted
+        // fields, as spreadsheets in a Russian locale write them.
         for (const DecimalMark mark : {DecimalMark::Point, DecimalMark::Comma})
-            if (!(separator == FieldSeparator::Comma && mark == DecimalMark::Comma) && (!onlyMark || mark == *onlyMark))
+            if (!onlyMark || mark == *onlyMark)
                 out.emplace_back(separator, mark);
     }
     return out;
 }
 
-// Roles from a header line: only when it names all three coordinates, each
-// once; a header that names some but no elevation says the file has none.
+// What the comma does in a reading: separate, mark decimals, or nothing.
+int commaRole(const Trial& trial)
+{
+    return trial.separator == FieldSeparator::Comma ? 1 : trial.mark == DecimalMark::Comma ? 2 : 0;
+}
+
+// Phase 1.
+std::optional<FormatDetection> instrumentPhase(std::span<const std::string_view> lines, const DetectionHints& hints)
+{
+    FormatDetection detection;
+    const GsiDetection gsi = detectGsi(lines);
+    if (gsi.problem.kind != DetectionProblem::Kind::None) {
+        detection.why = gsi.problem;
+        return detection;
+    }
+    if (gsi.gsi) {
+        PointFileFormat format;
+        format.kind = PointFileKind::LeicaGsi;
+        format.firstDataLine = 0;
+        detection.format = std::move(format);
+        return detection;
+    }
+    if (hints.gsi) {
+        detection.why.kind = DetectionProblem::Kind::NoGsi;
+        return detection;
+    }
+    return std::nullopt;
+}
+
+// Phase 2: the separator a "sep=" line sets, and the line after it.
+struct SeparatorLine {
+    std::size_t start = 0;
+    std::optional<FieldSeparator> separator;
+};
+
+bool separatorLinePhase(std::span<const std::string_view> lines, SeparatorLine& found, DetectionProblem& problem)
+{
+    if (lines.empty() || lowerCase(lines[0].substr(0, 4)) != "sep=")
+        return true;
+    // The separator may be a tab, which trimming would take away.
+    const std::string_view rest = lines[0].substr(4);
+    for (const FieldSeparator separator :
+         {FieldSeparator::Tab, FieldSeparator::Semicolon, FieldSeparator::Comma, FieldSeparator::Pipe})
+        if (!rest.empty() && rest[0] == separatorByte(separator) && stripSeparators(rest.substr(1)).empty())
+            found.separator = separator;
+    if (!found.separator) {
+        problem.kind = DetectionProblem::Kind::SeparatorLine;
+        problem.text = lines[0];
+        return false;
+    }
+    found.start = 1;
+    return true;
+}
+
+// Where no reading finds a point: why, naming the reading that came
+// nearest and a line of it.
+DetectionProblem nothingFits(std::span<const std::string_view> lines, std::size_t start,
+                             const std::vector<std::pair<FieldSeparator, DecimalMark>>& readings)
+{
+    DetectionProblem problem;
+    // Two coordinates a line, and never three: no elevation.
+    for (const auto& [separator, mark] : readings) {
+        const Trial two = tryReading(lines, start, separator, mark, 2);
+        if (two.points != 0) {
+            problem.kind = DetectionProblem::Kind::NoElevation;
+            problem.line = two.firstPoint;
+            return problem;
+        }
+    }
+    problem.kind = DetectionProblem::Kind::NothingFits;
+    std::optional<Trial> nearest;
+    for (const auto& [separator, mark] : readings) {
+        Trial trial = tryReading(lines, start, separator, mark, 3);
+        if (!nearest || trial.mostNumbers > nearest->mostNumbers)
+            nearest = std::move(trial);
+    }
+    if (!nearest || nearest->mostNumbers == 0)
+        return problem;
+    problem.separator = nearest->separator;
+    problem.mark = nearest->mark;
+    problem.line = nearest->mostNumbersLine;
+    problem.number = nearest->mostNumbers;
+    // The field that keeps it from a point: the first that is no number
+    // after one that is (names come first).
+    FieldSplitter splitter;
+    const std::vector<std::string_view>& fields = splitter.split(lines[problem.line], nearest->separator);
+    const std::vector<bool> numeric = numericFields(fields, nearest->mark, nearest->separator);
+    const auto firstNumber = std::find(numeric.begin(), numeric.end(), true);
+    const auto other = std::find(firstNumber, numeric.end(), false);
+    if (other != numeric.end()) {
+        problem.column = static_cast<std::size_t>(other - numeric.begin());
+        problem.text = fields[problem.column];
+    } else {
+        problem.column = fields.size();
+    }
+    return problem;
+}
+
+// Phase 3: the reading of the most point lines; the candidates' order
+// decides between equals.
+bool dialectPhase(std::span<const std::string_view> lines, std::size_t start,
+                  const std::vector<std::pair<FieldSeparator, DecimalMark>>& readings, std::vector<Trial>& fitting,
+                  DetectionProblem& problem)
+{
+    for (const auto& [separator, mark] : readings) {
+        Trial trial = tryReading(lines, start, separator, mark, 3);
+        if (trial.points != 0)
+            fitting.push_back(std::move(trial));
+    }
+    if (fitting.empty()) {
+        problem = nothingFits(lines, start, readings);
+        return false;
+    }
+    std::stable_sort(fitting.begin(), fitting.end(),
+                     [](const Trial& a, const Trial& b) { return a.points > b.points; });
+    return true;
+}
+
+// A line before the first point that holds its numbers but for one: a
+// point line that fails, not a preamble.
+bool failsOnlyInANumber(std::string_view line, const Trial& trial, FieldSplitter& splitter)
+{
+    if (kindOfLine(line, trial.separator) != LineKind::Content)
+        return false;
+    const std::vector<std::string_view>& fields = splitter.split(line, trial.separator);
+    if (!hasShape(fields.size(), 0, trial.fieldCount, 0, trial.separator))
+        return false;
+    // A whitespace name may have more words: compare from the end.
+    const std::size_t offset = fields.size() - trial.fieldCount;
+    std::size_t wanted = 0;
+    std::size_t found = 0;
+    double value;
+    for (std::size_t k = 0; k < trial.fieldCount; ++k) {
+        if (!trial.numericAt[k])
+            continue;
+        ++wanted;
+        found += readCoordinate(fields[k + offset], trial.mark, allowsGrouping(trial.separator), value) ? 1 : 0;
+    }
+    return found + 1 >= wanted && found >= 2;
+}
+
+// Phase 4: the first point line, and the header line before it, if any.
+struct Start {
+    std::size_t firstDataLine = 0;
+    std::optional<std::size_t> header;
+    // The header has a cell for every field of a point line.
+    bool headerSplits = false;
+};
+
+Start startPhase(std::span<const std::string_view> lines, std::size_t start, const Trial& trial,
+                 const DetectionHints& hints)
+{
+    Start found{trial.firstPoint, std::nullopt};
+    FieldSplitter splitter;
+    for (std::size_t i = start; i < trial.firstPoint; ++i) {
+        if (failsOnlyInANumber(lines[i], trial, splitter)) {
+            found.firstDataLine = i;
+            break;
+        }
+    }
+    if (hints.firstLineIsPoint)
+        found.firstDataLine = start;
+    if (hints.firstDataLine)
+        found.firstDataLine = *hints.firstDataLine;
+    PointFileFormat shape;
+    shape.separator = trial.separator;
+    shape.columns.resize(trial.fieldCount);
+    found.header = headerLineOf(lines.subspan(0, std::min(found.firstDataLine, lines.size())), start, shape);
+    found.headerSplits = found.header && splitFields(lines[*found.header], trial.separator).size() == trial.fieldCount;
+    return found;
+}
+
+// Roles from a header line: only when it names all three coordinates; a
+// header that names some but no elevation says the file has none.
 std::optional<std::vector<ColumnRole>> rolesFromHeader(const std::vector<std::string>& cells, DetectionProblem& problem)
 {
-    std::vector<ColumnRole> roles(cells.size(), ColumnRole::Ignored);
-    bool named[6] = {};
-    std::size_t known = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::optional<ColumnRole> role = roleNamedBy(cells[i]);
-        if (!role)
-            continue;
-        ++known;
-        auto& taken = named[static_cast<std::size_t>(*role)];
-        if (taken)
-            continue;
-        taken = true;
-        roles[i] = *role;
-    }
-    const bool northing = named[static_cast<std::size_t>(ColumnRole::Northing)];
-    const bool easting = named[static_cast<std::size_t>(ColumnRole::Easting)];
-    const bool elevation = named[static_cast<std::size_t>(ColumnRole::Elevation)];
-    if (northing && easting && elevation)
+    const std::vector<std::optional<ColumnRole>> named = rolesOfHeader(cells);
+    std::vector<ColumnRole> roles;
+    for (const std::optional<ColumnRole>& role : named)
+        roles.push_back(role.value_or(ColumnRole::Ignored));
+    const auto has = [&](ColumnRole role) { return std::find(roles.begin(), roles.end(), role) != roles.end(); };
+    if (has(ColumnRole::Northing) && has(ColumnRole::Easting) && has(ColumnRole::Elevation))
         return roles;
-    if (known >= 2 && northing && easting)
+    if (has(ColumnRole::Northing) && has(ColumnRole::Easting))
         problem.kind = DetectionProblem::Kind::NoElevation;
     return std::nullopt;
 }
 
-// Roles from the first data line alone, in this program's order: the last
-// three fields are X, Y and Z and the first the name (which may be a
+// Roles from the first point line alone, in this program's order: the
+// last three fields are X, Y and Z and the first the name (which may be a
 // number), or, where the last field is no number, the three before it and
 // the last the code; three numbers alone have no name.
 std::optional<std::vector<ColumnRole>> rolesFromFields(const std::vector<bool>& numeric)
@@ -162,21 +338,54 @@ std::optional<std::vector<ColumnRole>> rolesFromFields(const std::vector<bool>& 
     return roles;
 }
 
-// A decimal text with exactly one '.' or ',' and digits around it.
-bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator,
-                    const std::vector<ColumnRole>* columns, DetectionProblem& problem)
+// Phase 5.
+std::optional<std::vector<ColumnRole>> columnsPhase(std::span<const std::string_view> lines, const Trial& trial,
+                                                    const Start& start, const DetectionHints& hints,
+                                                    ColumnSource& source, DetectionProblem& problem)
+{
+    if (hints.columns) {
+        source = ColumnSource::Stated;
+        return *hints.columns;
+    }
+    std::optional<std::vector<ColumnRole>> roles;
+    if (start.headerSplits && !hints.firstLineIsPoint) {
+        roles = rolesFromHeader(splitFields(lines[*start.header], trial.separator), problem);
+        if (!roles && problem.kind != DetectionProblem::Kind::None) {
+            problem.line = *start.header;
+            return std::nullopt;
+        }
+        source = ColumnSource::Header;
+    }
+    if (!roles) {
+        roles = rolesFromFields(trial.numericAt);
+        source = ColumnSource::Assumed;
+    }
+    if (!roles) {
+        problem.kind = DetectionProblem::Kind::ColumnsUnknown;
+        problem.line = trial.firstPoint;
+        return std::nullopt;
+    }
+    roles->resize(trial.fieldCount, ColumnRole::Ignored);
+    return roles;
+}
+
+// Where both marks are used: a line of each. Only the coordinates of
+// lines of the columns' shape count (a description may hold "2,5 m" in a
+// file of decimal points).
+bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, const PointFileFormat& format,
+                    DetectionProblem& problem)
 {
     std::optional<std::pair<std::size_t, std::string>> point;
     std::optional<std::pair<std::size_t, std::string>> comma;
     FieldSplitter splitter;
     for (std::size_t i = start; i < lines.size() && !(point && comma); ++i) {
-        if (kindOfLine(lines[i], separator) != LineKind::Content)
+        if (kindOfLine(lines[i], format.separator) != LineKind::Content)
             continue;
-        const std::vector<std::string_view>& fields = splitter.split(lines[i], separator);
-        if (columns && fields.size() != columns->size())
+        const std::vector<std::string_view>& fields = splitter.split(lines[i], format.separator);
+        if (fields.size() != format.columns.size())
             continue;
         for (std::size_t k = 0; k < fields.size(); ++k) {
-            if (columns && !isCoordinateRole((*columns)[k]))
+            if (!isCoordinateRole(format.columns[k]))
                 continue;
             const char mark = decimalMarkOf(fields[k]);
             if (mark == '.' && !point)
@@ -195,141 +404,113 @@ bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, 
     return true;
 }
 
+// Phase 6: the format holds up over the file.
+bool checksPhase(std::span<const std::string_view> lines, const Trial& trial, const PointFileFormat& format,
+                 ColumnSource source, DetectionProblem& problem)
+{
+    if (source == ColumnSource::Header) {
+        for (std::size_t k = 0; k < format.columns.size() && k < trial.numericAt.size(); ++k) {
+            if (isCoordinateRole(format.columns[k]) && !trial.numericAt[k]) {
+                problem.kind = DetectionProblem::Kind::HeaderOverText;
+                problem.column = k;
+                problem.role = format.columns[k];
+                problem.line = trial.firstPoint;
+                return false;
+            }
+        }
+    }
+    return !findMixedMarks(lines, format.firstDataLine, format, problem);
+}
+
+PointFileFormat formatOf(const Trial& trial, const Start& start, std::vector<ColumnRole> columns)
+{
+    PointFileFormat format;
+    format.separator = trial.separator;
+    format.decimalMark = trial.mark;
+    format.firstDataLine = start.firstDataLine;
+    format.columns = std::move(columns);
+    return format;
+}
+
+// Phase 7: another reading of the comma that reads as many points, other
+// numbers; the user must choose.
+void alternativesPhase(std::span<const std::string_view> lines, std::size_t start, const std::vector<Trial>& fitting,
+                       const DetectionHints& hints, FormatDetection& detection)
+{
+    const Trial& best = fitting.front();
+    for (std::size_t i = 1; i < fitting.size(); ++i) {
+        const Trial& other = fitting[i];
+        if (other.points != best.points || commaRole(other) == commaRole(best)
+            || other.firstNumbers == best.firstNumbers)
+            continue;
+        const auto sameNumbers = [&](const Trial& earlier) { return earlier.firstNumbers == other.firstNumbers; };
+        if (std::any_of(fitting.begin() + 1, fitting.begin() + static_cast<std::ptrdiff_t>(i), sameNumbers))
+            continue;
+        const Start otherStart = startPhase(lines, start, other, hints);
+        ColumnSource source = ColumnSource::Assumed;
+        DetectionProblem ignored;
+        if (std::optional<std::vector<ColumnRole>> columns =
+                columnsPhase(lines, other, otherStart, hints, source, ignored))
+            detection.alternatives.push_back(formatOf(other, otherStart, std::move(*columns)));
+    }
+}
+
 }  // namespace
+
+std::optional<std::size_t> headerLineOf(std::span<const std::string_view> before, std::size_t start,
+                                        const PointFileFormat& format)
+{
+    for (std::size_t i = before.size(); i-- > start;) {
+        if (kindOfLine(before[i], format.separator) != LineKind::Content)
+            continue;
+        const std::vector<std::string> cells = splitFields(before[i], format.separator);
+        const bool splits = format.columns.size() > 1 && cells.size() == format.columns.size();
+        const bool names = std::any_of(cells.begin(), cells.end(),
+                                       [](const std::string& cell) { return headerNameOf(cell).has_value(); });
+        if (splits || names)
+            return i;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints)
 {
+    if (std::optional<FormatDetection> instrument = instrumentPhase(lines, hints))
+        return *instrument;
     FormatDetection detection;
-    // An instrument's file is told by its words alone.
-    const GsiDetection gsi = detectGsi(lines);
-    if (gsi.problem.kind != DetectionProblem::Kind::None) {
-        detection.why = gsi.problem;
+    SeparatorLine separatorLine;
+    if (!separatorLinePhase(lines, separatorLine, detection.why))
         return detection;
-    }
-    if (gsi.gsi) {
-        PointFileFormat format;
-        format.kind = PointFileKind::LeicaGsi;
-        format.firstDataLine = 0;
-        detection.format = std::move(format);
-        return detection;
-    }
-    if (hints.gsi) {
-        detection.why.kind = DetectionProblem::Kind::NoGsi;
-        return detection;
-    }
-    std::size_t start = 0;
-    std::optional<FieldSeparator> forced;
-    if (!lines.empty() && lowerCase(std::string_view(lines[0]).substr(0, 4)) == "sep=") {
-        // The separator may be a tab, which trimming would take away.
-        const std::string_view rest = std::string_view(lines[0]).substr(4);
-        for (const FieldSeparator separator :
-             {FieldSeparator::Tab, FieldSeparator::Semicolon, FieldSeparator::Comma, FieldSeparator::Pipe})
-            if (!rest.empty() && rest[0] == separatorByte(separator) && stripSeparators(rest.substr(1)).empty())
-                forced = separator;
-        if (!forced) {
-            detection.why.kind = DetectionProblem::Kind::SeparatorLine;
-            detection.why.text = lines[0];
-            return detection;
-        }
-        start = 1;
-    }
-    if (hints.separator)
-        forced = hints.separator;
-
+    const std::size_t start = separatorLine.start;
+    const auto readings = candidates(hints.separator ? hints.separator : separatorLine.separator, hints.decimalMark);
     std::vector<Trial> fitting;
-    for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
-        Trial trial = tryReading(lines, start, separator, mark, 3);
-        if (trial.fits)
-            fitting.push_back(std::move(trial));
-    }
-    if (fitting.empty()) {
-        for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
-            if (mark == DecimalMark::Point && findMixedMarks(lines, start, separator, nullptr, detection.why)) {
-                return detection;
-            }
-        }
-        // Two coordinates a line, and never three: no elevation.
-        bool threeNumbers = false;
-        for (const auto& [separator, mark] : candidates(forced, hints.decimalMark))
-            threeNumbers = threeNumbers || tryReading(lines, start, separator, mark, 3).matching != 0;
-        for (const auto& [separator, mark] : candidates(forced, hints.decimalMark)) {
-            if (!threeNumbers && tryReading(lines, start, separator, mark, 2).fits) {
-                detection.why.kind = DetectionProblem::Kind::NoElevation;
-                return detection;
-            }
-        }
-        detection.why.kind = DetectionProblem::Kind::NothingFits;
-        return detection;
-    }
-    // A reading that finds points sooner (the other may take them for a
-    // preamble), then one that also splits the header, then one that fits
-    // more lines; the order of the candidates after that.
-    const auto better = [](const Trial& a, const Trial& b) {
-        if (a.firstData != b.firstData)
-            return a.firstData < b.firstData;
-        if (a.headerSplits != b.headerSplits)
-            return a.headerSplits;
-        return a.matching * b.content > b.matching * a.content;
-    };
-    std::stable_sort(fitting.begin(), fitting.end(), better);
-    const Trial& best = fitting.front();
-
-    const auto formatOf = [&](const Trial& trial, DetectionProblem& problem) -> std::optional<PointFileFormat> {
-        PointFileFormat format;
-        format.separator = trial.separator;
-        format.decimalMark = trial.mark;
-        format.firstDataLine = trial.firstData;
-        if (hints.firstLineIsPoint)
-            format.firstDataLine = start;
-        if (hints.firstDataLine)
-            format.firstDataLine = *hints.firstDataLine;
-        if (hints.columns) {
+    if (!dialectPhase(lines, start, readings, fitting, detection.why)) {
+        // What the user states in full reads the file, fitting or not.
+        if (hints.separator && hints.decimalMark && hints.columns) {
+            detection.why = {};
+            PointFileFormat format;
+            format.separator = *hints.separator;
+            format.decimalMark = *hints.decimalMark;
             format.columns = *hints.columns;
-            return format;
+            format.firstDataLine = hints.firstDataLine.value_or(start + (hints.firstLineIsPoint ? 0 : 1));
+            detection.format = std::move(format);
+            detection.columns = ColumnSource::Stated;
         }
-        std::optional<std::vector<ColumnRole>> roles;
-        FieldSplitter splitter;
-        const std::vector<bool> numeric =
-            numericFields(splitter.split(lines[trial.firstData], trial.separator), trial.mark, trial.separator);
-        if (trial.headerSplits && !hints.firstLineIsPoint) {
-            roles = rolesFromHeader(splitFields(lines[trial.header], trial.separator), problem);
-            if (!roles && problem.kind != DetectionProblem::Kind::None)
-                return std::nullopt;
-            for (std::size_t k = 0; roles && k < roles->size(); ++k) {
-                if (isCoordinateRole((*roles)[k]) && !numeric[k]) {
-                    problem.kind = DetectionProblem::Kind::HeaderOverText;
-                    problem.column = k;
-                    problem.role = (*roles)[k];
-                    problem.line = trial.firstData;
-                    return std::nullopt;
-                }
-            }
-        }
-        if (!roles)
-            roles = rolesFromFields(numeric);
-        if (!roles) {
-            problem.kind = DetectionProblem::Kind::ColumnsUnknown;
-            problem.line = trial.firstData;
-            return std::nullopt;
-        }
-        format.columns = std::move(*roles);
-        format.columns.resize(trial.fieldCount, ColumnRole::Ignored);
-        return format;
-    };
-    detection.format = formatOf(best, detection.why);
-    if (!detection.format
-        || findMixedMarks(lines, best.firstData, best.separator, &detection.format->columns, detection.why)) {
-        detection.format.reset();
         return detection;
     }
-    for (std::size_t i = 1; i < fitting.size(); ++i) {
-        const Trial& other = fitting[i];
-        if (better(best, other) || other.firstNumbers == best.firstNumbers)
-            continue;
-        DetectionProblem ignored;
-        if (std::optional<PointFileFormat> format = formatOf(other, ignored))
-            detection.alternatives.push_back(std::move(*format));
-    }
+    const Trial& best = fitting.front();
+    const Start found = startPhase(lines, start, best, hints);
+    std::optional<std::vector<ColumnRole>> columns =
+        columnsPhase(lines, best, found, hints, detection.columns, detection.why);
+    if (!columns)
+        return detection;
+    PointFileFormat format = formatOf(best, found, std::move(*columns));
+    if (!checksPhase(lines, best, format, detection.columns, detection.why))
+        return detection;
+    detection.format = std::move(format);
+    detection.header = found.header;
+    alternativesPhase(lines, start, fitting, hints, detection);
     return detection;
 }
 

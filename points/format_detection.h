@@ -34,9 +34,11 @@ struct DetectionProblem {
         None,
         SeparatorLine,   // line 1 is "sep=" with a separator not read: `text`
         MixedMarks,      // `text` on `line` has a point, `otherText` on `otherLine` a comma
-        NoElevation,     // two coordinates a point
+        NoElevation,     // two coordinates a point, from `line` on
         HeaderOverText,  // the header names `column` `role`, `line` has no number there
         ColumnsUnknown,  // `line` does not tell its columns
+        // No line has three numbers; `separator` and `mark` came nearest,
+        // `line` with `number` numbers, `text` in `column` no number.
         NothingFits,
         GsiMixed,  // `line` is GSI, `otherLine` is not
         GsiUnit,   // `line` has a coordinate in unit `text`, feet or unknown
@@ -49,7 +51,13 @@ struct DetectionProblem {
     std::string otherText;
     std::size_t column = 0;  // 0-based
     ColumnRole role = ColumnRole::Ignored;
+    FieldSeparator separator = FieldSeparator::Whitespace;
+    DecimalMark mark = DecimalMark::Point;
+    std::size_t number = 0;
 };
+
+// Where the columns' roles came from.
+enum class ColumnSource { Stated, Header, Assumed };
 
 // What detection found: a format, or why there is none. Where two readings
 // fit the same lines with different points (a comma as separator or as
@@ -58,6 +66,9 @@ struct FormatDetection {
     std::optional<PointFileFormat> format;
     std::vector<PointFileFormat> alternatives;  // besides `format`, when it is ambiguous
     DetectionProblem why;                       // when nothing fits
+    ColumnSource columns = ColumnSource::Assumed;
+    // The header line before the points, if any.
+    std::optional<std::size_t> header;
     bool ambiguous() const { return !alternatives.empty(); }
 };
 
@@ -66,12 +77,19 @@ struct FormatDetection {
 inline constexpr std::size_t DetectionSample = 2000;
 
 // A first line "sep=X" sets the separator; otherwise the separator and
-// decimal mark are those that give the same number of fields, at least
-// three of them numbers, on nearly all content lines from the first that
-// holds three numbers. Columns come from a header line just before that
-// (names of either language), else from the fields: name X Y Z, with a
-// code after them; three numbers alone are X Y Z.
+// decimal mark are those that give the most lines of one number of
+// fields, at least three of them numbers; lines of other shapes are bad
+// lines. A line before the first point that holds its numbers but for
+// one is a bad point line too. Columns come from a header line just
+// before the points (names of either language), else from the fields:
+// name X Y Z, with a code after them; three numbers alone are X Y Z.
 FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints = {});
 FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints = {});
+
+// The header among `before` (the lines before the first point line), from
+// `start` on: the last line that is no blank or comment, where it splits
+// into as many fields as `format` has columns or names a column.
+std::optional<std::size_t> headerLineOf(std::span<const std::string_view> before, std::size_t start,
+                                        const PointFileFormat& format);
 
 }  // namespace korvala

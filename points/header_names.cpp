@@ -1,57 +1,112 @@
 #include "points/header_names.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace korvala {
 
 namespace {
 
-struct RoleName {
-    std::string_view name;
-    ColumnRole role;
+using R = ColumnRole;
+constexpr HeaderName Names[] = {
+    // The point's name.
+    {"name", R::Name},
+    {"point", R::Name},
+    {"point name", R::Name},
+    {"pt", R::Name},
+    {"имя", R::Name},
+    {"имя точки", R::Name},
+    {"точка", R::Name},
+    {"пункт", R::Name},
+    {"название", R::Name},
+    {"наименование", R::Name},
+    {"обозначение", R::Name},
+    {"номер точки", R::Name},
+    {"№ точки", R::Name},
+    // Numbers of the point, or of the row.
+    {"№", R::Name, true},
+    {"номер", R::Name, true},
+    {"id", R::Name, true},
+    {"№ п/п", R::Name, true},
+    {"№п/п", R::Name, true},
+    {"п/п", R::Name, true},
+    {"nn", R::Name, true},
+    // Northing: X, also as the Cyrillic letter that looks like it.
+    {"x", R::Northing},
+    {"х", R::Northing},
+    {"n", R::Northing},
+    {"north", R::Northing},
+    {"northing", R::Northing},
+    {"север", R::Northing},
+    // Easting: Y, also as the Cyrillic У.
+    {"y", R::Easting},
+    {"у", R::Easting},
+    {"e", R::Easting},
+    {"east", R::Easting},
+    {"easting", R::Easting},
+    {"восток", R::Easting},
+    // Elevation: H, also as the Cyrillic Н.
+    {"z", R::Elevation},
+    {"h", R::Elevation},
+    {"н", R::Elevation},
+    {"elev", R::Elevation},
+    {"elev.", R::Elevation},
+    {"elevation", R::Elevation},
+    {"height", R::Elevation},
+    {"отметка", R::Elevation},
+    {"отм", R::Elevation},
+    {"отм.", R::Elevation},
+    {"высота", R::Elevation},
+    // A code or a description.
+    {"code", R::Code},
+    {"desc", R::Code},
+    {"description", R::Code},
+    {"код", R::Code},
+    {"описание", R::Code},
+    {"примечание", R::Code},
 };
-constexpr RoleName RoleNames[] = {
-    {"name", ColumnRole::Name},
-    {"point", ColumnRole::Name},
-    {"pt", ColumnRole::Name},
-    {"id", ColumnRole::Name},
-    {"№", ColumnRole::Name},
-    {"номер", ColumnRole::Name},
-    {"имя", ColumnRole::Name},
-    {"точка", ColumnRole::Name},
-    {"пункт", ColumnRole::Name},
-    {"x", ColumnRole::Northing},
-    {"n", ColumnRole::Northing},
-    {"north", ColumnRole::Northing},
-    {"northing", ColumnRole::Northing},
-    {"север", ColumnRole::Northing},
-    {"y", ColumnRole::Easting},
-    {"e", ColumnRole::Easting},
-    {"east", ColumnRole::Easting},
-    {"easting", ColumnRole::Easting},
-    {"восток", ColumnRole::Easting},
-    {"z", ColumnRole::Elevation},
-    {"h", ColumnRole::Elevation},
-    {"elev", ColumnRole::Elevation},
-    {"elevation", ColumnRole::Elevation},
-    {"height", ColumnRole::Elevation},
-    {"отметка", ColumnRole::Elevation},
-    {"высота", ColumnRole::Elevation},
-    {"code", ColumnRole::Code},
-    {"desc", ColumnRole::Code},
-    {"description", ColumnRole::Code},
-    {"код", ColumnRole::Code},
-    {"описание", ColumnRole::Code},
-};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimmedBlanks(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
+// A name without the metre after it: "x, м", "h (m)", "z[m]".
+std::string_view withoutUnit(std::string_view name)
+{
+    for (const std::string_view unit : {"м", "m"}) {
+        for (const auto& [open, close] : {std::pair{"(", ")"}, std::pair{"[", "]"}, std::pair{"", ""}}) {
+            const std::string suffix = std::string(open) + std::string(unit) + close;
+            if (!name.ends_with(suffix))
+                continue;
+            std::string_view rest = trimmedBlanks(name.substr(0, name.size() - suffix.size()));
+            // A bare unit needs a comma before it: "x, м", not "xm".
+            if (*open == 0 && (rest.empty() || rest.back() != ','))
+                continue;
+            if (!rest.empty() && rest.back() == ',')
+                rest = trimmedBlanks(rest.substr(0, rest.size() - 1));
+            if (!rest.empty())
+                return rest;
+        }
+    }
+    return name;
+}
+
 }  // namespace
+
+std::span<const HeaderName> headerNames()
+{
+    return Names;
+}
 
 std::string lowerCase(std::string_view text)
 {
@@ -77,13 +132,43 @@ std::string lowerCase(std::string_view text)
     return out;
 }
 
+std::optional<HeaderName> headerNameOf(std::string_view headerCell)
+{
+    const std::string lower = lowerCase(trimmedBlanks(headerCell));
+    const std::string_view name = withoutUnit(lower);
+    for (const HeaderName& known : Names)
+        if (known.name == name)
+            return known;
+    return std::nullopt;
+}
+
 std::optional<ColumnRole> roleNamedBy(std::string_view headerCell)
 {
-    const std::string name = lowerCase(trimmedBlanks(headerCell));
-    for (const RoleName& known : RoleNames)
-        if (known.name == name)
-            return known.role;
-    return std::nullopt;
+    const std::optional<HeaderName> known = headerNameOf(headerCell);
+    return known ? std::optional(known->role) : std::nullopt;
+}
+
+std::vector<std::optional<ColumnRole>> rolesOfHeader(const std::vector<std::string>& cells)
+{
+    std::vector<std::optional<HeaderName>> names;
+    for (const std::string& cell : cells)
+        names.push_back(headerNameOf(cell));
+    const bool named = std::any_of(names.begin(), names.end(), [](const std::optional<HeaderName>& name) {
+        return name && name->role == ColumnRole::Name && !name->weak;
+    });
+    std::vector<std::optional<ColumnRole>> roles(cells.size());
+    bool taken[6] = {};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i])
+            continue;
+        ColumnRole role = names[i]->role;
+        if (names[i]->weak && named)
+            role = ColumnRole::Ignored;
+        if (role != ColumnRole::Ignored && std::exchange(taken[static_cast<std::size_t>(role)], true))
+            role = ColumnRole::Ignored;
+        roles[i] = role;
+    }
+    return roles;
 }
 
 }  // namespace korvala

@@ -3,16 +3,38 @@
 #include "points/point_format.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvala {
 
-// The names header cells give columns, in Russian or English.
+// The names header cells give columns, in Russian or English, as people
+// write them: in any case, with a unit after them ("X, м", "H (m)").
 
-// The role a header cell names, in any case; none for a name this program
-// does not know.
+struct HeaderName {
+    std::string_view name;  // lower case
+    ColumnRole role;
+    // A number of the point or of the row ("№", "№ п/п", "id"): the
+    // point's name only where no other column names it.
+    bool weak = false;
+};
+
+// Every name this program knows.
+std::span<const HeaderName> headerNames();
+
+// The name a header cell gives its column; none for one this program does
+// not know.
+std::optional<HeaderName> headerNameOf(std::string_view headerCell);
+
+// The role a header cell names, taken alone: a weak name is the name.
 std::optional<ColumnRole> roleNamedBy(std::string_view headerCell);
+
+// The roles of a whole header, by position: a weak name is the name where
+// no other cell names it, and ignored (a row number) where one does; a
+// role named twice counts once, the first time. Unknown cells: none.
+std::vector<std::optional<ColumnRole>> rolesOfHeader(const std::vector<std::string>& cells);
 
 // ASCII and Cyrillic letters of UTF-8 text in lower case.
 std::string lowerCase(std::string_view text);

@@ -44,6 +44,17 @@ std::size_t groupSeparatorLength(std::string_view text, std::size_t at)
     return 0;
 }
 
+// A minus sign at `at`: the hyphen-minus, or the signs spreadsheets and word
+// processors put there, U+2212 MINUS SIGN, U+2013 EN DASH (autocorrect's
+// dash) and U+2012 FIGURE DASH; its length in UTF-8, or 0.
+std::size_t minusLength(std::string_view text, std::size_t at)
+{
+    if (text[at] == '-')
+        return 1;
+    const std::string_view three = text.substr(at, 3);
+    return three == "\xE2\x88\x92" || three == "\xE2\x80\x93" || three == "\xE2\x80\x92" ? 3 : 0;
+}
+
 // A double-quoted field from `at` (its opening quote) on; `at` ends past
 // the closing quote or at the end of the line.
 void appendQuoted(std::string_view line, std::size_t& at, std::string& field)
@@ -123,6 +134,8 @@ const std::vector<std::string_view>& FieldSplitter::split(std::string_view line,
 bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, double& value)
 {
     text = trimmedBlanks(text);
+    const char decimal = mark == DecimalMark::Point ? '.' : ',';
+    const char otherMark = mark == DecimalMark::Point ? ',' : '.';
     // The number as the parser reads it: no group separators, a point.
     char buffer[MaxShortText];
     std::size_t length = 0;
@@ -132,11 +145,15 @@ bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, doub
         ++length;
     };
     std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+    if (at < text.size() && text[at] == '+')
         put(text[at++]);
+    else if (const std::size_t minus = at < text.size() ? minusLength(text, at) : 0)
+        put('-'), at += minus;
     std::size_t digits = 0;
     std::size_t groupDigits = 0;
-    bool grouped = false;
+    std::size_t groups = 0;
+    // Blanks of any kind group alike; the other mark groups on its own.
+    enum class Gap { None, Blank, OtherMark } gapKind = Gap::None;
     while (at < text.size()) {
         if (isDigit(text[at])) {
             put(text[at++]);
@@ -144,21 +161,35 @@ bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, doub
             ++groupDigits;
             continue;
         }
-        const std::size_t gap = grouping && groupDigits != 0 ? groupSeparatorLength(text, at) : 0;
+        std::size_t gap = 0;
+        Gap kind = Gap::None;
+        if (groupDigits != 0 && text[at] == otherMark) {
+            gap = 1;
+            kind = Gap::OtherMark;
+        } else if (grouping && groupDigits != 0) {
+            gap = groupSeparatorLength(text, at);
+            kind = Gap::Blank;
+        }
         if (gap == 0)
             break;
         // The first group has one to three digits, every later one three.
-        if (groupDigits > 3 || (grouped && groupDigits != 3))
+        if (groupDigits > 3 || (groups != 0 && groupDigits != 3) || (groups != 0 && kind != gapKind))
             return false;
-        grouped = true;
+        gapKind = kind;
+        ++groups;
         groupDigits = 0;
         at += gap;
         if (at == text.size() || !isDigit(text[at]))
             return false;
     }
-    if (grouped && groupDigits != 3)
+    if (groups != 0 && groupDigits != 3)
         return false;
-    if (at < text.size() && text[at] == (mark == DecimalMark::Point ? '.' : ',')) {
+    const bool decimalFollows = at < text.size() && text[at] == decimal;
+    // "412.345" with decimal commas is no number: the other mark groups
+    // only where a decimal mark follows or it groups twice.
+    if (gapKind == Gap::OtherMark && groups < 2 && !decimalFollows)
+        return false;
+    if (decimalFollows) {
         put('.');
         for (++at; at < text.size() && isDigit(text[at]); ++at, ++digits)
             put(text[at]);
@@ -166,8 +197,10 @@ bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, doub
     // An exponent, as exports of large or small numbers have it.
     if (at < text.size() && digits != 0 && (text[at] == 'e' || text[at] == 'E')) {
         put(text[at++]);
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        if (at < text.size() && text[at] == '+')
             put(text[at++]);
+        else if (const std::size_t minus = at < text.size() ? minusLength(text, at) : 0)
+            put('-'), at += minus;
         const std::size_t exponentStart = at;
         for (; at < text.size() && isDigit(text[at]); ++at)
             put(text[at]);
@@ -190,8 +223,10 @@ std::vector<bool> numericFields(const std::vector<std::string_view>& fields, Dec
 char decimalMarkOf(std::string_view text)
 {
     text = trimmedBlanks(text);
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+    if (!text.empty() && text[0] == '+')
         text.remove_prefix(1);
+    else if (!text.empty())
+        text.remove_prefix(minusLength(text, 0));
     const std::size_t mark = text.find_first_of(".,");
     if (mark == std::string_view::npos || mark == 0 || mark + 1 == text.size()
         || text.find_first_of(".,", mark + 1) != std::string_view::npos)

@@ -29,9 +29,12 @@ private:
     std::vector<std::string_view> fields_;
 };
 
-// A coordinate text with the given decimal mark; with `grouping`, digits of
-// the whole part may stand in groups of three after a blank, a no-break
-// space or a narrow no-break space ("6 172 345,12"). Only finite numbers.
+// A coordinate text with the given decimal mark; only finite numbers. The
+// minus may be U+2212, U+2013 or U+2012, as spreadsheets write it. Digits of
+// the whole part may stand in groups of three after the other mark
+// ("6.172.345,12", "412,345.5") where a decimal mark follows or it groups
+// twice, and with `grouping` after a blank, a no-break space or a narrow
+// no-break space ("6 172 345,12").
 bool readCoordinate(std::string_view text, DecimalMark mark, bool grouping, double& value);
 
 // Digit grouping is read only where a blank cannot be a separator.

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvala {
@@ -34,7 +35,15 @@ struct BadLine {
         GsiMissing,  // a GSI line with coordinates lacks that of `role`
     };
 
-    std::size_t line;  // 0-based
+    BadLine() = default;
+    BadLine(std::size_t line, std::string text, Fault fault = Fault::NotAsEver)
+        : line(line),
+          text(std::move(text)),
+          fault(fault)
+    {
+    }
+
+    std::size_t line = 0;  // 0-based
     std::string text;
     Fault fault = Fault::NotAsEver;
     std::size_t fields = 0;

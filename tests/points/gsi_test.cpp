@@ -121,8 +121,9 @@ TEST(gsi_test, tells_gsi_files_and_refuses_mixed_ones_and_feet)
         EXPECT_EQ(englishProblem(found.problem), c.problem);
         const FormatDetection detection = detectPointFileFormat(c.lines);
         EXPECT_EQ(detection.format && detection.format->kind == PointFileKind::LeicaGsi, c.gsi);
-        if (!c.problem.empty())
+        if (!c.problem.empty()) {
             EXPECT_EQ(englishProblem(detection.why), c.problem);
+        }
     }
 }
 
