@@ -101,7 +101,7 @@ ReadingSummary summarise(PointFileReading reading)
     summary.badLineCount = reading.badLines.size();
     reading.badLines.resize(std::min(reading.badLines.size(), PointFormatDialog::ShownBadLines));
     summary.badLines = std::move(reading.badLines);
-    summary.preambleLines = reading.preambleLines;
+    summary.preambleLines = reading.preamble.size() + (reading.header ? 1 : 0);
     summary.commentLines = reading.commentLines;
     summary.blankLines = reading.blankLines;
     summary.otherLines = reading.otherLines;
@@ -122,8 +122,9 @@ ReadingSummary readHead(const std::vector<std::string_view>& lines, const PointF
         point.line += from;
     for (BadLine& line : reading.badLines)
         line.line += from;
-    reading.preambleLines = from;
-    return summarise(std::move(reading));
+    ReadingSummary summary = summarise(std::move(reading));
+    summary.preambleLines = from;
+    return summary;
 }
 
 QString number(double value)

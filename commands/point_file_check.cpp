@@ -36,7 +36,7 @@ void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)
     check.format = plan.choice.format;
     check.skipBadLines = plan.choice.skipBadLines;
     PointFileReading reading = readPointFile(plan.text.lines, plan.choice.format);
-    check.preambleLines = reading.preambleLines;
+    check.preambleLines = reading.preamble.size() + (reading.header ? 1 : 0);
     check.commentLines = reading.commentLines;
     check.blankLines = reading.blankLines;
     check.otherLines = reading.otherLines;

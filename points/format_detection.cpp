@@ -164,7 +164,7 @@ struct SeparatorLine {
 
 bool separatorLinePhase(std::span<const std::string_view> lines, SeparatorLine& found, DetectionProblem& problem)
 {
-    if (lines.empty() || lowerCase(lines[0].substr(0, 4)) != "sep=")
+    if (lines.empty() || !isSeparatorLine(lines[0]))
         return true;
     // The separator may be a tab, which trimming would take away.
     const std::string_view rest = lines[0].substr(4);

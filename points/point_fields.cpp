@@ -237,6 +237,16 @@ char decimalMarkOf(std::string_view text)
     return text[mark];
 }
 
+bool isSeparatorLine(std::string_view line)
+{
+    if (line.size() < 4 || line[3] != '=')
+        return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if ((line[i] | 0x20) != "sep"[i])
+            return false;
+    return true;
+}
+
 LineKind kindOfLine(std::string_view line, FieldSeparator separator)
 {
     const std::string_view text = stripSeparators(line);

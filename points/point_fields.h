@@ -51,6 +51,9 @@ std::vector<bool> numericFields(const std::vector<std::string_view>& fields, Dec
 // both sides, nothing else but a sign): '.', ',' or 0.
 char decimalMarkOf(std::string_view text);
 
+// A first line "sep=X", as spreadsheets write it to set the separator.
+bool isSeparatorLine(std::string_view line);
+
 // Lines skipped wherever they stand: blank or separators only, and comments
 // (#, //, and ; where ; does not separate).
 enum class LineKind { Blank, Comment, Content };

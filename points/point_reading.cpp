@@ -1,5 +1,6 @@
 #include "points/point_reading.h"
 
+#include "points/format_detection.h"
 #include "points/gsi.h"
 #include "points/point_fields.h"
 #include "points/reverse_words.h"
@@ -22,15 +23,21 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
     std::vector<std::string_view> fields;
     std::string joinedName;
 
+    const std::size_t before = std::min(format.firstDataLine, lines.size());
+    reading.header = headerLineOf(lines.subspan(0, before), 0, format);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i < format.firstDataLine) {
-            ++reading.preambleLines;
-            continue;
-        }
         switch (kindOfLine(lines[i], format.separator)) {
         case LineKind::Blank: ++reading.blankLines; continue;
         case LineKind::Comment: ++reading.commentLines; continue;
         case LineKind::Content: break;
+        }
+        if (i < before) {
+            // A "sep=" line says how the file is read: no preamble.
+            if (i == 0 && isSeparatorLine(lines[0]))
+                ++reading.commentLines;
+            else if (i != reading.header)
+                reading.preamble.push_back(i);
+            continue;
         }
         fields = splitter.split(lines[i], format.separator);
         // Blanks separate, yet a name may have several words: those before

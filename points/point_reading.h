@@ -4,6 +4,7 @@
 #include "points/point_format.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,10 +53,15 @@ struct BadLine {
     ColumnRole role = ColumnRole::Ignored;
 };
 
+// Every line has one fate: the header, a point, a blank or comment line, a
+// preamble line, a bad line, or (in an instrument's file) a line without
+// coordinates.
 struct PointFileReading {
     std::vector<PointRow> points;
     std::vector<BadLine> badLines;
-    std::size_t preambleLines = 0;
+    std::optional<std::size_t> header;
+    // Lines before the points that are no header, blank or comment.
+    std::vector<std::size_t> preamble;
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
     // Lines of an instrument file without coordinates: station set-ups,

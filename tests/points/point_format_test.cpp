@@ -325,8 +325,8 @@ TEST(point_format_test, reads_every_point_and_lists_every_bad_line_with_its_reas
     format.firstDataLine = 2;
     format.columns = *parseColumnOrder("PNEZD");
     const std::vector<std::string> lines = {
-        "# job 12",                          // preamble
-        "Точка;X;Y;H;Код",                   // preamble
+        "# job 12",                          // comment
+        "Точка;X;Y;H;Код",                   // header
         "P1;7 012 345,678;412345,120;1,5;",  // grouped, no code
         "",                                  // blank
         "P9;12,5",                           // bad: fields
@@ -353,9 +353,10 @@ TEST(point_format_test, reads_every_point_and_lists_every_bad_line_with_its_reas
     EXPECT_EQ(englishReason(reading.badLines[0]), "2 fields, 5 expected");
     EXPECT_EQ(reading.badLines[1].line, 6u);
     EXPECT_EQ(englishReason(reading.badLines[1]), "\"x\" is no number (Z)");
-    EXPECT_EQ(reading.preambleLines, 2u);
+    EXPECT_EQ(reading.header, 1u);
+    EXPECT_THAT(reading.preamble, IsEmpty());
     EXPECT_EQ(reading.blankLines, 2u);
-    EXPECT_EQ(reading.commentLines, 1u);
+    EXPECT_EQ(reading.commentLines, 2u);
     ASSERT_EQ(reading.duplicateNames.size(), 1u);
     EXPECT_EQ(reading.duplicateNames[0].name, "P1");
     EXPECT_THAT(reading.duplicateNames[0].lines, ElementsAre(2u, 8u));
