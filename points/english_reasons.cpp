@@ -1,5 +1,7 @@
 #include "points/english_reasons.h"
 
+#include "points/gsi_words.h"
+
 namespace korvala {
 
 namespace {
@@ -22,11 +24,6 @@ std::string lineText(std::size_t index)
 std::string fieldsText(std::size_t count)
 {
     return std::to_string(count) + (count == 1 ? " field" : " fields");
-}
-
-int gsiWordOf(ColumnRole role)
-{
-    return role == ColumnRole::Easting ? 81 : role == ColumnRole::Northing ? 82 : 83;
 }
 
 }  // namespace
@@ -65,7 +62,7 @@ std::string englishProblem(const DetectionProblem& problem)
                + " does not: a file is GSI throughout or not at all";
     case Kind::GsiUnit:
         return lineText(problem.line) + " gives a coordinate in "
-               + (problem.text == "1" || problem.text == "7" ? std::string("feet") : "unit " + problem.text)
+               + (gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet ? std::string("feet") : "unit " + problem.text)
                + ", which this program does not read: \"" + problem.otherText + "\"";
     }
     return {};

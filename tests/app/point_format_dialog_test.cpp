@@ -391,7 +391,8 @@ private slots:
         const std::optional<PointFormatChoice> choice = korvala::askPointFormat(nullptr, file.question);
         QVERIFY(choice);
         QCOMPARE(choice->format.kind, korvala::PointFileKind::LeicaGsi);
-        QVERIFY2(note.startsWith(QStringLiteral("Leica GSI")), qPrintable(note));
+        QCOMPARE(note,
+                 QStringLiteral("Leica GSI: номер точки из слова 11, Y из 81, X из 82, отметка из 83, код из 71."));
         QVERIFY(!settable);
         QCOMPARE(points, (QStringList{"A101|61234.560|5158.360|1.234|", "B202|61234.560|-5158.360|1.234|fence"}));
         QVERIFY2(counts.contains(QStringLiteral("Строк без координат: 1")), qPrintable(counts));

@@ -1,6 +1,7 @@
 #include "points/gsi.h"
 
 #include "points/english_reasons.h"
+#include "points/gsi_words.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,6 +55,86 @@ TEST(gsi_test, reads_points_in_every_unit_and_both_word_lengths)
         EXPECT_DOUBLE_EQ(p.y, c.y);
         EXPECT_DOUBLE_EQ(p.z, c.z);
         EXPECT_EQ(p.code, c.code);
+    }
+}
+
+// Each unit a coordinate may be in: metric ones read, feet and unknown
+// ones refused by detection and a bad line if read all the same.
+TEST(gsi_test, reads_metric_units_and_refuses_feet_and_unknown_ones)
+{
+    struct Case {
+        char unit;
+        double z;  // 0: refused
+        const char* problem;
+    };
+    const Case cases[] = {
+        {'0', 12345.678, ""},
+        {'6', 1234.5678, ""},
+        {'8', 123.45678, ""},
+        {'1', 0, "line 1 gives a coordinate in feet, which this program does not read: \"83..01+12345678\""},
+        {'7', 0, "line 1 gives a coordinate in feet, which this program does not read: \"83..07+12345678\""},
+        {'2', 0, "line 1 gives a coordinate in unit 2, which this program does not read: \"83..02+12345678\""},
+        {'.', 0, "line 1 gives a coordinate in unit ., which this program does not read: \"83..0.+12345678\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("unit ") + c.unit);
+        const std::string z = std::string("83..0") + c.unit + "+12345678";
+        const std::vector<std::string> lines = {"110001+000000P1 81..00+00001000 82..00+00002000 " + z};
+        const GsiDetection found = detectGsi(viewsOf(lines));
+        EXPECT_EQ(englishProblem(found.problem), c.problem);
+        EXPECT_EQ(found.gsi, c.z != 0);
+        const PointFileReading reading = readGsiFile(viewsOf(lines));
+        if (c.z != 0) {
+            ASSERT_EQ(reading.points.size(), 1u);
+            EXPECT_DOUBLE_EQ(reading.points[0].z, c.z);
+        } else {
+            EXPECT_TRUE(reading.points.empty());
+            ASSERT_EQ(reading.badLines.size(), 1u);
+            EXPECT_EQ(reading.badLines[0].field, z);
+        }
+    }
+}
+
+// Each word the table names lands in its field of the point, and no other
+// word's does; words of other indexes change nothing.
+TEST(gsi_test, words_land_in_the_fields_of_their_roles)
+{
+    struct Case {
+        int index;
+        ColumnRole role;
+        const char* word;
+    };
+    const Case cases[] = {
+        {11, ColumnRole::Name, "110009+0000Q777"},      {71, ColumnRole::Code, "71....+000kerb9"},
+        {81, ColumnRole::Easting, "81..00+00009000"},   {82, ColumnRole::Northing, "82..00+00009000"},
+        {83, ColumnRole::Elevation, "83..00+00009000"}, {84, ColumnRole::Ignored, "84..00+00009000"},
+        {87, ColumnRole::Ignored, "87..00+00009000"},   {41, ColumnRole::Ignored, "410001+00009000"},
+    };
+    const std::vector<std::string> words = {"110001+000000P1", "71....+00000000", "81..00+00001000", "82..00+00002000",
+                                            "83..00+00003000"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(gsiRoleOf(c.index), c.role);
+        if (c.role != ColumnRole::Ignored) {
+            EXPECT_EQ(gsiWordOf(c.role), c.index);
+        }
+        // The word in place of that of its index, or after the others.
+        std::string line;
+        bool placed = false;
+        for (const std::string& word : words) {
+            const bool same = word.compare(0, 2, c.word, 2) == 0;
+            placed = placed || same;
+            line += (same ? std::string(c.word) : word) + " ";
+        }
+        const std::vector<std::string> lines = {placed ? line : line + c.word};
+        const PointFileReading reading = readGsiFile(viewsOf(lines));
+        ASSERT_EQ(reading.points.size(), 1u);
+        const PointRow& p = reading.points[0];
+        EXPECT_EQ(p.name, c.role == ColumnRole::Name ? "Q777" : "P1");
+        EXPECT_EQ(p.code, c.role == ColumnRole::Code ? "kerb9" : "0");
+        EXPECT_DOUBLE_EQ(p.y, c.role == ColumnRole::Easting ? 9 : 1);
+        EXPECT_DOUBLE_EQ(p.x, c.role == ColumnRole::Northing ? 9 : 2);
+        EXPECT_DOUBLE_EQ(p.z, c.role == ColumnRole::Elevation ? 9 : 3);
     }
 }
 
