@@ -667,6 +667,12 @@ QString badLineReason(const BadLine& line)
     }
     case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(displayText(line.field));
     case BadLine::Fault::GsiMissing: return QStringLiteral("нет слова %1").arg(gsiWordOf(line.role));
+    case BadLine::Fault::GsiNotMeasured:
+        return QStringLiteral("%1 («%2»)")
+            .arg(line.role == ColumnRole::Elevation
+                     ? QStringLiteral("отметка не измерена")
+                     : QStringLiteral("координата %1 не измерена").arg(columnName(line.role)),
+                 displayText(line.field));
     case BadLine::Fault::NotAsEver: break;
     }
     return QStringLiteral("строка не оканчивается тремя числами");

@@ -26,6 +26,16 @@ std::string fieldsText(std::size_t count)
     return std::to_string(count) + (count == 1 ? " field" : " fields");
 }
 
+std::string coordinateName(ColumnRole role)
+{
+    switch (role) {
+    case ColumnRole::Northing: return "northing (X)";
+    case ColumnRole::Easting: return "easting (Y)";
+    case ColumnRole::Elevation: return "elevation";
+    default: return "";
+    }
+}
+
 }  // namespace
 
 std::string englishReason(const BadLine& line)
@@ -36,6 +46,7 @@ std::string englishReason(const BadLine& line)
     case BadLine::Fault::NoNumber: return "\"" + line.field + "\" is no number (" + roleLabel(line.role) + ")";
     case BadLine::Fault::GsiWord: return "\"" + line.field + "\" is no GSI word";
     case BadLine::Fault::GsiMissing: return "word " + std::to_string(gsiWordOf(line.role)) + " missing";
+    case BadLine::Fault::GsiNotMeasured: return coordinateName(line.role) + " not measured (\"" + line.field + "\")";
     }
     return "the line does not end in three numbers";
 }

@@ -58,6 +58,16 @@ bool isMetric(char unit)
     return gsiUnitOf(unit).kind == GsiUnit::Kind::Metric;
 }
 
+// Leica writes a value not measured as dashes in place of its digits, after
+// zeros in GSI-16: "83..10+--------", "83..10+00000000000-----". Dashes
+// before or among other digits leave the word malformed.
+bool isNotMeasured(std::string_view data)
+{
+    const std::size_t dashes = data.find('-');
+    return dashes != std::string_view::npos && data.find_first_not_of('0') == dashes
+           && data.find_first_not_of('-', dashes) == std::string_view::npos;
+}
+
 // A number or a name without its leading zeros; all zeros give "0".
 std::string_view withoutLeadingZeros(std::string_view data)
 {
@@ -131,15 +141,17 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
             continue;
         }
         PointRow point{i, {}, 0, 0, 0, {}};
+        // Each coordinate's word, measured or not, by role.
         struct Coordinate {
             ColumnRole role;
             double& value;
             bool seen;
+            std::string_view notMeasured;  // the word, when its value was not measured
         };
         // X, Y, Z: the order a line lacking some is named by.
-        Coordinate coordinates[] = {{ColumnRole::Northing, point.x, false},
-                                    {ColumnRole::Easting, point.y, false},
-                                    {ColumnRole::Elevation, point.z, false}};
+        Coordinate coordinates[] = {{ColumnRole::Northing, point.x, false, {}},
+                                    {ColumnRole::Easting, point.y, false, {}},
+                                    {ColumnRole::Elevation, point.z, false, {}}};
         std::string_view malformed;
         forEachGsiWord(lines[i], [&](std::string_view text) {
             GsiWord word;
@@ -163,6 +175,11 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
                 Coordinate& coordinate = *std::find_if(std::begin(coordinates), std::end(coordinates),
                                                        [&](const Coordinate& c) { return c.role == role; });
                 coordinate.seen = true;
+                coordinate.notMeasured = {};
+                if (isNotMeasured(word.data)) {
+                    coordinate.notMeasured = text;
+                    return;
+                }
                 std::uint64_t units = 0;
                 for (const char c : word.data) {
                     if (!isDigit(c)) {
@@ -186,11 +203,14 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
             ++reading.otherLines;
             continue;
         }
-        const Coordinate* lacking =
-            std::find_if(std::begin(coordinates), std::end(coordinates), [](const Coordinate& c) { return !c.seen; });
+        // A line with any coordinate word is a point or a bad line: one not
+        // measured is no zero.
+        const Coordinate* lacking = std::find_if(std::begin(coordinates), std::end(coordinates),
+                                                 [](const Coordinate& c) { return !c.seen || !c.notMeasured.empty(); });
         if (lacking != std::end(coordinates)) {
             BadLine bad{i, std::string(lines[i])};
-            bad.fault = BadLine::Fault::GsiMissing;
+            bad.fault = lacking->seen ? BadLine::Fault::GsiNotMeasured : BadLine::Fault::GsiMissing;
+            bad.field = lacking->notMeasured;
             bad.role = lacking->role;
             reading.badLines.push_back(std::move(bad));
             continue;
