@@ -1,6 +1,7 @@
 #include "app/point_format_dialog.h"
 
 #include "app/dialogs.h"
+#include "points/gsi_words.h"
 #include "points/point_fields.h"
 
 #include <QCheckBox>
@@ -223,7 +224,12 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
         note = QStringLiteral("Формат файла не определён: ") + detectionProblemText(question.detection.why)
                + QStringLiteral(".\nЗадайте его сами; ниже видно, как читаются точки.");
     } else if (question.detection.format->kind == PointFileKind::LeicaGsi) {
-        note = QStringLiteral("Leica GSI: номер точки из слова 11, Y из 81, X из 82, отметка из 83, код из 71.");
+        note = QStringLiteral("Leica GSI: номер точки из слова %1, Y из %2, X из %3, отметка из %4, код из %5.")
+                   .arg(gsiWordOf(ColumnRole::Name))
+                   .arg(gsiWordOf(ColumnRole::Easting))
+                   .arg(gsiWordOf(ColumnRole::Northing))
+                   .arg(gsiWordOf(ColumnRole::Elevation))
+                   .arg(gsiWordOf(ColumnRole::Code));
     } else if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
         note = QStringLiteral("Порядок столбцов взят из заголовка файла.");
     }
@@ -644,7 +650,7 @@ QString detectionProblemText(const DetectionProblem& problem)
     case Kind::GsiUnit:
         return QStringLiteral("в строке %1 координата в %2, такие единицы программа не читает: «%3»")
             .arg(problem.line + 1)
-            .arg(problem.text == "1" || problem.text == "7"
+            .arg(gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet
                      ? QStringLiteral("футах")
                      : QStringLiteral("единицах «%1»").arg(displayText(problem.text)))
             .arg(displayText(problem.otherText));
@@ -661,11 +667,13 @@ QString badLineReason(const BadLine& line)
         return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), columnName(line.role));
     }
     case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(displayText(line.field));
-    case BadLine::Fault::GsiMissing:
-        return QStringLiteral("нет слова %1")
-            .arg(line.role == ColumnRole::Easting    ? 81
-                 : line.role == ColumnRole::Northing ? 82
-                                                     : 83);
+    case BadLine::Fault::GsiMissing: return QStringLiteral("нет слова %1").arg(gsiWordOf(line.role));
+    case BadLine::Fault::GsiNotMeasured:
+        return QStringLiteral("%1 («%2»)")
+            .arg(line.role == ColumnRole::Elevation
+                     ? QStringLiteral("отметка не измерена")
+                     : QStringLiteral("координата %1 не измерена").arg(columnName(line.role)),
+                 displayText(line.field));
     case BadLine::Fault::NotAsEver: break;
     }
     return QStringLiteral("строка не оканчивается тремя числами");

@@ -1,5 +1,7 @@
 #include "points/english_reasons.h"
 
+#include "points/gsi_words.h"
+
 namespace korvala {
 
 namespace {
@@ -24,9 +26,14 @@ std::string fieldsText(std::size_t count)
     return std::to_string(count) + (count == 1 ? " field" : " fields");
 }
 
-int gsiWordOf(ColumnRole role)
+std::string coordinateName(ColumnRole role)
 {
-    return role == ColumnRole::Easting ? 81 : role == ColumnRole::Northing ? 82 : 83;
+    switch (role) {
+    case ColumnRole::Northing: return "northing (X)";
+    case ColumnRole::Easting: return "easting (Y)";
+    case ColumnRole::Elevation: return "elevation";
+    default: return "";
+    }
 }
 
 }  // namespace
@@ -39,6 +46,7 @@ std::string englishReason(const BadLine& line)
     case BadLine::Fault::NoNumber: return "\"" + line.field + "\" is no number (" + roleLabel(line.role) + ")";
     case BadLine::Fault::GsiWord: return "\"" + line.field + "\" is no GSI word";
     case BadLine::Fault::GsiMissing: return "word " + std::to_string(gsiWordOf(line.role)) + " missing";
+    case BadLine::Fault::GsiNotMeasured: return coordinateName(line.role) + " not measured (\"" + line.field + "\")";
     }
     return "the line does not end in three numbers";
 }
@@ -65,7 +73,7 @@ std::string englishProblem(const DetectionProblem& problem)
                + " does not: a file is GSI throughout or not at all";
     case Kind::GsiUnit:
         return lineText(problem.line) + " gives a coordinate in "
-               + (problem.text == "1" || problem.text == "7" ? std::string("feet") : "unit " + problem.text)
+               + (gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet ? std::string("feet") : "unit " + problem.text)
                + ", which this program does not read: \"" + problem.otherText + "\"";
     }
     return {};

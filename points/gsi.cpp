@@ -1,8 +1,11 @@
 #include "points/gsi.h"
 
+#include "points/gsi_words.h"
 #include "textio/separators.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace korvala {
 namespace {
@@ -47,19 +50,22 @@ template <typename Visit> void forEachGsiWord(std::string_view line, Visit visit
 
 bool isCoordinateWord(int index)
 {
-    return index >= 81 && index <= 83;
+    return isCoordinateRole(gsiRoleOf(index));
 }
 
-// Units of the data in a metre: millimetres, tenths and hundredths of them;
-// 0 for feet and units unknown.
-double unitsPerMetre(char unit)
+bool isMetric(char unit)
 {
-    switch (unit) {
-    case '0': return 1e3;
-    case '6': return 1e4;
-    case '8': return 1e5;
-    }
-    return 0;
+    return gsiUnitOf(unit).kind == GsiUnit::Kind::Metric;
+}
+
+// Leica writes a value not measured as dashes in place of its digits, after
+// zeros in GSI-16: "83..10+--------", "83..10+00000000000-----". Dashes
+// before or among other digits leave the word malformed.
+bool isNotMeasured(std::string_view data)
+{
+    const std::size_t dashes = data.find('-');
+    return dashes != std::string_view::npos && data.find_first_not_of('0') == dashes
+           && data.find_first_not_of('-', dashes) == std::string_view::npos;
 }
 
 // A number or a name without its leading zeros; all zeros give "0".
@@ -67,11 +73,6 @@ std::string_view withoutLeadingZeros(std::string_view data)
 {
     const std::size_t first = data.find_first_not_of('0');
     return first == std::string_view::npos ? data.substr(data.size() - 1) : data.substr(first);
-}
-
-ColumnRole roleOf(int index)
-{
-    return index == 81 ? ColumnRole::Easting : index == 82 ? ColumnRole::Northing : ColumnRole::Elevation;
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ GsiDetection detectGsi(std::span<const std::string_view> lines)
         bool refused = false;
         forEachGsiWord(lines[i], [&](std::string_view text) {
             GsiWord word;
-            if (refused || !parseWord(text, word) || !isCoordinateWord(word.index) || unitsPerMetre(word.unit) != 0)
+            if (refused || !parseWord(text, word) || !isCoordinateWord(word.index) || isMetric(word.unit))
                 return;
             refused = true;
             found.problem.kind = DetectionProblem::Kind::GsiUnit;
@@ -140,9 +141,18 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
             continue;
         }
         PointRow point{i, {}, 0, 0, 0, {}};
-        bool seen[3] = {};
+        // Each coordinate's word, measured or not, by role.
+        struct Coordinate {
+            ColumnRole role;
+            double& value;
+            bool seen;
+            std::string_view notMeasured;  // the word, when its value was not measured
+        };
+        // X, Y, Z: the order a line lacking some is named by.
+        Coordinate coordinates[] = {{ColumnRole::Northing, point.x, false, {}},
+                                    {ColumnRole::Easting, point.y, false, {}},
+                                    {ColumnRole::Elevation, point.z, false, {}}};
         std::string_view malformed;
-        bool badUnit = false;
         forEachGsiWord(lines[i], [&](std::string_view text) {
             GsiWord word;
             if (!malformed.empty())
@@ -151,11 +161,25 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
                 malformed = text;
                 return;
             }
-            if (word.index == 11) {
+            const ColumnRole role = gsiRoleOf(word.index);
+            if (role == ColumnRole::Name) {
                 point.name.assign(withoutLeadingZeros(word.data));
-            } else if (word.index == 71) {
+            } else if (role == ColumnRole::Code) {
                 point.code.assign(withoutLeadingZeros(word.data));
-            } else if (isCoordinateWord(word.index)) {
+            } else if (isCoordinateRole(role)) {
+                const GsiUnit unit = gsiUnitOf(word.unit);
+                if (unit.kind != GsiUnit::Kind::Metric) {
+                    malformed = text;
+                    return;
+                }
+                Coordinate& coordinate = *std::find_if(std::begin(coordinates), std::end(coordinates),
+                                                       [&](const Coordinate& c) { return c.role == role; });
+                coordinate.seen = true;
+                coordinate.notMeasured = {};
+                if (isNotMeasured(word.data)) {
+                    coordinate.notMeasured = text;
+                    return;
+                }
                 std::uint64_t units = 0;
                 for (const char c : word.data) {
                     if (!isDigit(c)) {
@@ -164,31 +188,30 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
                     }
                     units = units * 10 + static_cast<std::uint64_t>(c - '0');
                 }
-                const double perMetre = unitsPerMetre(word.unit);
-                badUnit = badUnit || perMetre == 0;
                 // A division rounds once: the metres are those the data says.
-                const double value = static_cast<double>(units) / perMetre * (word.negative ? -1 : 1);
-                double& coordinate = word.index == 81 ? point.y : word.index == 82 ? point.x : point.z;
-                coordinate = value;
-                seen[word.index - 81] = true;
+                coordinate.value = static_cast<double>(units) / unit.perMetreOrFoot * (word.negative ? -1 : 1);
             }
         });
-        if (!malformed.empty() || badUnit) {
+        if (!malformed.empty()) {
             BadLine bad{i, std::string(lines[i])};
             bad.fault = BadLine::Fault::GsiWord;
             bad.field = malformed;
             reading.badLines.push_back(std::move(bad));
             continue;
         }
-        if (!seen[0] && !seen[1] && !seen[2]) {
+        if (std::none_of(std::begin(coordinates), std::end(coordinates), [](const Coordinate& c) { return c.seen; })) {
             ++reading.otherLines;
             continue;
         }
-        if (!seen[0] || !seen[1] || !seen[2]) {
-            const int missing = !seen[1] ? 82 : !seen[0] ? 81 : 83;
+        // A line with any coordinate word is a point or a bad line: one not
+        // measured is no zero.
+        const Coordinate* lacking = std::find_if(std::begin(coordinates), std::end(coordinates),
+                                                 [](const Coordinate& c) { return !c.seen || !c.notMeasured.empty(); });
+        if (lacking != std::end(coordinates)) {
             BadLine bad{i, std::string(lines[i])};
-            bad.fault = BadLine::Fault::GsiMissing;
-            bad.role = roleOf(missing);
+            bad.fault = lacking->seen ? BadLine::Fault::GsiNotMeasured : BadLine::Fault::GsiMissing;
+            bad.field = lacking->notMeasured;
+            bad.role = lacking->role;
             reading.badLines.push_back(std::move(bad));
             continue;
         }

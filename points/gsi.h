@@ -31,7 +31,8 @@ GsiDetection detectGsi(std::span<const std::string_view> lines);
 
 // Every line: points from those with 81, 82 and 83; lines without any of
 // them (station set-ups, angles, remarks) counted in `otherLines`; a line
-// with a malformed word or only some coordinates is a bad line.
+// with a malformed word, only some coordinates or one not measured (dashes
+// for its digits) is a bad line.
 PointFileReading readGsiFile(std::span<const std::string_view> lines);
 
 }  // namespace korvala

@@ -29,11 +29,12 @@ struct PointRow {
 // words them in its own language.
 struct BadLine {
     enum class Fault {
-        NotAsEver,   // the line does not end in three numbers
-        Fields,      // `fields` fields, `expected` expected
-        NoNumber,    // `field`, in the column of `role`, is no number
-        GsiWord,     // `field` is no GSI word
-        GsiMissing,  // a GSI line with coordinates lacks that of `role`
+        NotAsEver,       // the line does not end in three numbers
+        Fields,          // `fields` fields, `expected` expected
+        NoNumber,        // `field`, in the column of `role`, is no number
+        GsiWord,         // `field` is no GSI word
+        GsiMissing,      // a GSI line with coordinates lacks that of `role`
+        GsiNotMeasured,  // `field`, the GSI word of `role`, has dashes: not measured
     };
 
     BadLine() = default;

@@ -391,10 +391,33 @@ private slots:
         const std::optional<PointFormatChoice> choice = korvala::askPointFormat(nullptr, file.question);
         QVERIFY(choice);
         QCOMPARE(choice->format.kind, korvala::PointFileKind::LeicaGsi);
-        QVERIFY2(note.startsWith(QStringLiteral("Leica GSI")), qPrintable(note));
+        QCOMPARE(note,
+                 QStringLiteral("Leica GSI: номер точки из слова 11, Y из 81, X из 82, отметка из 83, код из 71."));
         QVERIFY(!settable);
         QCOMPARE(points, (QStringList{"A101|61234.560|5158.360|1.234|", "B202|61234.560|-5158.360|1.234|fence"}));
         QVERIFY2(counts.contains(QStringLiteral("Строк без координат: 1")), qPrintable(counts));
+    }
+
+    // A value the instrument did not measure is named, never read as zero.
+    void lists_gsi_lines_not_measured_with_why()
+    {
+        Question file(QStringLiteral("110001+000000P1 81..00+00001000 82..00+00002000 83..00+00003000\n"
+                                     "110002+000000P2 81..00+00001000 82..00+00002000 83..10+--------\n"
+                                     "*110003+00000000000000P3 81..10+00000000000----- 82..00+0000000000002000 "
+                                     "83..00+0000000000003000\n"
+                                     "110004+000000P4 81..00+00001000 82..10+-------- 83..00+00003000\n"
+                                     "110005+000000P5 83..10+--------"));
+        QVERIFY2(file.question.detection.format, englishProblem(file.question.detection.why).c_str());
+        PointFormatDialog dialog(file.question);
+        QCOMPARE(rowsOf(control<QTableWidget>(dialog, "badLines")),
+                 (QStringList{QStringLiteral("2|%1|отметка не измерена («83..10+--------»)")
+                                  .arg(QString::fromStdString(file.text[1])),
+                              QStringLiteral("3|%1|координата Y не измерена («81..10+00000000000-----»)")
+                                  .arg(QString::fromStdString(file.text[2])),
+                              QStringLiteral("4|%1|координата X не измерена («82..10+--------»)")
+                                  .arg(QString::fromStdString(file.text[3])),
+                              QStringLiteral("5|%1|нет слова 82").arg(QString::fromStdString(file.text[4]))}));
+        QCOMPARE(dialog.reading().pointCount, std::size_t(1));
     }
 
     void ok_gives_the_changed_format()

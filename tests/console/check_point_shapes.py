@@ -34,6 +34,13 @@ def utf8(text):
     return text.encode("utf-8")
 
 
+# A point measured without height: its elevation is dashes.
+GSI_NOT_MEASURED = (
+    "*110001+00000000000000P1 81..00+0000000000001000 82..00+0000000000002000 83..00+0000000000003000\r\n"
+    "*110002+00000000000000P2 81..00+0000000000001100 82..00+0000000000002100 83..10+00000000000-----\r\n"
+    "*110003+00000000000000P3 81..00+0000000000001200 82..00+0000000000002200 83..00+0000000000003200\r\n")
+
+
 # name, file bytes, options, expected points (name, X, Y, Z, code) or None
 # for a refused file, texts standard error must hold.
 CASES = [
@@ -132,6 +139,15 @@ CASES = [
           "110002+000000P2 81..00+0000x000 82..00+00002000 83..00+00003000\n"), [], None,
      ['pts.txt:2: Invalid input: "110002+000000P2 81..00+0000x000 82..00+00002000 83..00+00003000" '
       '("81..00+0000x000" is no GSI word)']),
+    ("a GSI job with a point not measured in height",
+     utf8(GSI_NOT_MEASURED), [], None,
+     ['pts.txt:2: Invalid input: "' + GSI_NOT_MEASURED.splitlines()[1] + '" '
+      '(elevation not measured ("83..10+00000000000-----"))']),
+    ("a GSI job with a point not measured in height left out",
+     utf8(GSI_NOT_MEASURED), ["--skip-bad-lines"],
+     [("P1", 2, 1, 3, None), ("P3", 2.2, 1.2, 3.2, None)],
+     ['pts.txt:2: skipped: "' + GSI_NOT_MEASURED.splitlines()[1] + '" '
+      '(elevation not measured ("83..10+00000000000-----"))']),
     ("a GSI file in feet",
      utf8("110001+000000P1 81..00+00001000 82..00+00002000 83..00+00003000\n"
           "110002+000000P2 81..01+00001000 82..01+00002000 83..01+00003000\n"), [], None,
