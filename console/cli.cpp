@@ -194,6 +194,21 @@ std::string countText(std::size_t count, const char* what)
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+// The options that read the file as it was read, to be given with the
+// conversion: its format, or for the old shape only what differs from it.
+std::string optionsText(const PointFileCheck& found)
+{
+    std::vector<std::string> words;
+    if (found.way == ReadingPlan::Way::ByFormat)
+        words = consoleOptionsFor(found.format);
+    else if (found.firstLineIsPoint)
+        words.push_back(FirstLineIsPointOption);
+    // The report says which bad lines would be skipped.
+    if (found.skipBadLines)
+        words.push_back(SkipBadLinesOption);
+    return words.empty() ? "(none)" : optionsLine(words);
+}
+
 // --check: how the file would be read and what it holds; nothing written.
 Outcome check(const std::string& file, const RunOptions& options, std::ostream& out, std::ostream& err)
 {
@@ -207,6 +222,7 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
         else
             out << file << ": read as ever: " << (found.firstLineIsPoint ? "" : "a header line, then ")
                 << "name X Y Z\n";
+        out << file << ": options: " << optionsText(found) << '\n';
         out << file << ": " << countText(static_cast<std::size_t>(found.points), "point") << ", "
             << countText(found.preambleLines, "preamble line") << ", " << countText(found.commentLines, "comment line")
             << ", " << countText(found.blankLines, "blank line") << ", "

@@ -9,7 +9,7 @@
 namespace korvala {
 namespace {
 
-// Names and values the table and the options for a format share.
+// Names and values the table and consoleOptionsFor share.
 constexpr char SeparatorOption[] = "--separator";
 constexpr char DecimalCommaOption[] = "--decimal-comma";
 constexpr char DecimalPointOption[] = "--decimal-point";
@@ -174,8 +174,8 @@ const std::vector<ConsoleOption>& consoleOptions()
                      return true;
                  }},
             {.name = "--check",
-             .help = "only read each file and report what was found;\n"
-                     "nothing is written",
+             .help = "only read each file, report what was found and\n"
+                     "the options that read it so; nothing is written",
              .set =
                  [](RunOptions& options, const std::string&) {
                      options.check = true;
@@ -331,6 +331,16 @@ std::vector<std::string> separatorAndMarkOptions(const PointFileFormat& format)
 {
     return {SeparatorOption, std::string(separatorName(format.separator)),
             format.decimalMark == DecimalMark::Comma ? DecimalCommaOption : DecimalPointOption};
+}
+
+std::vector<std::string> consoleOptionsFor(const PointFileFormat& format)
+{
+    if (format.kind == PointFileKind::LeicaGsi)
+        return {FormatOption, GsiValue};
+    std::vector<std::string> words = separatorAndMarkOptions(format);
+    words.insert(words.end(), {OrderOption, columnOrderText(format.columns), FirstLineOption,
+                               std::to_string(format.firstDataLine + 1)});
+    return words;
 }
 
 std::string optionsLine(const std::vector<std::string>& words)

@@ -10,7 +10,7 @@
 namespace korvala {
 
 // korvala-cli's options: one table gives the usage, the parsing and the
-// words of its usage errors.
+// words of its usage errors, and the options that state a format.
 
 // Option names the console's other messages advise with.
 inline constexpr char OrderOption[] = "--order";
@@ -45,9 +45,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // The --help text.
 std::string usage();
 
-// The options that state `format`'s separator and decimal mark, what two
-// readings of the same lines differ in: {"--separator", "space",
-// "--decimal-comma"}.
+// The options that make the console read a file by `format`, an argument
+// each: {"--separator", "semicolon", "--decimal-comma", "--order", "PNEZD",
+// "--first-line", "2"}; {"--format", "gsi"} for a GSI file.
+std::vector<std::string> consoleOptionsFor(const PointFileFormat& format);
+// Only its separator and decimal mark, what two readings of the same lines
+// differ in.
 std::vector<std::string> separatorAndMarkOptions(const PointFileFormat& format);
 // The options as they are typed, a blank between them. None of their words
 // holds a blank or a quote.

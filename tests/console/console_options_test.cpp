@@ -136,5 +136,63 @@ TEST(console_options_test, a_double_dash_ends_the_options)
     EXPECT_EQ(line.files, (std::vector<std::string>{"--order", "-"}));
 }
 
+// The format a statement's hints state whole, none of it left to detection.
+std::optional<PointFileFormat> formatStatedBy(const DetectionHints& hints)
+{
+    PointFileFormat format;
+    if (hints.gsi) {
+        if (hints.separator || hints.decimalMark || hints.columns || hints.firstDataLine || hints.firstLineIsPoint)
+            return std::nullopt;
+        format.kind = PointFileKind::LeicaGsi;
+        format.firstDataLine = 0;
+        return format;
+    }
+    if (!hints.separator || !hints.decimalMark || !hints.columns || !hints.firstDataLine || hints.firstLineIsPoint)
+        return std::nullopt;
+    format.separator = *hints.separator;
+    format.decimalMark = *hints.decimalMark;
+    format.columns = *hints.columns;
+    format.firstDataLine = *hints.firstDataLine;
+    return format;
+}
+
+std::vector<PointFileFormat> formatsToState()
+{
+    std::vector<PointFileFormat> formats;
+    for (const FieldSeparator separator : {FieldSeparator::Whitespace, FieldSeparator::Tab, FieldSeparator::Semicolon,
+                                           FieldSeparator::Comma, FieldSeparator::Pipe})
+        for (const DecimalMark mark : {DecimalMark::Point, DecimalMark::Comma})
+            for (const char* order : {"PNEZ", "NEZ", "P-ENZD", "-D-ZNE-P"})
+                for (const std::size_t firstLine : {1, 5}) {
+                    PointFileFormat format;
+                    format.separator = separator;
+                    format.decimalMark = mark;
+                    format.columns = *parseColumnOrder(order);
+                    format.firstDataLine = firstLine - 1;
+                    formats.push_back(std::move(format));
+                }
+    // As detection finds a GSI file.
+    PointFileFormat gsi;
+    gsi.kind = PointFileKind::LeicaGsi;
+    gsi.firstDataLine = 0;
+    formats.push_back(std::move(gsi));
+    return formats;
+}
+
+TEST(console_options_test, the_options_for_a_format_state_that_format_when_parsed)
+{
+    for (const PointFileFormat& format : formatsToState()) {
+        std::vector<std::string> args = consoleOptionsFor(format);
+        SCOPED_TRACE(optionsLine(args));
+        args.push_back("p.txt");
+        const CommandLine line = parseCommandLine(args);
+        ASSERT_EQ(line.error, "");
+        EXPECT_EQ(formatStatedBy(line.options.statement.hints), format);
+        EXPECT_FALSE(line.options.statement.skipBadLines);
+        EXPECT_FALSE(line.options.check);
+        EXPECT_EQ(line.files, std::vector<std::string>{"p.txt"});
+    }
+}
+
 }  // namespace
 }  // namespace korvala
