@@ -22,7 +22,7 @@ constexpr int interruptedStatus(int signal)
     return InterruptedBase + signal;
 }
 
-// korvala-cli [--name-height H] [--elevation-height H] [--marker-radius R] FILE...
+// korvala-cli [OPTION]... FILE... (console/console_options.h)
 // Runs for each file what the window runs for "Упорядочить" then
 // "Сохранить в *.dxf". Returns Converted when every file succeeded, Failed
 // when any failed, Usage for a usage error, interruptedStatus() once a stop
@@ -30,9 +30,5 @@ constexpr int interruptedStatus(int signal)
 // after a failure and the files after it are not started. `showProgress`:
 // stage lines on `err` for large files.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress);
-
-// "0.98" -> "00.98": an option value as the text of a parameter field; empty
-// when the value is not a number from 0 to 99.99 with at most two decimals.
-std::string parameterFieldText(const std::string& value);
 
 }  // namespace korvala

@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/point_file_shape.h"
+#include "console/console_options.h"
 #include "platform/stop_request.h"
 #include "points/english_reasons.h"
 
@@ -28,13 +29,6 @@ ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFold
 }
 
 namespace {
-
-// The options that choose a reading.
-std::string optionsFor(const PointFileFormat& format)
-{
-    return "--separator " + std::string(separatorName(format.separator))
-           + (format.decimalMark == DecimalMark::Comma ? " --decimal-comma" : " --decimal-point");
-}
 
 // Up to this many bad or skipped lines are listed; the rest are counted.
 constexpr std::size_t ListedLines = 50;
@@ -71,7 +65,7 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
     if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
         const std::string order = columnOrderText(detection.format->columns);
         warnings_.push_back(": warning: the header \"" + std::string((*question.lines)[0]) + "\" names the columns "
-                            + order + ", the file was read as name X Y Z; --order " + order
+                            + order + ", the file was read as name X Y Z; " + OrderOption + " " + order
                             + " reads it by its header");
         return std::nullopt;
     }
@@ -81,7 +75,7 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
         std::string readings;
         for (const PointFileFormat* format : {&*detection.format, &detection.alternatives.front()})
             readings += std::string(readings.empty() ? "" : "; or ") + formatDescription(*format) + " ("
-                        + optionsFor(*format) + ")";
+                        + optionsLine(separatorAndMarkOptions(*format)) + ")";
         throw EPointFormatError(source_, "two readings fit: " + readings);
     }
     return PointFormatChoice{*detection.format, statement_.skipBadLines};
@@ -91,8 +85,8 @@ bool ConsoleWindow::firstLineIsPoint(std::string_view firstLine)
 {
     if (!statement_.hints.firstLineIsPoint)
         warnings_.push_back(": warning: line 1 \"" + std::string(firstLine)
-                            + "\" reads as a point but was taken for the header; --first-line-is-point reads it "
-                              "as a point");
+                            + "\" reads as a point but was taken for the header; " + FirstLineIsPointOption
+                            + " reads it as a point");
     return statement_.hints.firstLineIsPoint;
 }
 

@@ -266,14 +266,69 @@ def run_checks():
     return problems
 
 
+# name, file bytes, options of the first --check, the options line it must print
+OPTION_CASES = [
+    ("Excel in a Russian locale",
+     cp1251("Имя;X;Y;Z\r\nП1;7012345,678;412345,120;123,456\r\n;;;\r\nП2;7012350,5;412340;124\r\n"), [],
+     "--separator semicolon --decimal-comma --order PNEZ --first-line 2"),
+    ("comma CSV with codes, no header",
+     utf8("P1,100.5,200.5,10.5,fence\nP2,101,201,11,pole\nP3,102,202,12,kerb\n"), [],
+     "--separator comma --decimal-point --order PNEZD --first-line 1"),
+    ("a preamble, comments before and among the points",
+     utf8("Survey job 17\nInstrument: TS16\n# exported 2026-12-01\n// units m\n"
+          "Name;X;Y;Z\nP1;1,5;2,5;3,5\n# checked\nP2;4;5;6\n"), [],
+     "--separator semicolon --decimal-comma --order PNEZ --first-line 6"),
+    ("a sep= line before the header",
+     utf8("sep=;\nName;X;Y;Z\nP1;1.5;2.5;3.5\nP2;4;5;6\n"), [],
+     "--separator semicolon --decimal-point --order PNEZ --first-line 3"),
+    ("a comma settled by the user",
+     utf8("P1 100,5 200,5 300,5\nP2 101,5 201,5 301,5\nP3 102,5 202,5 302,5\n"), ["--decimal-comma"],
+     "--separator space --decimal-comma --order PNEZ --first-line 1"),
+    ("a header read in the order it names when told",
+     utf8("Name E N Z\nP1 100 200 10\nP2 101 201 11\n"), ["--order", "PENZ"],
+     "--separator space --decimal-point --order PENZ --first-line 2"),
+    ("a ragged file with its bad lines left out",
+     utf8("Name;X;Y;Z\nP1;1;2;3\nP2;4;5\nP3;7;8;9\nP4;1;2;3\nP5;1;2;3\n"), ["--skip-bad-lines"],
+     "--separator semicolon --decimal-point --order PNEZ --first-line 2 --skip-bad-lines"),
+    ("Leica GSI-8",
+     utf8("110001+000000P1 81..00+00001000 82..00+00002000 83..00+00003000\n"
+          "110002+000000P2 81..00+00001500 82..00+00002500 83..00+00003500\n"), [],
+     "--format gsi"),
+    ("the old shape", utf8("Name X Y Z\nP1 1 2 3\nP2 4 5 6\n"), [], "(none)"),
+]
+
+
+def run_check_options(name, data, options, expected):
+    """--check names the options that read the file; given them alone, it reads the file the same."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "pts.txt"), "wb") as f:
+            f.write(data)
+
+        def check(args):
+            run = subprocess.run([CLI, "--check"] + args + ["pts.txt"], cwd=folder, capture_output=True)
+            return run.returncode, run.stdout.decode(), run.stderr.decode("utf-8", "replace")
+
+        first = check(options)
+        prefix = "pts.txt: options: "
+        printed = [line[len(prefix):] for line in first[1].splitlines() if line.startswith(prefix)]
+        if printed != [expected]:
+            return ["%s: options %r, expected %r in %r" % (name, printed, expected, first)]
+        again = check([] if expected == "(none)" else expected.split(" "))
+        if again != first:
+            return ["%s: read by its options as %r, first as %r" % (name, again, first)]
+    return []
+
+
 def main():
     problems = []
     for case in CASES:
         problems += run_case(*case)
     problems += run_checks()
+    for case in OPTION_CASES:
+        problems += run_check_options(*case)
     for problem in problems:
         print(problem)
-    print("%d cases, %d problems" % (len(CASES) + 1, len(problems)))
+    print("%d cases, %d problems" % (len(CASES) + 1 + len(OPTION_CASES), len(problems)))
     return 1 if problems else 0
 
 

@@ -1,5 +1,6 @@
 #include "console/cli.h"
 
+#include "console/console_options.h"
 #include "points/file_names.h"
 #include "tests/support/encodings.h"
 #include "tests/support/files.h"
@@ -320,7 +321,7 @@ TEST(cli_test, refuses_format_options_it_cannot_take)
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--order", "PNE", "p.txt"}, "--order: 'PNE' is no column order"},
         {{"--order=PNNEZ", "p.txt"}, "--order: 'PNNEZ' is no column order"},
-        {{"--order"}, "--order: '' is no column order"},
+        {{"--order"}, "--order needs a value"},
         {{"--separator", "colon", "p.txt"}, "--separator: 'colon' is none of space, tab, semicolon, comma, pipe"},
         {{"--decimal-comma", "--decimal-point", "p.txt"}, "--decimal-comma and --decimal-point exclude each other"},
         {{"--check"}, "no point file given"},
