@@ -230,7 +230,7 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
                    .arg(gsiWordOf(ColumnRole::Northing))
                    .arg(gsiWordOf(ColumnRole::Elevation))
                    .arg(gsiWordOf(ColumnRole::Code));
-    } else if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
+    } else if (question.reason == FormatQuestionReason::DoubtfulAsEver) {
         note = QStringLiteral("Порядок столбцов взят из заголовка файла.");
     }
     if (!note.isEmpty()) {
@@ -354,7 +354,7 @@ void PointFormatDialog::accept()
 
 PointFormatChoice PointFormatDialog::choice() const
 {
-    return {format_.value_or(PointFileFormat{}), skipBadLines_->isChecked()};
+    return {format_.value_or(PointFileFormat{}), skipBadLines_->isChecked(), true};
 }
 
 void PointFormatDialog::applyFormat(const PointFileFormat& format)

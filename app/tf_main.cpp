@@ -308,7 +308,7 @@ void TfMain::setProcessEnder(std::function<void()> ender)
 
 std::optional<PointFormatChoice> TfMain::choosePointFormat(const PointFormatQuestion& question)
 {
-    if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
+    if (question.reason == FormatQuestionReason::DoubtfulAsEver) {
         // The file reads as ever; the header's order is only offered.
         if (!question.detection.format)
             return std::nullopt;

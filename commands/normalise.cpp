@@ -1,5 +1,5 @@
 #include "commands/commands.h"
-#include "commands/point_file_shape.h"
+#include "commands/reading_plan.h"
 #include "commands/window_model.h"
 #include "points/file_names.h"
 #include "points/normalisation.h"
@@ -95,8 +95,7 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
         }
     }
 
-    PointFileWarnings warnings;
-    warnings.duplicateNames = std::move(plan.duplicateNames);
+    PointFileWarnings& warnings = plan.warnings;
     warnings.skippedLines = copy.skipped;
     if (!warnings.empty())
         window.showWarnings(warnings);
@@ -108,10 +107,14 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
 // A point file of another shape, read by the format chosen: the list is
 // written from its points, in the file's encoding, as the passes would
 // write it.
-CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& files,
-                                const std::vector<std::string_view>& lines, const PointFormatChoice& choice)
+CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& files, const ReadingPlan& plan)
 {
+    const std::vector<std::string_view>& lines = plan.text.lines;
+    const PointFormatChoice& choice = plan.choice;
     PointFileReading reading = readPointFile(lines, choice.format);
+    // The lines are views into the log, which the list replaces.
+    PointFileWarnings warnings;
+    warnings.reading = warningsOfReading(lines, choice.format, reading, plan.detection, choice.seen);
     if (!reading.badLines.empty() && !choice.skipBadLines) {
         EPointInputError error(0);
         error.setBadLines(std::move(reading.badLines));
@@ -140,12 +143,34 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     }
     closingSteps(window, files.working, count, true);
 
-    PointFileWarnings warnings;
     warnings.duplicateNames = std::move(reading.duplicateNames);
     if (choice.skipBadLines)
         warnings.skippedLines = std::move(reading.badLines);
     if (!warnings.empty())
         window.showWarnings(warnings);
+    CommandResult result;
+    result.pointCount = count;
+    return result;
+}
+
+// A list this program wrote is its own working list: the same lines, the
+// same drawing, whatever codes and names of several words it holds.
+CommandResult normaliseOwnList(WindowModel& window, const NormalisationFiles& files)
+{
+    window.reportStage(Stage::Normalising);
+    const LineList& lines = window.logLines();
+    const auto count = static_cast<std::int64_t>(lines.size()) - 1;
+    {
+        TextRecord working(files.working);
+        working.createForWriting();
+        lines.forEachLine([&](std::string_view line) {
+            working.writeText(line);
+            working.endLine();
+        });
+        working.close();
+    }
+    window.clearLog();
+    closingSteps(window, files.working, count, true);
     CommandResult result;
     result.pointCount = count;
     return result;
@@ -170,9 +195,10 @@ CommandResult normalise(WindowModel& window)
                                    workingPath(folder, file_names::ReversedWords)};
     ReadingPlan plan = planReading(window);
     switch (plan.way) {
-    case ReadingPlan::Way::Cancelled: return CommandResult::stopped();
-    case ReadingPlan::Way::ByFormat: return normaliseByFormat(window, files, plan.text.lines, plan.choice);
-    case ReadingPlan::Way::AsEver: break;
+    case ReadingWay::Cancelled: return CommandResult::stopped();
+    case ReadingWay::OwnList: return normaliseOwnList(window, files);
+    case ReadingWay::ByFormat: return normaliseByFormat(window, files, plan);
+    case ReadingWay::AsEver: break;
     }
     return normaliseAsEver(window, files, plan);
 }

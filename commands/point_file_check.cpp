@@ -2,33 +2,48 @@
 
 #include "commands/window_model.h"
 #include "points/normalisation.h"
+#include "points/own_list.h"
 #include "textio/line_list.h"
 #include "textio/separators.h"
-#include "textio/windows1251.h"
 
 namespace korvala {
 namespace {
 
-void checkAsEver(const LineList& lines, const ReadingPlan& plan, PointFileCheck& check)
+void addPoint(PointFileCheck& check, double x, double y, double z)
+{
+    const bool first = check.points++ == 0;
+    check.x.add(x, first);
+    check.y.add(y, first);
+    check.z.add(z, first);
+}
+
+void checkAsEver(const LineList& lines, ReadingPlan& plan, PointFileCheck& check)
 {
     check.firstLineIsPoint = plan.copy.firstLineIsPoint;
     check.skipBadLines = !plan.copy.skipped.empty();
-    check.preambleLines = check.firstLineIsPoint || lines.empty() ? 0 : 1;
+    check.headerLines = check.firstLineIsPoint || lines.empty() ? 0 : 1;
     forEachPointLineAsEver(
         lines, check.firstLineIsPoint,
-        [&](std::size_t, std::string_view, double x, double y, double z) {
-            const bool first = check.points++ == 0;
-            check.x.add(x, first);
-            check.y.add(y, first);
-            check.z.add(z, first);
-        },
+        [&](std::size_t, std::string_view, double x, double y, double z) { addPoint(check, x, y, z); },
         [&](std::size_t index, std::string_view line) {
             check.badLines.push_back(refusedAsEver(lines, index, line));
             return true;
         });
     check.blankLines =
-        lines.size() - check.preambleLines - static_cast<std::size_t>(check.points) - check.badLines.size();
-    check.duplicateNames = plan.duplicateNames;
+        lines.size() - check.headerLines - static_cast<std::size_t>(check.points) - check.badLines.size();
+    check.warnings = std::move(plan.warnings);
+}
+
+void checkOwnList(const LineList& lines, PointFileCheck& check)
+{
+    check.headerLines = 1;
+    std::size_t index = 0;
+    lines.forEachLine([&](std::string_view line) {
+        if (index++ == 0)
+            return;
+        const std::optional<OwnListPoint> point = ownListPoint(line);
+        addPoint(check, point->x, point->y, point->z);
+    });
 }
 
 void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)
@@ -36,18 +51,19 @@ void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)
     check.format = plan.choice.format;
     check.skipBadLines = plan.choice.skipBadLines;
     PointFileReading reading = readPointFile(plan.text.lines, plan.choice.format);
-    check.preambleLines = reading.preamble.size() + (reading.header ? 1 : 0);
+    check.headerLines = reading.header ? 1 : 0;
+    check.preambleLines = reading.preamble.size();
+    for (const std::size_t line : reading.preamble)
+        check.preamble.emplace_back(line, std::string(plan.text.lines[line]));
     check.commentLines = reading.commentLines;
     check.blankLines = reading.blankLines;
     check.otherLines = reading.otherLines;
+    for (const PointRow& point : reading.points)
+        addPoint(check, point.x, point.y, point.z);
+    check.warnings.reading =
+        warningsOfReading(plan.text.lines, plan.choice.format, reading, plan.detection, plan.choice.seen);
+    check.warnings.duplicateNames = std::move(reading.duplicateNames);
     check.badLines = std::move(reading.badLines);
-    for (const PointRow& point : reading.points) {
-        const bool first = check.points++ == 0;
-        check.x.add(point.x, first);
-        check.y.add(point.y, first);
-        check.z.add(point.z, first);
-    }
-    check.duplicateNames = std::move(reading.duplicateNames);
 }
 
 }  // namespace
@@ -56,13 +72,14 @@ PointFileCheck checkPointFile(WindowModel& window)
 {
     window.clearLog();
     window.loadLog(window.sourceFileName());
-    const ReadingPlan plan = planReading(window);
+    ReadingPlan plan = planReading(window);
     PointFileCheck check;
     check.way = plan.way;
     switch (plan.way) {
-    case ReadingPlan::Way::Cancelled: break;
-    case ReadingPlan::Way::ByFormat: checkByFormat(plan, check); break;
-    case ReadingPlan::Way::AsEver: checkAsEver(window.logLines(), plan, check); break;
+    case ReadingWay::Cancelled: break;
+    case ReadingWay::OwnList: checkOwnList(window.logLines(), check); break;
+    case ReadingWay::ByFormat: checkByFormat(plan, check); break;
+    case ReadingWay::AsEver: checkAsEver(window.logLines(), plan, check); break;
     }
     return check;
 }

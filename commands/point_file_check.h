@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commands/point_file_shape.h"
 #include "commands/point_format_choice.h"
+#include "commands/reading_plan.h"
 #include "points/point_reading.h"
 
 #include <cstdint>
@@ -26,21 +26,24 @@ struct ValueRange {
 // What the normalisation would make of the point file, found without
 // writing anything.
 struct PointFileCheck {
-    ReadingPlan::Way way = ReadingPlan::Way::AsEver;
+    ReadingWay way = ReadingWay::AsEver;
     // ByFormat: the format; AsEver: whether the first line is a point.
     PointFileFormat format;
     bool firstLineIsPoint = false;
     std::int64_t points = 0;
+    std::size_t headerLines = 0;
     std::size_t preambleLines = 0;
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
     std::size_t otherLines = 0;  // an instrument's lines without coordinates
     std::vector<BadLine> badLines;
+    // The preamble's lines with their texts (UTF-8).
+    std::vector<BadLine> preamble;
     bool skipBadLines = false;
-    std::vector<DuplicateName> duplicateNames;
+    PointFileWarnings warnings;
     ValueRange x, y, z;  // when there are points
 
-    bool wouldConvert() const { return way != ReadingPlan::Way::Cancelled && (badLines.empty() || skipBadLines); }
+    bool wouldConvert() const { return way != ReadingWay::Cancelled && (badLines.empty() || skipBadLines); }
 };
 
 // Loads the point file into the log (no backup) and reads it as the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/reading_warnings.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
 
@@ -15,9 +16,10 @@ enum class FormatQuestionReason {
     // The file is in no shape the program reads without asking: another
     // separator, a decimal comma, a code column, no header, ...
     OtherShape,
-    // The file reads as ever, but its header names the columns in another
-    // order (`Name E N Z`); the answer may apply it.
-    HeaderNamesOtherOrder,
+    // The file reads as ever, but `warnings` say it may mean otherwise (its
+    // header names the columns in another order, `Name E N Z`, or a code
+    // column); the answer may read it by the format offered.
+    DoubtfulAsEver,
 };
 
 // What a front end is shown to choose the format.
@@ -26,9 +28,10 @@ struct PointFormatQuestion {
     std::string fileName;
     // The point file's lines, UTF-8 whatever its encoding.
     const std::vector<std::string_view>* lines = nullptr;
-    // What the rules found; for HeaderNamesOtherOrder the format the header
-    // names.
+    // What the rules found; for DoubtfulAsEver the format offered.
     FormatDetection detection;
+    // DoubtfulAsEver: what the reading as ever may not mean.
+    std::vector<ReadingWarning> warnings;
 };
 
 struct PointFormatChoice {
@@ -36,6 +39,9 @@ struct PointFormatChoice {
     // Lines that are no points are left out (and listed) rather than
     // stopping the normalisation.
     bool skipBadLines = false;
+    // The user saw the reading and took it: its columns, its preamble, its
+    // first points. What was shown there needs no warning afterwards.
+    bool seen = false;
 };
 
 // What the user stated before any question (the console's options); the
@@ -52,16 +58,6 @@ struct PointFormatStatement {
         return hints.separator || hints.decimalMark || hints.columns || hints.firstLineIsPoint || hints.firstDataLine
                || hints.gsi;
     }
-};
-
-// What the normalisation found worth a word, each front end in its words.
-struct PointFileWarnings {
-    // Names given to more than one point, with their lines.
-    std::vector<DuplicateName> duplicateNames;
-    // Lines left out as the user chose, every one of them.
-    std::vector<BadLine> skippedLines;
-
-    bool empty() const { return duplicateNames.empty() && skippedLines.empty(); }
 };
 
 }  // namespace korvala

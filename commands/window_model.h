@@ -70,7 +70,7 @@ public:
     // does not reads every file as ever, and is never asked.
     virtual bool readsOtherShapes() const { return true; }
     // Asked before anything is written. Nothing: the user cancelled; for
-    // HeaderNamesOtherOrder, the file is then read as ever.
+    // DoubtfulAsEver, the file is then read as ever.
     virtual std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) = 0;
     // The first line (UTF-8) reads as a point, yet is the header as ever
     // unless the user says it is a point: true.

@@ -199,7 +199,7 @@ std::string countText(std::size_t count, const char* what)
 std::string optionsText(const PointFileCheck& found)
 {
     std::vector<std::string> words;
-    if (found.way == ReadingPlan::Way::ByFormat)
+    if (found.way == ReadingWay::ByFormat)
         words = consoleOptionsFor(found.format);
     else if (found.firstLineIsPoint)
         words.push_back(FirstLineIsPointOption);
@@ -217,23 +217,27 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
         window.emplace(file, std::string(), options.fields, ConsoleWindow::ProgressListener{}, options.statement);
         const PointFileCheck found = checkPointFile(*window);
         printWarnings(file, &*window, err);
-        if (found.way == ReadingPlan::Way::ByFormat)
+        if (found.way == ReadingWay::ByFormat)
             out << file << ": " << formatDescription(found.format) << '\n';
+        else if (found.way == ReadingWay::OwnList)
+            out << file << ": a list this program wrote, taken as it is\n";
         else
             out << file << ": read as ever: " << (found.firstLineIsPoint ? "" : "a header line, then ")
                 << "name X Y Z\n";
         out << file << ": options: " << optionsText(found) << '\n';
         out << file << ": " << countText(static_cast<std::size_t>(found.points), "point") << ", "
-            << countText(found.preambleLines, "preamble line") << ", " << countText(found.commentLines, "comment line")
-            << ", " << countText(found.blankLines, "blank line") << ", "
-            << countText(found.badLines.size(), "bad line");
+            << countText(found.headerLines, "header line") << ", " << countText(found.preambleLines, "preamble line")
+            << ", " << countText(found.commentLines, "comment line") << ", "
+            << countText(found.blankLines, "blank line") << ", " << countText(found.badLines.size(), "bad line");
         if (found.otherLines > 0)
             out << ", " << countText(found.otherLines, "line") << " without coordinates";
         out << '\n';
         if (found.points > 0)
             out << file << ": " << rangeText("X", found.x) << ", " << rangeText("Y", found.y) << ", "
                 << rangeText("Z", found.z) << '\n';
-        for (const std::string& text : duplicateNameTexts(found.duplicateNames))
+        for (const std::string& text : badLineTexts(found.preamble, "preamble", false))
+            out << file << text << '\n';
+        for (const std::string& text : warningTexts(found.warnings))
             err << file << text << '\n';
         for (const std::string& text :
              badLineTexts(found.badLines, found.skipBadLines ? "would skip" : "bad line", true))

@@ -1,7 +1,7 @@
 #include "console/console_window.h"
 
 #include "commands/commands.h"
-#include "commands/point_file_shape.h"
+#include "commands/reading_plan.h"
 #include "console/console_options.h"
 #include "platform/stop_request.h"
 #include "points/english_reasons.h"
@@ -30,10 +30,82 @@ ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFold
 
 namespace {
 
-// Up to this many bad or skipped lines are listed; the rest are counted.
-constexpr std::size_t ListedLines = 50;
+// "line 7", "lines 2, 3, 5": up to ListedLines, then how many more.
+std::string linesText(const std::vector<std::size_t>& lines)
+{
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (std::size_t i = 0; i < lines.size() && i < ListedLines; ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(lines[i] + 1);
+    if (lines.size() > ListedLines)
+        text += " and " + std::to_string(lines.size() - ListedLines) + " more";
+    return text;
+}
+
+std::string columnsText(const std::vector<ColumnRole>& columns)
+{
+    static constexpr const char* Words[] = {"name", "X", "Y", "Z", "code", "ignored"};
+    std::string text;
+    for (const ColumnRole role : columns)
+        text += (text.empty() ? "" : ", ") + std::string(Words[static_cast<std::size_t>(role)]);
+    return text;
+}
+
+// "; --order PNEZD reads the last as a code": the options, then what they
+// do.
+std::string offerText(const ReadingWarning& warning, const std::string& what)
+{
+    if (!warning.otherReading)
+        return {};
+    return "; " + optionsLine(consoleOptionsFor(*warning.otherReading)) + " " + what;
+}
+
+std::string readingWarningText(const ReadingWarning& warning)
+{
+    using Kind = ReadingWarning::Kind;
+    const std::string lines = linesText(warning.lines);
+    switch (warning.kind) {
+    case Kind::Preamble:
+        return lines + " stand before the points and are no header; they were not read"
+               + offerText(warning, "reads from the first of them");
+    case Kind::HeaderNamesColumns:
+        return "the header \"" + warning.text + "\" names the columns " + columnOrderText(warning.columns)
+               + ", the file was read as name X Y Z" + offerText(warning, "reads it by its header");
+    case Kind::MoreWordsThanHeader:
+        return lines + " have more words than the header \"" + warning.text
+               + "\" names; the last three were read as X Y Z, the rest as the name"
+               + offerText(warning, "reads the last as a code");
+    case Kind::NumberEndsName:
+        return "the names of " + lines + " end in a number (\"" + warning.text + "\"): a column more than name X Y Z?"
+               + offerText(warning, "reads the last as a code");
+    case Kind::NoName:
+        return lines
+               + " hold three numbers alone, read as X Y Z of a point without a name, while other lines "
+                 "have names";
+    case Kind::ControlBytes: return lines + " hold control bytes (below 32, not a tab): look at them";
+    case Kind::ColumnsAssumed:
+        return "no header names the columns; they were taken for " + columnOrderText(warning.columns) + " ("
+               + columnsText(warning.columns) + "), from " + lines + "; " + OrderOption + " reads them otherwise";
+    case Kind::TextColumnUnread:
+        return "column " + std::to_string(warning.column + 1) + " (\"" + warning.text
+               + "\") holds text that no column role reads, while the points are numbered 1, 2, 3, ..."
+               + offerText(warning, "reads it as the name");
+    }
+    return {};
+}
 
 }  // namespace
+
+std::vector<std::string> warningTexts(const PointFileWarnings& warnings)
+{
+    std::vector<std::string> texts;
+    for (const ReadingWarning& warning : warnings.reading)
+        texts.push_back(": warning: " + readingWarningText(warning));
+    for (std::string& text : duplicateNameTexts(warnings.duplicateNames))
+        texts.push_back(std::move(text));
+    for (std::string& text : badLineTexts(warnings.skippedLines, "skipped", true))
+        texts.push_back(std::move(text));
+    return texts;
+}
 
 std::string formatDescription(const PointFileFormat& format)
 {
@@ -62,11 +134,13 @@ std::vector<std::string> badLineTexts(const std::vector<BadLine>& badLines, std:
 std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFormatQuestion& question)
 {
     const FormatDetection& detection = question.detection;
-    if (question.reason == FormatQuestionReason::HeaderNamesOtherOrder) {
-        const std::string order = columnOrderText(detection.format->columns);
-        warnings_.push_back(": warning: the header \"" + std::string((*question.lines)[0]) + "\" names the columns "
-                            + order + ", the file was read as name X Y Z; " + OrderOption + " " + order
-                            + " reads it by its header");
+    // The options stand for the answer: without them the file is read as
+    // ever, and the user told what they would change.
+    if (question.reason == FormatQuestionReason::DoubtfulAsEver) {
+        PointFileWarnings doubts;
+        doubts.reading = question.warnings;
+        for (std::string& text : warningTexts(doubts))
+            warnings_.push_back(std::move(text));
         return std::nullopt;
     }
     if (!detection.format)
@@ -78,7 +152,7 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
                         + optionsLine(separatorAndMarkOptions(*format)) + ")";
         throw EPointFormatError(source_, "two readings fit: " + readings);
     }
-    return PointFormatChoice{*detection.format, statement_.skipBadLines};
+    return PointFormatChoice{*detection.format, statement_.skipBadLines, false};
 }
 
 bool ConsoleWindow::firstLineIsPoint(std::string_view firstLine)
@@ -93,12 +167,8 @@ bool ConsoleWindow::firstLineIsPoint(std::string_view firstLine)
 std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& duplicates)
 {
     std::vector<std::string> texts;
-    for (std::size_t i = 0; i < duplicates.size() && i < ListedLines; ++i) {
-        std::string lines;
-        for (const std::size_t line : duplicates[i].lines)
-            lines += (lines.empty() ? "" : ", ") + std::to_string(line + 1);
-        texts.push_back(": warning: point name \"" + duplicates[i].name + "\" is on lines " + lines);
-    }
+    for (std::size_t i = 0; i < duplicates.size() && i < ListedLines; ++i)
+        texts.push_back(": warning: point name \"" + duplicates[i].name + "\" is on " + linesText(duplicates[i].lines));
     if (duplicates.size() > ListedLines)
         texts.push_back(": warning: " + std::to_string(duplicates.size() - ListedLines) + " more names repeat");
     return texts;
@@ -106,9 +176,7 @@ std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& du
 
 void ConsoleWindow::showWarnings(const PointFileWarnings& warnings)
 {
-    for (std::string& text : duplicateNameTexts(warnings.duplicateNames))
-        warnings_.push_back(std::move(text));
-    for (std::string& text : badLineTexts(warnings.skippedLines, "skipped", true))
+    for (std::string& text : warningTexts(warnings))
         warnings_.push_back(std::move(text));
 }
 

@@ -78,6 +78,8 @@ std::string formatDescription(const PointFileFormat& format);
 // as the console lists them, up to a limit, then how many more:
 // each after "FILE" (":LINE: <label>: \"text\" (reason)").
 std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& duplicates);
+// Every warning as the console gives it, each after "FILE".
+std::vector<std::string> warningTexts(const PointFileWarnings& warnings);
 std::vector<std::string> badLineTexts(const std::vector<BadLine>& badLines, std::string_view label, bool withReasons);
 
 }  // namespace korvala

@@ -84,6 +84,12 @@ bool endsInThreeNumbers(std::string_view line, std::string_view& name, double& x
     return true;
 }
 
+bool isCoordinateWord(std::string_view word)
+{
+    double value;
+    return isCoordinateWord(word, value);
+}
+
 bool endsInThreeNumbers(std::string_view line, std::string_view* name)
 {
     std::string_view ignored;

@@ -59,6 +59,8 @@ std::string cutPointName(std::string_view name, bool utf8Names);
 bool endsInThreeNumbers(std::string_view line, std::string_view* name = nullptr);
 // As above, giving the numbers too: X, Y and Z.
 bool endsInThreeNumbers(std::string_view line, std::string_view& name, double& x, double& y, double& z);
+// Whether a word reads as a coordinate of such a line.
+bool isCoordinateWord(std::string_view word);
 
 // The files the normalisation works through.
 struct NormalisationFiles {

@@ -237,6 +237,15 @@ char decimalMarkOf(std::string_view text)
     return text[mark];
 }
 
+bool hasControlBytes(std::string_view line)
+{
+    line = stripSeparators(line);
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 32 && byte != '\t';
+    });
+}
+
 bool isSeparatorLine(std::string_view line)
 {
     if (line.size() < 4 || line[3] != '=')

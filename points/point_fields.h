@@ -51,6 +51,10 @@ std::vector<bool> numericFields(const std::vector<std::string_view>& fields, Dec
 // both sides, nothing else but a sign): '.', ',' or 0.
 char decimalMarkOf(std::string_view text);
 
+// Bytes below 32 other than a tab inside the line: the old shape reads
+// them as blanks, a field keeps them.
+bool hasControlBytes(std::string_view line);
+
 // A first line "sep=X", as spreadsheets write it to set the separator.
 bool isSeparatorLine(std::string_view line);
 

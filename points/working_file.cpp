@@ -75,6 +75,24 @@ void writePointLine(TextRecord& out, std::string_view name, double x, double y, 
     out.writeText(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
+std::string pointLineText(std::string_view name, double x, double y, double z, std::string_view code)
+{
+    std::string line;
+    if (name.size() < working_file::NameWidth)
+        line.assign(working_file::NameWidth - name.size(), ' ');
+    line += name;
+    char fields[3 * FieldRoom];
+    char* p = putNumberField(fields, x, working_file::XWidth);
+    p = putNumberField(p, y, working_file::YWidth);
+    p = putNumberField(p, z, working_file::ZWidth);
+    line.append(fields, p);
+    if (!code.empty()) {
+        line += ' ';
+        line += code;
+    }
+    return line;
+}
+
 long long readCountLine(TextRecord& in)
 {
     const long long count = in.readInteger();

@@ -56,6 +56,9 @@ void writeCountLine(TextRecord& out, long long count);
 // look.
 void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z, std::string_view code = {});
 
+// The same line as text, without its CR LF.
+std::string pointLineText(std::string_view name, double x, double y, double z, std::string_view code = {});
+
 // Reads the count line (an integer, then the rest of the line).
 long long readCountLine(TextRecord& in);
 

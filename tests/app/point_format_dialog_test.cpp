@@ -547,7 +547,7 @@ private slots:
         QFETCH(bool, dialog);
         Question file(QStringLiteral("Name E N Z\nP1 412345.120 7012345.678 123.456\nP2 412340.500 7012350.000 "
                                      "124.000"),
-                      FormatQuestionReason::HeaderNamesOtherOrder);
+                      FormatQuestionReason::DoubtfulAsEver);
         QVERIFY(file.question.detection.format);
         TfMain window;
         MessageBoxAnswers boxes;

@@ -198,17 +198,22 @@ TEST_F(normalise_test, a_missing_source_ends_with_the_load_error_before_any_file
     EXPECT_FALSE(window.isEnabled(Command::Normalise));
 }
 
-TEST_F(normalise_test, normalising_its_own_output_again_gives_the_same_points)
+// The second run reads the list the first saved over the file; the backup
+// still holds the file as the user had it.
+TEST_F(normalise_test, normalising_its_own_output_again_gives_the_same_points_and_keeps_the_backup)
 {
     const std::string sourceBytes =
         "h\nPoint A 10 20 30\n\"Q R\" 1.5 2.25 -3\ng 1234567.891 7654321.123 1234.5\nПункт1 1 2 3\n";
     normaliseSource(sourceBytes);
     const std::string first = working();
+    const std::string original = readBytes(dir / "pts.txt.bak");
+    EXPECT_EQ(original,
+              "h\r\nPoint A 10 20 30\r\n\"Q R\" 1.5 2.25 -3\r\ng 1234567.891 7654321.123 1234.5\r\nПункт1 1 2 3\r\n");
     window = RecordingWindow();
     window.sourceName = (dir / "pts.txt").string();
     korvala::normalise(window);
     EXPECT_EQ(working(), first);
-    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), first);
+    EXPECT_EQ(readBytes(dir / "pts.txt.bak"), original);
 }
 
 TEST(cut_point_name_test, cuts_at_eight_bytes_on_a_character_boundary_of_a_utf8_file)

@@ -238,7 +238,7 @@ TEST_F(point_shapes_test, asks_about_a_first_line_that_is_a_point_and_a_header_n
     keeping.formatAnswer = [](const PointFormatQuestion&) { return std::nullopt; };
     normaliseSource(keeping, otherOrder);
     ASSERT_EQ(keeping.formatQuestions.size(), 1u);
-    EXPECT_EQ(keeping.formatQuestions[0].reason, FormatQuestionReason::HeaderNamesOtherOrder);
+    EXPECT_EQ(keeping.formatQuestions[0].reason, FormatQuestionReason::DoubtfulAsEver);
     EXPECT_EQ(columnOrderText(keeping.formatQuestions[0].detection.format->columns), "PENZ");
     EXPECT_THAT(source(), HasSubstr("       a      1.000       2.000   3.000"));
 

@@ -248,7 +248,7 @@ def run_checks():
         before = {e: os.stat(os.path.join(folder, e)).st_mtime_ns for e in os.listdir(folder)}
         for file, status, lines in [
                 ("good.txt", 0, ["good.txt: separator semicolon, decimal comma, columns PNEZ, points from line 2",
-                                 "good.txt: 2 points, 1 preamble line, 0 comment lines, 0 blank lines, 0 bad lines",
+                                 "good.txt: 2 points, 1 header line, 0 preamble lines, 0 comment lines, 0 blank lines, 0 bad lines",
                                  "good.txt: X 1.500 to 4.000, Y 2.000 to 5.000, Z 3.000 to 6.000",
                                  "good.txt: would convert"]),
                 ("bad.txt", 1, ['bad.txt:3: bad line: "P2;4;5" (3 fields, 4 expected)',
@@ -314,7 +314,8 @@ def run_check_options(name, data, options, expected):
         if printed != [expected]:
             return ["%s: options %r, expected %r in %r" % (name, printed, expected, first)]
         again = check([] if expected == "(none)" else expected.split(" "))
-        if again != first:
+        # Warnings of what was assumed go once the options state it.
+        if again[:2] != first[:2]:
             return ["%s: read by its options as %r, first as %r" % (name, again, first)]
     return []
 

@@ -101,7 +101,7 @@ public:
     bool readsOtherShapes() const override { return static_cast<bool>(formatAnswer); }
     std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) override
     {
-        record(question.reason == FormatQuestionReason::OtherShape ? "format: other shape" : "format: header order");
+        record(question.reason == FormatQuestionReason::OtherShape ? "format: other shape" : "format: doubtful as ever");
         formatQuestions.push_back(question);
         formatQuestions.back().lines = nullptr;  // not kept beyond the command
         return formatAnswer(question);

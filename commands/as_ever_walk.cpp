@@ -1,0 +1,179 @@
+#include "commands/as_ever_walk.h"
+
+#include "points/header_names.h"
+#include "points/point_fields.h"
+#include "textio/windows1251.h"
+
+#include <algorithm>
+
+namespace korvala {
+
+namespace {
+
+std::string utf8Of(const LineList& lines, std::string_view line)
+{
+    return lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line);
+}
+
+const std::vector<ColumnRole> AsEverColumns = {ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting,
+                                               ColumnRole::Elevation};
+
+PointFileFormat wordsReadBy(std::vector<ColumnRole> columns, std::size_t firstDataLine)
+{
+    PointFileFormat format;
+    format.separator = FieldSeparator::Whitespace;
+    format.decimalMark = DecimalMark::Point;
+    format.firstDataLine = firstDataLine;
+    format.columns = std::move(columns);
+    return format;
+}
+
+// A bare X or Y keeps this program's meaning (X the northing), whatever
+// other programs mean by it: only other words tell another order.
+bool isBareLetter(const std::string& cell)
+{
+    const std::string lower = lowerCase(cell);
+    return lower == "x" || lower == "y" || lower == "х" || lower == "у";
+}
+
+// What a header line names, where it names the three coordinates: the
+// columns, and whether that differs from name X Y Z in words that leave no
+// doubt.
+struct HeaderColumns {
+    std::vector<ColumnRole> roles;
+    bool differs = false;
+};
+
+std::optional<HeaderColumns> headerColumns(const std::string& header)
+{
+    const std::vector<std::string> cells = splitFields(header, FieldSeparator::Whitespace);
+    HeaderColumns found;
+    for (const std::optional<ColumnRole>& role : rolesOfHeader(cells))
+        found.roles.push_back(role.value_or(ColumnRole::Ignored));
+    const auto has = [&](ColumnRole role) { return columnOf(found.roles, role) < found.roles.size(); };
+    if (!has(ColumnRole::Northing) || !has(ColumnRole::Easting) || !has(ColumnRole::Elevation))
+        return std::nullopt;
+    std::vector<ColumnRole> sorted = found.roles;
+    std::sort(sorted.begin(), sorted.end());
+    const bool sameFour = sorted == AsEverColumns;
+    found.differs =
+        found.roles != AsEverColumns && !(sameFour && std::any_of(cells.begin(), cells.end(), isBareLetter));
+    return found;
+}
+
+ReadingWarning warningOf(ReadingWarning::Kind kind, std::vector<std::size_t> lines)
+{
+    ReadingWarning warning;
+    warning.kind = kind;
+    warning.lines = std::move(lines);
+    return warning;
+}
+
+}  // namespace
+
+AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal onRefusal)
+{
+    AsEverWalk walk;
+    // The header's words, where it names the columns.
+    std::size_t headerWords = 0;
+    std::string header;
+    if (!firstLineIsPoint && lines.size() > 0) {
+        header = utf8Of(lines, lines.line(0));
+        if (const std::optional<HeaderColumns> named = headerColumns(header)) {
+            headerWords = named->roles.size();
+            if (named->differs) {
+                ReadingWarning warning = warningOf(ReadingWarning::Kind::HeaderNamesColumns, {0});
+                warning.text = header;
+                warning.columns = named->roles;
+                warning.otherReading = wordsReadBy(named->roles, 1);
+                walk.warnings.push_back(std::move(warning));
+            }
+        }
+    }
+
+    walk.names.reserve(lines.size());
+    std::vector<std::size_t> moreWords, numberEnds, noName, control;
+    std::string firstNumberEnd;
+    std::int64_t named = 0;
+    bool goOn = true;
+    std::size_t index = 0;
+    lines.forEachLine([&](std::string_view line) {
+        const std::size_t at = index++;
+        if (!goOn || (at == 0 && !firstLineIsPoint) || stripSeparators(line).empty())
+            return;
+        std::string_view name;
+        double x, y, z;
+        if (!endsInThreeNumbers(line, name, x, y, z)) {
+            walk.refused.push_back(refusedAsEver(lines, at, line));
+            goOn = onRefusal == OnRefusal::GoOn;
+            return;
+        }
+        ++walk.points;
+        walk.names.add(name, at);
+        std::size_t words = 0;
+        std::string_view last;
+        forEachWord(name, [&](std::string_view word) {
+            ++words;
+            last = word;
+        });
+        if (words == 0)
+            noName.push_back(at);
+        else
+            ++named;
+        if (headerWords != 0 && words + 3 > headerWords) {
+            moreWords.push_back(at);
+        } else if (headerWords == 0 && words >= 2 && isCoordinateWord(last)) {
+            if (numberEnds.empty())
+                firstNumberEnd = utf8Of(lines, name);
+            numberEnds.push_back(at);
+        }
+        if (hasControlBytes(line))
+            control.push_back(at);
+    });
+
+    const std::size_t firstPoint = firstLineIsPoint ? 0 : 1;
+    if (!moreWords.empty()) {
+        ReadingWarning warning = warningOf(ReadingWarning::Kind::MoreWordsThanHeader, std::move(moreWords));
+        warning.text = header;
+        // The word more may be a code after Z.
+        std::vector<ColumnRole> columns = walk.warnings.empty() ? AsEverColumns : walk.warnings.front().columns;
+        columns.push_back(ColumnRole::Code);
+        if (parseColumnOrder(columnOrderText(columns)))
+            warning.otherReading = wordsReadBy(std::move(columns), firstPoint);
+        walk.warnings.push_back(std::move(warning));
+    }
+    if (!numberEnds.empty()) {
+        ReadingWarning warning = warningOf(ReadingWarning::Kind::NumberEndsName, std::move(numberEnds));
+        warning.text = std::move(firstNumberEnd);
+        warning.otherReading = wordsReadBy(*parseColumnOrder("PNEZD"), firstPoint);
+        walk.warnings.push_back(std::move(warning));
+    }
+    if (!noName.empty() && named != 0)
+        walk.warnings.push_back(warningOf(ReadingWarning::Kind::NoName, std::move(noName)));
+    if (!control.empty())
+        walk.warnings.push_back(warningOf(ReadingWarning::Kind::ControlBytes, std::move(control)));
+    return walk;
+}
+
+BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line)
+{
+    return {index, utf8Of(lines, line)};
+}
+
+bool firstLineReadsAsPoint(const LineList& lines)
+{
+    return !lines.empty() && endsInThreeNumbers(lines.line(0));
+}
+
+bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string_view>& lines)
+{
+    if (format.firstDataLine < 1 || format.firstDataLine > lines.size())
+        return false;
+    for (std::size_t i = 1; i < format.firstDataLine; ++i)
+        if (!stripSeparators(lines[i]).empty())
+            return false;
+    return format.kind == PointFileKind::Delimited && format.separator == FieldSeparator::Whitespace
+           && format.decimalMark == DecimalMark::Point && format.columns == AsEverColumns;
+}
+
+}  // namespace korvala

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "commands/reading_warnings.h"
+#include "points/normalisation.h"
+#include "points/point_reading.h"
+#include "textio/line_list.h"
+#include "textio/separators.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvala {
+
+// A point file read as the program has always read it (a header line, then
+// lines whose last three words are X, Y and Z), walked once: its points,
+// the lines it refuses, the names more than one point has, and what that
+// reading may not mean as the file does.
+struct AsEverWalk {
+    std::int64_t points = 0;
+    // Every line refused, or only the first where the walk stops there.
+    std::vector<BadLine> refused;
+    // Views into the lines: they must not change while it is used.
+    NameCensus names;
+    std::vector<ReadingWarning> warnings;
+};
+
+enum class OnRefusal { Stop, GoOn };
+AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal onRefusal);
+
+// The point lines of a file read as ever, in order: every line but the
+// header (unless the first line is a point) and blank lines.
+// `onPoint(index, name, x, y, z)` gets those that end in three numbers,
+// `onRefused(index, line)` the others and returns whether to go on.
+template <typename OnPoint, typename OnRefused>
+void forEachPointLineAsEver(const LineList& lines, bool firstLineIsPoint, OnPoint onPoint, OnRefused onRefused)
+{
+    bool goOn = true;
+    std::size_t index = 0;
+    lines.forEachLine([&](std::string_view line) {
+        const std::size_t at = index++;
+        if (!goOn || (at == 0 && !firstLineIsPoint) || stripSeparators(line).empty())
+            return;
+        std::string_view name;
+        double x, y, z;
+        if (endsInThreeNumbers(line, name, x, y, z))
+            onPoint(at, name, x, y, z);
+        else
+            goOn = onRefused(at, line);
+    });
+}
+
+// A line the old shape refuses, its text as UTF-8.
+BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line);
+
+// The first line ends in three numbers, yet is taken for the header.
+bool firstLineReadsAsPoint(const LineList& lines);
+
+// The format the program has always read, once detection found it: the
+// file is of that shape, and its failures are bad lines of it. Only blank
+// lines may stand between the header and the first point.
+bool isFormatAsEver(const PointFileFormat& format, const std::vector<std::string_view>& lines);
+
+}  // namespace korvala

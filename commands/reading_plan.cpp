@@ -1,0 +1,186 @@
+#include "commands/reading_plan.h"
+
+#include "commands/window_model.h"
+#include "points/normalisation.h"
+#include "points/own_list.h"
+#include "textio/separators.h"
+#include "textio/windows1251.h"
+
+#include <algorithm>
+
+namespace korvala {
+
+Utf8Lines utf8LinesOf(const LineList& lines)
+{
+    Utf8Lines out;
+    out.lines.reserve(lines.size());
+    if (!lines.textIsWindows1251()) {
+        lines.forEachLine([&](std::string_view line) { out.lines.push_back(line); });
+        return out;
+    }
+    // All lines in one text, then the views into it, which no longer moves.
+    out.converted = std::make_unique<std::string>();
+    std::vector<std::size_t> ends;
+    ends.reserve(lines.size());
+    lines.forEachLine([&](std::string_view line) {
+        if (isAscii(line))
+            out.converted->append(line);
+        else
+            out.converted->append(windows1251ToUtf8(line));
+        ends.push_back(out.converted->size());
+    });
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        out.lines.emplace_back(out.converted->data() + start, end - start);
+        start = end;
+    }
+    return out;
+}
+
+namespace {
+
+// A file of the old shape whose bad lines the format would not read either:
+// it fails as it always did, naming them all. Where nothing else fits, most
+// of its lines must read as ever.
+bool failsAsEver(const ReadingDecision& decision, const AsEverWalk& walk)
+{
+    const FormatDetection& detection = decision.detection;
+    if (!detection.format)
+        return walk.points > 0 && walk.refused.size() <= static_cast<std::size_t>(walk.points);
+    if (detection.ambiguous() || !isFormatAsEver(*detection.format, decision.text.lines))
+        return false;
+    // A line the format reads (a minus sign as spreadsheets write it) is
+    // read, by the format.
+    const PointFileReading reading = readPointFile(decision.text.lines, *detection.format);
+    return reading.points.size() <= static_cast<std::size_t>(walk.points);
+}
+
+}  // namespace
+
+ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes)
+{
+    ReadingDecision decision;
+    // Reading the program's own list again gives it back; as ever, a list
+    // with codes would lose points and its names' blanks.
+    if (readsOtherShapes && !stated.statesFormat() && isOwnList(lines)) {
+        decision.way = ReadingWay::OwnList;
+        return decision;
+    }
+    // A file of the shape the program has always read is read as ever, and
+    // so is every file where the front end reads no other shapes. The walk
+    // stops at a refused line where another shape may be read instead.
+    if (!readsOtherShapes || !stated.statesFormat()) {
+        decision.walk = walkAsEver(lines, false, readsOtherShapes ? OnRefusal::Stop : OnRefusal::GoOn);
+        if (!readsOtherShapes || decision.walk.refused.empty())
+            return decision;
+    }
+    decision.way = ReadingWay::ByFormat;
+    decision.text = utf8LinesOf(lines);
+    decision.detection = detectPointFileFormat(decision.text.lines, stated.hints);
+    if (stated.statesFormat())
+        return decision;
+    AsEverWalk whole = walkAsEver(lines, false, OnRefusal::GoOn);
+    if (failsAsEver(decision, whole)) {
+        decision.way = ReadingWay::AsEver;
+        decision.walk = std::move(whole);
+        decision.text = {};
+    }
+    return decision;
+}
+
+namespace {
+
+std::string lineText(const LineList& lines, std::size_t index)
+{
+    const std::string_view line = lines.line(index);
+    return lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line);
+}
+
+// The warnings that offer another reading are asked about before anything
+// is written; the answer may read the file by it. Those asked about are
+// taken out of `warnings`: the user has seen them.
+std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector<ReadingWarning>& warnings,
+                                                ReadingPlan& plan)
+{
+    const auto offers = [](const ReadingWarning& warning) { return warning.otherReading.has_value(); };
+    const auto firstOffer = std::find_if(warnings.begin(), warnings.end(), offers);
+    if (firstOffer == warnings.end())
+        return std::nullopt;
+    plan.text = utf8LinesOf(window.logLines());
+    PointFormatQuestion question{
+        FormatQuestionReason::DoubtfulAsEver, window.sourceFileName(), &plan.text.lines, {}, {}};
+    question.detection.format = firstOffer->otherReading;
+    question.detection.columns = ColumnSource::Stated;
+    std::copy_if(warnings.begin(), warnings.end(), std::back_inserter(question.warnings), offers);
+    std::erase_if(warnings, offers);
+    std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
+    if (choice)
+        plan.detection = std::move(question.detection);
+    else
+        plan.text = {};
+    return choice;
+}
+
+ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
+{
+    ReadingPlan plan;
+    const LineList& log = window.logLines();
+    AsEverWalk& walk = decision.walk;
+    if (window.readsOtherShapes()) {
+        if (std::optional<PointFormatChoice> choice = askAboutDoubts(window, walk.warnings, plan)) {
+            plan.way = ReadingWay::ByFormat;
+            plan.choice = std::move(*choice);
+            return plan;
+        }
+    }
+    plan.copy.firstLineIsPoint = firstLineReadsAsPoint(log) && window.firstLineIsPoint(lineText(log, 0));
+    if (plan.copy.firstLineIsPoint) {
+        std::string_view name;
+        endsInThreeNumbers(log.line(0), &name);
+        walk.names.add(name, 0);
+    }
+    if (window.statedPointFormat().skipBadLines)
+        plan.copy.skipped = std::move(walk.refused);
+    else
+        plan.knownBadLines = std::move(walk.refused);
+    plan.warnings.duplicateNames = walk.names.duplicates(log.textIsWindows1251());
+    plan.warnings.reading = std::move(walk.warnings);
+    return plan;
+}
+
+ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
+{
+    ReadingPlan plan;
+    plan.text = std::move(decision.text);
+    PointFormatQuestion question{
+        FormatQuestionReason::OtherShape, window.sourceFileName(), &plan.text.lines, std::move(decision.detection), {}};
+    std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
+    if (!choice) {
+        plan.way = ReadingWay::Cancelled;
+        return plan;
+    }
+    plan.way = ReadingWay::ByFormat;
+    plan.choice = std::move(*choice);
+    plan.detection = std::move(question.detection);
+    return plan;
+}
+
+}  // namespace
+
+ReadingPlan planReading(WindowModel& window)
+{
+    ReadingDecision decision = decideReading(window.logLines(), window.statedPointFormat(), window.readsOtherShapes());
+    switch (decision.way) {
+    case ReadingWay::OwnList: {
+        ReadingPlan plan;
+        plan.way = ReadingWay::OwnList;
+        return plan;
+    }
+    case ReadingWay::ByFormat: return planByFormat(window, decision);
+    case ReadingWay::AsEver:
+    case ReadingWay::Cancelled: break;
+    }
+    return planAsEver(window, decision);
+}
+
+}  // namespace korvala

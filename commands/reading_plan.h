@@ -1,0 +1,92 @@
+#pragma once
+
+#include "commands/as_ever_walk.h"
+#include "commands/point_format_choice.h"
+#include "commands/reading_warnings.h"
+#include "points/format_detection.h"
+#include "points/point_reading.h"
+#include "textio/errors.h"
+#include "textio/line_list.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvala {
+
+// How the normalisation reads the point file the log holds: first decided
+// by the rules alone, in one walk and without a question; then what only
+// the user can say is asked, before anything is written.
+
+// The log's lines as UTF-8, whatever the file's encoding: views into the
+// log where it holds UTF-8 (valid while it is unchanged), else into text
+// converted from Windows-1251, held here.
+struct Utf8Lines {
+    std::unique_ptr<std::string> converted;
+    std::vector<std::string_view> lines;
+};
+Utf8Lines utf8LinesOf(const LineList& lines);
+
+enum class ReadingWay {
+    AsEver,     // the three passes over the working copy
+    OwnList,    // a list this program wrote: taken as it is
+    ByFormat,   // the points read by a format
+    Cancelled,  // the user cancelled the format question
+};
+
+// What the rules decide: the way, and what the user may be asked.
+struct ReadingDecision {
+    ReadingWay way = ReadingWay::AsEver;
+    // AsEver: the file as it was always read.
+    AsEverWalk walk;
+    // ByFormat: the lines as UTF-8 and what detection found.
+    Utf8Lines text;
+    FormatDetection detection;
+};
+ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes);
+
+// How the working copy differs from the point file, for a file read as
+// ever: the first line read as a point, bad lines the user left out.
+struct WorkingCopy {
+    bool firstLineIsPoint = false;
+    std::vector<BadLine> skipped;
+
+    bool asSource() const { return !firstLineIsPoint && skipped.empty(); }
+};
+
+struct ReadingPlan {
+    ReadingWay way = ReadingWay::AsEver;
+    WorkingCopy copy;
+    // AsEver: the lines the old shape refuses, for naming them all should the
+    // passes fail; and what to tell the user afterwards.
+    std::vector<BadLine> knownBadLines;
+    PointFileWarnings warnings;
+    // ByFormat: the lines as UTF-8, how to read them, and what detection
+    // found (assumed columns are told).
+    Utf8Lines text;
+    PointFormatChoice choice;
+    FormatDetection detection;
+};
+
+class WindowModel;
+
+// Decides, then asks the window what only the user can say: the format of a
+// file of another shape, whether a reading as ever that may not mean what
+// the file does is to be read otherwise, whether a first line that reads as
+// a point is one.
+ReadingPlan planReading(WindowModel& window);
+
+// Nothing to read a point file by: "Unable to read point file \"name\":
+// <why>".
+class EPointFormatError : public Exception {
+public:
+    EPointFormatError(const std::string& fileName, const std::string& problem)
+        : Exception("Unable to read point file \"" + fileName + "\": " + problem)
+    {
+    }
+};
+
+}  // namespace korvala

@@ -1,0 +1,93 @@
+#include "commands/reading_warnings.h"
+
+#include "points/point_fields.h"
+#include "textio/separators.h"
+
+#include <algorithm>
+
+namespace korvala {
+
+namespace {
+
+ReadingWarning warningOf(ReadingWarning::Kind kind, std::vector<std::size_t> lines)
+{
+    ReadingWarning warning;
+    warning.kind = kind;
+    warning.lines = std::move(lines);
+    return warning;
+}
+
+// Columns nobody gave the roles of: no header named them, the user did not
+// state them, and they stand as detection took them.
+std::optional<ReadingWarning> columnsAssumed(const PointFileFormat& format, const PointFileReading& reading,
+                                             const FormatDetection& detection)
+{
+    if (detection.columns != ColumnSource::Assumed || !detection.format || detection.format->columns != format.columns
+        || reading.points.empty())
+        return std::nullopt;
+    ReadingWarning warning = warningOf(ReadingWarning::Kind::ColumnsAssumed, {reading.points.front().line});
+    warning.columns = format.columns;
+    return warning;
+}
+
+// A column of text left unread while the points are numbered: it may well
+// be their names.
+std::optional<ReadingWarning> textColumnUnread(std::span<const std::string_view> lines, const PointFileFormat& format,
+                                               const PointFileReading& reading)
+{
+    if (columnOf(format.columns, ColumnRole::Name) < format.columns.size() || reading.points.empty())
+        return std::nullopt;
+    const std::size_t line = reading.points.front().line;
+    FieldSplitter splitter;
+    const std::vector<std::string_view>& fields = splitter.split(lines[line], format.separator);
+    for (std::size_t k = 0; k < format.columns.size() && k < fields.size(); ++k) {
+        double value;
+        if (format.columns[k] != ColumnRole::Ignored || fields[k].empty()
+            || readCoordinate(fields[k], format.decimalMark, allowsGrouping(format.separator), value))
+            continue;
+        ReadingWarning warning = warningOf(ReadingWarning::Kind::TextColumnUnread, {line});
+        warning.column = k;
+        warning.text = fields[k];
+        if (reading.header) {
+            const std::vector<std::string> cells = splitFields(lines[*reading.header], format.separator);
+            if (k < cells.size())
+                warning.text = cells[k];
+        }
+        PointFileFormat named = format;
+        named.columns[k] = ColumnRole::Name;
+        warning.otherReading = std::move(named);
+        return warning;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> lines, const PointFileFormat& format,
+                                              const PointFileReading& reading, const FormatDetection& detection,
+                                              bool seen)
+{
+    std::vector<ReadingWarning> warnings;
+    if (!reading.preamble.empty() && !seen) {
+        ReadingWarning warning = warningOf(ReadingWarning::Kind::Preamble, reading.preamble);
+        PointFileFormat earlier = format;
+        earlier.firstDataLine = reading.preamble.front();
+        warning.otherReading = std::move(earlier);
+        warnings.push_back(std::move(warning));
+    }
+    if (format.kind == PointFileKind::Delimited && !seen) {
+        if (std::optional<ReadingWarning> warning = columnsAssumed(format, reading, detection))
+            warnings.push_back(std::move(*warning));
+        if (std::optional<ReadingWarning> warning = textColumnUnread(lines, format, reading))
+            warnings.push_back(std::move(*warning));
+    }
+    std::vector<std::size_t> control;
+    for (const PointRow& point : reading.points)
+        if (hasControlBytes(lines[point.line]))
+            control.push_back(point.line);
+    if (!control.empty())
+        warnings.push_back(warningOf(ReadingWarning::Kind::ControlBytes, std::move(control)));
+    return warnings;
+}
+
+}  // namespace korvala

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "points/format_detection.h"
+#include "points/name_census.h"
+#include "points/point_format.h"
+#include "points/point_reading.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvala {
+
+// What a point file's reading may not mean as the file does: the lines, and
+// a reading that would take them otherwise. Facts only; each front end words
+// them in its own language and lists a measure of the lines.
+struct ReadingWarning {
+    enum class Kind {
+        // `lines` stand before the points and are no header: not read.
+        Preamble,
+        // The header (`text`) names the columns `columns`; the file was read
+        // as name X Y Z.
+        HeaderNamesColumns,
+        // `lines` have more words than the header (`text`) names; the last
+        // three were read as X Y Z.
+        MoreWordsThanHeader,
+        // The names of `lines` end in a number (`text` the first), which may
+        // be a column more than name X Y Z.
+        NumberEndsName,
+        // `lines` hold three numbers alone, read as X Y Z of a point without
+        // a name, while other lines have names.
+        NoName,
+        // `lines` hold control bytes, read as blanks between words.
+        ControlBytes,
+        // No header names the columns: they were taken for `columns`.
+        ColumnsAssumed,
+        // Column `column` (the header's `text`, if any) holds text that no
+        // role took, while the points are numbered 1, 2, 3, ...
+        TextColumnUnread,
+    };
+    Kind kind = Kind::Preamble;
+    std::vector<std::size_t> lines;  // 0-based, every one
+    std::string text;                // UTF-8
+    std::vector<ColumnRole> columns;
+    std::size_t column = 0;  // 0-based
+    // A reading that takes the file otherwise, to offer the user.
+    std::optional<PointFileFormat> otherReading;
+};
+
+// What the normalisation found worth a word, each front end in its words.
+struct PointFileWarnings {
+    // Names given to more than one point, with their lines.
+    std::vector<DuplicateName> duplicateNames;
+    // Lines left out as the user chose, every one of them.
+    std::vector<BadLine> skippedLines;
+    std::vector<ReadingWarning> reading;
+
+    bool empty() const { return duplicateNames.empty() && skippedLines.empty() && reading.empty(); }
+};
+
+// What a reading by `format` may not mean as the file does: its preamble,
+// columns assumed, a text column no role took, control bytes. `detection`
+// tells what was assumed; where the user `seen` the reading, only what it
+// did not show.
+std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> lines, const PointFileFormat& format,
+                                              const PointFileReading& reading, const FormatDetection& detection,
+                                              bool seen);
+
+// Front ends list this many lines of a warning, then count the rest.
+inline constexpr std::size_t ListedLines = 50;
+
+}  // namespace korvala
