@@ -131,7 +131,9 @@ AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal on
             control.push_back(at);
     });
 
-    const std::size_t firstPoint = firstLineIsPoint ? 0 : 1;
+    // A first line that reads as a point may be one: the reading offered
+    // takes it as such.
+    const std::size_t firstPoint = firstLineIsPoint || firstLineReadsAsPoint(lines) ? 0 : 1;
     if (!moreWords.empty()) {
         ReadingWarning warning = warningOf(ReadingWarning::Kind::MoreWordsThanHeader, std::move(moreWords));
         warning.text = header;

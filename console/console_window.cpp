@@ -63,25 +63,30 @@ std::string readingWarningText(const ReadingWarning& warning)
 {
     using Kind = ReadingWarning::Kind;
     const std::string lines = linesText(warning.lines);
+    // The lines as the subject: "line 4 holds", "lines 2, 3 hold".
+    const bool one = warning.lines.size() == 1;
+    const auto linesDo = [&](const char* singular, const char* plural) {
+        return lines + " " + (one ? singular : plural);
+    };
     switch (warning.kind) {
     case Kind::Preamble:
-        return lines + " stand before the points and are no header; they were not read"
+        return linesDo("stands", "stand") + " before the points and " + (one ? "is" : "are") + " no header; not read"
                + offerText(warning, "reads from the first of them");
     case Kind::HeaderNamesColumns:
         return "the header \"" + warning.text + "\" names the columns " + columnOrderText(warning.columns)
                + ", the file was read as name X Y Z" + offerText(warning, "reads it by its header");
     case Kind::MoreWordsThanHeader:
-        return lines + " have more words than the header \"" + warning.text
+        return linesDo("has", "have") + " more words than the header \"" + warning.text
                + "\" names; the last three were read as X Y Z, the rest as the name"
                + offerText(warning, "reads the last as a code");
     case Kind::NumberEndsName:
         return "the names of " + lines + " end in a number (\"" + warning.text + "\"): a column more than name X Y Z?"
                + offerText(warning, "reads the last as a code");
     case Kind::NoName:
-        return lines
-               + " hold three numbers alone, read as X Y Z of a point without a name, while other lines "
-                 "have names";
-    case Kind::ControlBytes: return lines + " hold control bytes (below 32, not a tab): look at them";
+        return linesDo("holds", "hold")
+               + " three numbers alone, read as X Y Z of a point without a name, while other lines have names";
+    case Kind::ControlBytes:
+        return linesDo("holds", "hold") + " control bytes (below 32, not a tab), read as blanks or kept in a field";
     case Kind::ColumnsAssumed:
         return "no header names the columns; they were taken for " + columnOrderText(warning.columns) + " ("
                + columnsText(warning.columns) + "), from " + lines + "; " + OrderOption + " reads them otherwise";

@@ -34,6 +34,9 @@ struct Trial {
     DecimalMark mark = DecimalMark::Point;
     std::size_t fieldCount = 0;
     std::size_t points = 0;  // lines of the usual shape, with the numbers
+    // Other lines of that shape with two numbers or more: points that fail
+    // in one number, as this reading sees them.
+    std::size_t nearPoints = 0;
     std::size_t firstPoint = 0;
     std::vector<bool> numericAt;  // fields of the first point that are numbers
     std::vector<double> firstNumbers;
@@ -88,8 +91,10 @@ Trial tryReading(std::span<const std::string_view> lines, std::size_t start, Fie
         std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     bool first = true;
     for (const Seen& line : seen) {
-        if (!hasShape(line.fields, line.numbers, trial.fieldCount, minimumNumbers, separator))
+        if (!hasShape(line.fields, line.numbers, trial.fieldCount, minimumNumbers, separator)) {
+            trial.nearPoints += hasShape(line.fields, line.numbers, trial.fieldCount, 2, separator) ? 1 : 0;
             continue;
+        }
         ++trial.points;
         if (std::exchange(first, false))
             trial.firstPoint = line.line;
@@ -240,8 +245,12 @@ bool dialectPhase(std::span<const std::string_view> lines, std::size_t start,
         problem = nothingFits(lines, start, readings);
         return false;
     }
-    std::stable_sort(fitting.begin(), fitting.end(),
-                     [](const Trial& a, const Trial& b) { return a.points > b.points; });
+    // Between readings of as many points (a file whose points have whole
+    // numbers), the one that sees more of the other lines as points that
+    // fail in a number.
+    std::stable_sort(fitting.begin(), fitting.end(), [](const Trial& a, const Trial& b) {
+        return a.points != b.points ? a.points > b.points : a.nearPoints > b.nearPoints;
+    });
     return true;
 }
 
@@ -464,9 +473,15 @@ std::optional<std::size_t> headerLineOf(std::span<const std::string_view> before
         if (kindOfLine(before[i], format.separator) != LineKind::Content)
             continue;
         const std::vector<std::string> cells = splitFields(before[i], format.separator);
-        const bool splits = format.columns.size() > 1 && cells.size() == format.columns.size();
         const bool names = std::any_of(cells.begin(), cells.end(),
                                        [](const std::string& cell) { return headerNameOf(cell).has_value(); });
+        // Cells for the columns, none a number: a header of unknown names.
+        const bool splits =
+            format.columns.size() > 1 && cells.size() == format.columns.size()
+            && std::none_of(cells.begin(), cells.end(), [&](const std::string& cell) {
+                   double value;
+                   return readCoordinate(cell, format.decimalMark, allowsGrouping(format.separator), value);
+               });
         if (splits || names)
             return i;
         return std::nullopt;

@@ -87,8 +87,9 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
 FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints = {});
 
 // The header among `before` (the lines before the first point line), from
-// `start` on: the last line that is no blank or comment, where it splits
-// into as many fields as `format` has columns or names a column.
+// `start` on: the last line that is no blank or comment, where it names a
+// column, or splits into as many fields as `format` has columns with no
+// number among them.
 std::optional<std::size_t> headerLineOf(std::span<const std::string_view> before, std::size_t start,
                                         const PointFileFormat& format);
 

@@ -46,8 +46,11 @@ int windows1251Byte(char32_t cp)
 
 void PointTextEncoding::add(std::string_view bytes) noexcept
 {
-    valid_ =
-        valid_ && forEachNonAsciiCharacter(bytes, [this](char32_t cp) { held_ = held_ || windows1251Byte(cp) >= 0; });
+    // The minus signs spreadsheets write before numbers speak for UTF-8 too:
+    // as Windows-1251 their bytes are nonsense ("в€’" for U+2212).
+    valid_ = valid_ && forEachNonAsciiCharacter(bytes, [this](char32_t cp) {
+                 held_ = held_ || windows1251Byte(cp) >= 0 || cp == U'\u2212' || cp == U'\u2012';
+             });
 }
 
 std::string windows1251ToUtf8(std::string_view bytes)

@@ -15,7 +15,8 @@ namespace korvala {
 // Windows-1251 text. Many pairs of Windows-1251 bytes happen to be valid UTF-8
 // ("Т№" is D2 B9, U+04B9), so a name alone cannot tell; the file can: it is
 // UTF-8 when all its bytes are valid UTF-8 and at least one of its non-ASCII
-// characters is one Windows-1251 holds, else Windows-1251. A file with a
+// characters is one Windows-1251 holds (or a minus sign U+2212 or U+2012,
+// as spreadsheets write them), else Windows-1251. A file with a
 // byte-order mark is UTF-8 without asking. Fed in pieces that each end
 // between characters (lines, names).
 class PointTextEncoding {
