@@ -43,7 +43,10 @@ std::string englishReason(const BadLine& line)
     switch (line.fault) {
     case BadLine::Fault::NotAsEver: break;
     case BadLine::Fault::Fields: return fieldsText(line.fields) + ", " + std::to_string(line.expected) + " expected";
-    case BadLine::Fault::NoNumber: return "\"" + line.field + "\" is no number (" + roleLabel(line.role) + ")";
+    case BadLine::Fault::NoNumber:
+        if (line.field.empty())
+            return std::string(roleLabel(line.role)) + " is empty";
+        return "\"" + line.field + "\" is no number (" + roleLabel(line.role) + ")";
     case BadLine::Fault::GsiWord: return "\"" + line.field + "\" is no GSI word";
     case BadLine::Fault::GsiMissing: return "word " + std::to_string(gsiWordOf(line.role)) + " missing";
     case BadLine::Fault::GsiNotMeasured: return coordinateName(line.role) + " not measured (\"" + line.field + "\")";
@@ -60,13 +63,24 @@ std::string englishProblem(const DetectionProblem& problem)
     case Kind::MixedMarks:
         return "decimal points and decimal commas are mixed: " + lineText(problem.line) + " has \"" + problem.text
                + "\", " + lineText(problem.otherLine) + " has \"" + problem.otherText + "\"";
-    case Kind::NoElevation: return "the file has no elevation column: its points have two coordinates";
+    case Kind::NoElevation:
+        return "the file has no elevation column: its points have two coordinates (" + lineText(problem.line) + ")";
     case Kind::HeaderOverText:
         return "the header names column " + std::to_string(problem.column + 1) + " " + roleLabel(problem.role)
                + ", but " + lineText(problem.line) + " has no number there";
     case Kind::ColumnsUnknown:
         return "the columns cannot be told from " + lineText(problem.line) + ": give their order";
-    case Kind::NothingFits: return "no separator gives every point line the same fields with three numbers among them";
+    case Kind::NothingFits: {
+        std::string text = "no line holds three numbers by any separator and decimal mark";
+        if (problem.number == 0)
+            return text + "; no line holds a number";
+        text += "; nearest: separator " + std::string(separatorName(problem.separator)) + ", decimal "
+                + (problem.mark == DecimalMark::Comma ? "comma" : "point") + ", where " + lineText(problem.line)
+                + " holds " + std::to_string(problem.number) + (problem.number == 1 ? " number" : " numbers");
+        if (!problem.text.empty() || problem.column != 0)
+            text += " and \"" + problem.text + "\" (field " + std::to_string(problem.column + 1) + ") is no number";
+        return text;
+    }
     case Kind::NoGsi: return "the file holds no GSI lines";
     case Kind::GsiMixed:
         return lineText(problem.line) + " holds GSI words, " + lineText(problem.otherLine)

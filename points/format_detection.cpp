@@ -192,10 +192,13 @@ DetectionProblem nothingFits(std::span<const std::string_view> lines, std::size_
                              const std::vector<std::pair<FieldSeparator, DecimalMark>>& readings)
 {
     DetectionProblem problem;
-    // Two coordinates a line, and never three: no elevation.
+    // Two coordinates a line, and never three: no elevation. Text between
+    // the numbers says otherwise: a number that failed.
     for (const auto& [separator, mark] : readings) {
         const Trial two = tryReading(lines, start, separator, mark, 2);
-        if (two.points != 0) {
+        const auto first = std::find(two.numericAt.begin(), two.numericAt.end(), true);
+        const auto after = std::find(first, two.numericAt.end(), false);
+        if (two.points != 0 && std::find(after, two.numericAt.end(), true) == two.numericAt.end()) {
             problem.kind = DetectionProblem::Kind::NoElevation;
             problem.line = two.firstPoint;
             return problem;

@@ -293,8 +293,10 @@ TEST(point_format_test, refuses_what_it_cannot_read_and_says_why)
          {"X;Y;Z;Name", "P1;1;2;3"},
          "the header names column 1 X, but line 2"},
         {"an unknown separator", {"sep=:", "P1:1:2:3"}, "sets a separator this program does not read"},
-        {"no numbers", {"just", "some text"}, "no separator gives every point line"},
-        {"no file", {}, "no separator gives every point line"},
+        {"no numbers",
+         {"just", "some text"},
+         "no line holds three numbers by any separator and decimal mark; no line holds a number"},
+        {"no file", {}, "no line holds a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
