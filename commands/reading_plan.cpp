@@ -42,17 +42,19 @@ namespace {
 // A file of the old shape whose bad lines the format would not read either:
 // it fails as it always did, naming them all. Where nothing else fits, most
 // of its lines must read as ever.
-bool failsAsEver(const ReadingDecision& decision, const AsEverWalk& walk)
+bool failsAsEver(const LineList& lines, const ReadingDecision& decision)
 {
+    std::size_t points = 0;
+    std::size_t refused = 0;
+    forEachPointLineAsEver(
+        lines, false, [&](std::size_t, std::string_view, double, double, double) { ++points; },
+        [&](std::size_t, std::string_view) { return ++refused, true; });
     const FormatDetection& detection = decision.detection;
     if (!detection.format)
-        return walk.points > 0 && walk.refused.size() <= static_cast<std::size_t>(walk.points);
-    if (detection.ambiguous() || !isFormatAsEver(*detection.format, decision.text.lines))
-        return false;
+        return points > 0 && refused <= points;
     // A line the format reads (a minus sign as spreadsheets write it) is
     // read, by the format.
-    const PointFileReading reading = readPointFile(decision.text.lines, *detection.format);
-    return reading.points.size() <= static_cast<std::size_t>(walk.points);
+    return readPointFile(decision.text.lines, *detection.format).points.size() <= points;
 }
 
 }  // namespace
@@ -77,12 +79,14 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
     decision.way = ReadingWay::ByFormat;
     decision.text = utf8LinesOf(lines);
     decision.detection = detectPointFileFormat(decision.text.lines, stated.hints);
-    if (stated.statesFormat())
+    const FormatDetection& detection = decision.detection;
+    if (stated.statesFormat()
+        || (detection.format
+            && (detection.ambiguous() || !isFormatAsEver(*detection.format, decision.text.lines))))
         return decision;
-    AsEverWalk whole = walkAsEver(lines, false, OnRefusal::GoOn);
-    if (failsAsEver(decision, whole)) {
+    if (failsAsEver(lines, decision)) {
         decision.way = ReadingWay::AsEver;
-        decision.walk = std::move(whole);
+        decision.walk = walkAsEver(lines, false, OnRefusal::GoOn);
         decision.text = {};
     }
     return decision;
