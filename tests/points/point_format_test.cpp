@@ -86,6 +86,30 @@ TEST(point_format_test, reads_coordinates_with_either_mark_and_grouped_digits)
         {"nan", DecimalMark::Point, false, false, 0},
         {"inf", DecimalMark::Point, false, false, 0},
         {"12a", DecimalMark::Point, false, false, 0},
+        // Minus signs as spreadsheets and word processors write them.
+        {"\u2212412345,6", DecimalMark::Comma, true, true, -412345.6},
+        {"\u2013412345.6", DecimalMark::Point, false, true, -412345.6},
+        {"\u2012"
+         "5",
+         DecimalMark::Point, false, true, -5},
+        {"1,5E\u22122", DecimalMark::Comma, false, true, 0.015},
+        {"\u2014"
+         "5",
+         DecimalMark::Point, false, false, 0},
+        {"\u2212", DecimalMark::Point, false, false, 0},
+        {"-\u22125", DecimalMark::Point, false, false, 0},
+        // Digits grouped by the other mark, where a decimal mark follows
+        // or it groups twice.
+        {"6.172.345,12", DecimalMark::Comma, false, true, 6172345.12},
+        {"6.172.345", DecimalMark::Comma, false, true, 6172345},
+        {"412.345,5", DecimalMark::Comma, false, true, 412345.5},
+        {"412.345", DecimalMark::Comma, false, false, 0},
+        {"6,172,345.12", DecimalMark::Point, false, true, 6172345.12},
+        {"1,234", DecimalMark::Point, false, false, 0},
+        {"1,5", DecimalMark::Point, false, false, 0},
+        {"61.72.345,1", DecimalMark::Comma, false, false, 0},
+        {"6.1720,5", DecimalMark::Comma, false, false, 0},
+        {"6 172.345,5", DecimalMark::Comma, true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -256,6 +280,61 @@ TEST(point_format_test, detects_the_shapes_offices_bring)
          DecimalMark::Comma,
          0,
          "PNEZD"},
+        {"minus signs of a spreadsheet",
+         {"Name;X;Y;Z", "T1;6172345,1;\u2212412345,6;123,4", "T2;6172346,0;\u2013412346,0;124,0"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"LibreOffice in a Russian locale: quoted numbers with decimal commas",
+         {"Name,X,Y,Z", "Т1,\"6172345,123\",\"412345,678\",\"123,456\"", "Т2,\"6172346,5\",\"412346,5\",\"124\""},
+         FieldSeparator::Comma,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"quoted numbers between semicolons",
+         {"Имя;X;Y;Z", "П1;\"1,5\";\"2,5\";\"3,5\""},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"digits grouped by points, a decimal comma",
+         {"Name;X;Y;Z", "P1;6.172.345,12;412.345,5;123,4", "P2;6.172.346,0;412.346,0;124,0"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"digits grouped by commas, a decimal point",
+         {"Name|X|Y|Z", "P1|6,172,345.12|412,345.5|123.4"},
+         FieldSeparator::Pipe,
+         DecimalMark::Point,
+         1,
+         "PNEZ"},
+        {"three ragged lines in ten",
+         {"Name;X;Y;Z", "P1;1,5;2;3", "P2;1;2", "P3;1;2;3", "P4;1;2", "P5;1;2;3", "P6;1;2;3;4", "P7;1;2;3", "P8;1;2;3",
+          "P9;1;2;3", "P10;1;2;3"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
+        {"a row number beside a name named in Russian",
+         {"№ п/п;Название;X;Y;H", "1;Кол1;6172345,1;412345,6;123,4"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "-PNEZ"},
+        {"Cyrillic letters and units in the header",
+         {"Точка;Х, м;У, м;Н, м;Примечание", "Т1;6172345,1;412345,6;123,4;опора"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZD"},
+        {"an empty elevation on the first row: a point line that fails",
+         {"Name;X;Y;Z", "T1;6172345,1;412345,6;", "T2;6172346;412346;124", "T3;6172347;412347;125"},
+         FieldSeparator::Semicolon,
+         DecimalMark::Comma,
+         1,
+         "PNEZ"},
         {"a ragged line among many",
          {"P1;1;2;3", "P2;1;2;3", "P3;1;2;3", "P4;1;2;3", "P5;1;2;3", "P6;1;2;3", "P7;1;2;3", "P8;1;2;3", "P9;1;2;3",
           "P10;1;2;3", "P11;12,5"},
@@ -278,30 +357,57 @@ TEST(point_format_test, detects_the_shapes_offices_bring)
 
 TEST(point_format_test, refuses_what_it_cannot_read_and_says_why)
 {
+    using Kind = DetectionProblem::Kind;
     struct Case {
         const char* what;
         std::vector<std::string> lines;
+        Kind kind;
         const char* problem;
     };
     const Case cases[] = {
         {"mixed decimal marks",
          {"P1;100.5;200.5;10.5", "P2;100,5;200,5;10,5"},
+         Kind::MixedMarks,
          "decimal points and decimal commas are mixed: line 1 has \"100.5\", line 2 has \"100,5\""},
-        {"no elevation by the header", {"Pt;X;Y;Code", "P1;100,5;200,5;a", "P2;1;2;b"}, "no elevation column"},
-        {"no elevation by the numbers", {"P1;100,5;200,5", "P2;101,5;201,5"}, "no elevation column"},
+        // Nine points read by decimal points, one comma far down: only the
+        // mixed marks keep this file from reading.
+        {"one decimal comma among many points",
+         {"Name;X;Y;Z", "P1;1.5;2;3", "P2;1;2;3", "P3;1;2;3", "P4;1;2;3", "P5;1;2;3", "P6;1;2;3", "P7;1;2;3",
+          "P8;1;2;3", "P9;1;2;3", "P10;1;2,5;3"},
+         Kind::MixedMarks,
+         "decimal points and decimal commas are mixed: line 2 has \"1.5\", line 11 has \"2,5\""},
+        {"no elevation by the header",
+         {"Pt;X;Y;Code", "P1;100,5;200,5;a", "P2;1;2;b"},
+         Kind::NoElevation,
+         "no elevation column"},
+        {"no elevation by the numbers",
+         {"P1;100,5;200,5", "P2;101,5;201,5"},
+         Kind::NoElevation,
+         "the file has no elevation column: its points have two coordinates (line 1)"},
         {"a header that names the wrong columns",
          {"X;Y;Z;Name", "P1;1;2;3"},
+         Kind::HeaderOverText,
          "the header names column 1 X, but line 2"},
-        {"an unknown separator", {"sep=:", "P1:1:2:3"}, "sets a separator this program does not read"},
+        {"an unknown separator",
+         {"sep=:", "P1:1:2:3"},
+         Kind::SeparatorLine,
+         "sets a separator this program does not read"},
+        {"text between the numbers: the nearest reading named",
+         {"a;b;c", "P1;1,5;abc;3", "P2;2;x;y"},
+         Kind::NothingFits,
+         "no line holds three numbers by any separator and decimal mark; nearest: separator semicolon, decimal "
+         "comma, where line 2 holds 2 numbers and \"abc\" (field 3) is no number"},
         {"no numbers",
          {"just", "some text"},
+         Kind::NothingFits,
          "no line holds three numbers by any separator and decimal mark; no line holds a number"},
-        {"no file", {}, "no line holds a number"},
+        {"no file", {}, Kind::NothingFits, "no line holds a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const FormatDetection detection = detectPointFileFormat(c.lines);
         EXPECT_FALSE(detection.format);
+        EXPECT_EQ(detection.why.kind, c.kind);
         EXPECT_THAT(englishProblem(detection.why), HasSubstr(c.problem));
     }
 }
@@ -377,6 +483,77 @@ TEST(point_format_test, names_points_by_their_order_where_the_file_has_no_names)
     ASSERT_EQ(reading.badLines.size(), 1u);
     EXPECT_EQ(englishReason(reading.badLines[0]), "1 field, 3 expected");
     EXPECT_THAT(reading.duplicateNames, IsEmpty());
+}
+
+}  // namespace
+}  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// The fate of each line as a letter: H header, P point, B blank, C comment,
+// R preamble, X bad line.
+std::string fatesOf(const std::vector<std::string>& lines, const PointFileFormat& format,
+                    const PointFileReading& reading)
+{
+    std::string fates(lines.size(), '?');
+    if (reading.header)
+        fates[*reading.header] = 'H';
+    for (const std::size_t line : reading.preamble)
+        fates[line] = 'R';
+    for (const PointRow& point : reading.points)
+        fates[point.line] = 'P';
+    for (const BadLine& bad : reading.badLines)
+        fates[bad.line] = 'X';
+    std::size_t blank = 0;
+    std::size_t comment = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (fates[i] != '?')
+            continue;
+        const bool isBlank = kindOfLine(lines[i], format.separator) == LineKind::Blank;
+        fates[i] = isBlank ? 'B' : 'C';
+        ++(isBlank ? blank : comment);
+    }
+    // Every line once: the counts add up to the file.
+    EXPECT_EQ(blank, reading.blankLines);
+    EXPECT_EQ(comment, reading.commentLines);
+    EXPECT_EQ((reading.header ? 1 : 0) + reading.preamble.size() + reading.points.size() + reading.badLines.size()
+                  + reading.blankLines + reading.commentLines + reading.otherLines,
+              lines.size());
+    return fates;
+}
+
+TEST(point_format_test, gives_every_line_one_fate_and_never_takes_a_failed_point_for_preamble)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* fates;
+    };
+    const Case cases[] = {
+        {"a preamble, a header, comments",
+         {"Survey job 17", "Instrument TS16", "# exported", "", "Name;X;Y;Z", "P1;1,5;2;3", "# checked", "P2;4;5;6"},
+         "RRCBHPCP"},
+        {"first rows that fail in a number: an empty Z, a number too large, a letter",
+         {"Name;X;Y;Z", "T1;6172345,1;412345,6;", "T2;1E999;2;3", "T3;6172345,1;41234x;3",
+          "T4;6172346,5;412346,5;124,5", "T5;6172347,5;412347,5;125,5"},
+         "HXXXPP"},
+        {"a date before the points is a preamble",
+         {"2024;05;17", "P1;7012345,678;412345,120;123,456", "P2;7012346;412346;124"},
+         "RPP"},
+        {"a separator line, a header, a ragged line",
+         {"sep=;", "Pt;X;Y;Z", "1;100,5;200,5;10", "2;1", "3;1;2;3"},
+         "CHPXP"},
+        {"a headerless file of codes", {"P1 1.5 2.5 3.5 fence", "", "P2 4 5 6 kerb"}, "PBP"},
+        {"a header of unknown names", {"a;b;c;d", "P1;1;2;3", ";;;", "P2;1;2;3"}, "HPBP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FormatDetection detection = detectPointFileFormat(c.lines);
+        ASSERT_TRUE(detection.format) << englishProblem(detection.why);
+        const PointFileReading reading = readPointFile(c.lines, *detection.format);
+        EXPECT_EQ(fatesOf(c.lines, *detection.format, reading), c.fates);
+    }
 }
 
 }  // namespace
