@@ -192,20 +192,42 @@ TEST_F(point_shapes_test, bad_lines_are_named_all_and_skipped_only_when_chosen)
 // first bad line, now naming every one; a console user may leave them out.
 TEST_F(point_shapes_test, a_file_of_the_old_shape_with_bad_lines_names_them_all)
 {
-    const std::string bytes = "h\r\na 1 2 3\r\nb 4 x 6\r\nc 7 8 9\r\nd 1 2\r\ne 1 2 3\r\nf 1 2 3\r\n";
-    RecordingWindow window;
-    acceptDetected(window);
-    try {
-        normaliseSource(window, bytes);
-        ADD_FAILURE() << "no error";
-    } catch (const EPointInputError& error) {
-        EXPECT_EQ(error.pointNumber(), 2);
-        ASSERT_EQ(error.badLines().size(), 2u);
-        EXPECT_EQ(error.badLines()[0].text, "b 4 x 6");
-        EXPECT_EQ(error.badLines()[1].line, 4u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::int64_t pointNumber;
+        std::vector<std::size_t> badLines;
+    };
+    const Case cases[] = {
+        {"a letter and a number short",
+         "h\r\na 1 2 3\r\nb 4 x 6\r\nc 7 8 9\r\nd 1 2\r\ne 1 2 3\r\nf 1 2 3\r\n",
+         2,
+         {2, 4}},
+        // The first point line fails as any other, never taken for a
+        // preamble.
+        {"a number too large on the first point line", "h\r\na 1 -2E999 3\r\nb 4 5 6\r\nc 7 8 9\r\n", 1, {1}},
+        {"a letter on the first point line", "h\r\na 1 2 3x\r\nb 4 5 6\r\nc 7 8 9\r\n", 1, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingWindow window;
+        acceptDetected(window);
+        try {
+            normaliseSource(window, c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const EPointInputError& error) {
+            EXPECT_EQ(error.message(), "Invalid input");
+            EXPECT_EQ(error.pointNumber(), c.pointNumber);
+            std::vector<std::size_t> lines;
+            for (const BadLine& bad : error.badLines())
+                lines.push_back(bad.line);
+            EXPECT_EQ(lines, c.badLines);
+        }
+        EXPECT_THAT(window.formatQuestions, ::testing::IsEmpty());
+        EXPECT_EQ(source(), c.bytes);
     }
-    EXPECT_THAT(window.formatQuestions, ::testing::IsEmpty());
-    EXPECT_EQ(source(), bytes);
+
+    const std::string bytes = "h\r\na 1 2 3\r\nb 4 x 6\r\nc 7 8 9\r\nd 1 2\r\ne 1 2 3\r\nf 1 2 3\r\n";
 
     RecordingWindow skipping;
     acceptDetected(skipping);
@@ -280,6 +302,149 @@ TEST_F(point_shapes_test, warns_of_names_more_than_one_point_has)
     acceptDetected(window);
     normaliseSource(window, "h\r\nPoint_0001 1 2 3\r\nPoint_0002 1 2 3\r\n");
     EXPECT_THAT(window.warnings, ::testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace korvala
+
+namespace korvala {
+namespace {
+
+using Kind = ReadingWarning::Kind;
+
+// A warning as kind and lines (1-based, as the user reads them).
+struct Told {
+    Kind kind;
+    std::vector<std::size_t> lines;
+    friend bool operator==(const Told&, const Told&) = default;
+};
+
+std::vector<Told> toldOf(const std::vector<ReadingWarning>& warnings)
+{
+    std::vector<Told> told;
+    for (const ReadingWarning& warning : warnings) {
+        Told one{warning.kind, {}};
+        for (const std::size_t line : warning.lines)
+            one.lines.push_back(line + 1);
+        told.push_back(std::move(one));
+    }
+    return told;
+}
+
+void PrintTo(const Told& told, std::ostream* out)
+{
+    *out << "kind " << static_cast<int>(told.kind) << " lines";
+    for (const std::size_t line : told.lines)
+        *out << ' ' << line;
+}
+
+// Read as ever, the list is what it always was; what it may not mean is
+// told, with its lines, and the reading that takes it otherwise offered
+// before anything is written.
+TEST_F(point_shapes_test, a_reading_as_ever_that_may_mislead_is_told_with_its_lines)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<Told> asked;  // with the question, before writing
+        const char* offered;      // its reading's columns
+        std::vector<Told> after;  // in the warnings after the list
+    };
+    const Case cases[] = {
+        {"a header naming a code column over numeric codes",
+         "Name X Y Z Code\r\nP1 6172345.1 412345.6 123.4 17\r\nP2 6172346.1 412346.6 124.4 18\r\n",
+         {{Kind::HeaderNamesColumns, {1}}},
+         "PNEZD",
+         {}},
+        {"a header naming a row number",
+         "№ Имя X Y Z\r\n1 P1 6172345.1 412345.6 123.4\r\n",
+         {{Kind::HeaderNamesColumns, {1}}},
+         "-PNEZ",
+         {}},
+        {"lines with more words than the header names",
+         "Name X Y Z\r\nP1 1 2 3\r\nP2 6172345.1 412345.6 123.4 17\r\nP3 4 5 6\r\nPoint A 1 2 3\r\n",
+         {{Kind::MoreWordsThanHeader, {3, 5}}},
+         "PNEZD",
+         {}},
+        {"a headerless file whose names end in a number",
+         "P1 6172345.1 412345.6 123.4 17\r\nP2 6172346.1 412346.6 124.4 18\r\nP3 6172347.1 412347.6 125.4 19\r\n",
+         {{Kind::NumberEndsName, {2, 3}}},
+         "PNEZD",
+         {}},
+        {"a numeric name and no Z while the others have names",
+         "Name X Y Z\r\n1 6172350.000 412350.000 100.0\r\n3 6172360.000 412360.000\r\n4 6172365.000 412365.000 "
+         "103.0\r\n",
+         {},
+         "",
+         {{Kind::NoName, {3}}}},
+        {"a NUL inside a number",
+         std::string("Name X Y Z\r\nP1 61723") + '\0' + "45.1 412345.6 123.4\r\nP2 6172346.1 412346.6 124.4\r\n",
+         {{Kind::MoreWordsThanHeader, {2}}},
+         "PNEZD",
+         {{Kind::ControlBytes, {2}}}},
+        {"the sample", korvala::testing::SampleSource, {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The list as the program has always made it.
+        RecordingWindow asEver;
+        ASSERT_TRUE(normaliseSource(asEver, c.bytes).done());
+        const std::string list = source();
+
+        RecordingWindow declining;
+        declining.formatAnswer = [](const PointFormatQuestion&) { return std::nullopt; };
+        ASSERT_TRUE(normaliseSource(declining, c.bytes).done());
+        EXPECT_EQ(source(), list);
+        std::vector<Told> asked;
+        for (const PointFormatQuestion& question : declining.formatQuestions) {
+            EXPECT_EQ(question.reason, FormatQuestionReason::DoubtfulAsEver);
+            EXPECT_EQ(columnOrderText(question.detection.format->columns), c.offered);
+            asked = toldOf(question.warnings);
+        }
+        EXPECT_EQ(asked, c.asked);
+        std::vector<Told> after;
+        for (const PointFileWarnings& warnings : declining.warnings)
+            after = toldOf(warnings.reading);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+// A file read by a format tells what nobody said of it: the preamble, the
+// columns taken without a header, a column of text left unread; not where
+// the user saw the reading in the dialog.
+TEST_F(point_shapes_test, a_reading_by_format_tells_what_it_assumed)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<Told> told;
+    };
+    const Case cases[] = {
+        {"a controller's file without a header",
+         "P1,412345.6,6172345.1,123.4,fence\r\nP2,412346.6,6172346.1,124.4,kerb\r\n",
+         {{Kind::ColumnsAssumed, {1}}}},
+        {"a preamble before the header",
+         "Survey job 17\r\nTS16\r\nName;X;Y;Z\r\nP1;1,5;2,5;3,5\r\n",
+         {{Kind::Preamble, {1, 2}}}},
+        {"a name column of a name the program does not know",
+         "Пикет;X;Y;H\r\nПК1;1,5;2,5;3,5\r\nПК2;4;5;6\r\n",
+         {{Kind::TextColumnUnread, {2}}}},
+        {"a header naming every column", "Name;X;Y;Z\r\nP1;1,5;2,5;3,5\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool seen : {false, true}) {
+            RecordingWindow window;
+            window.formatAnswer = [seen](const PointFormatQuestion& question) -> std::optional<PointFormatChoice> {
+                return PointFormatChoice{*question.detection.format, false, seen};
+            };
+            ASSERT_TRUE(normaliseSource(window, c.bytes).done());
+            std::vector<Told> told;
+            for (const PointFileWarnings& warnings : window.warnings)
+                told = toldOf(warnings.reading);
+            EXPECT_EQ(told, seen ? std::vector<Told>{} : c.told) << (seen ? "seen" : "not seen");
+        }
+    }
 }
 
 }  // namespace
