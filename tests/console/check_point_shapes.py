@@ -160,6 +160,85 @@ CASES = [
     ("a bare X and Y keep this program's meaning",
      utf8("Point Y X H\nP1 100 200 10\n"), [],
      [("P1", 100, 200, 10, None)], []),
+    # Spreadsheets, controllers and people: every line accounted for.
+    ("minus signs as Word and Excel write them (U+2212, U+2013)",
+     utf8("Name;X;Y;Z\nT1;6172345,1;\u2212412345,6;123,4\nT2;6172346,5;\u2013412346,5;\u2212124,5\n"), [],
+     [("T1", 6172345.1, -412345.6, 123.4, None), ("T2", 6172346.5, -412346.5, -124.5, None)], []),
+    ("a first row with an empty Z is a bad line, not a preamble",
+     utf8("Name;X;Y;Z\nT1;6172345,1;412345,6;\nT2;6172346,5;412346,5;124,5\nT3;6172347,5;412347,5;125,5\n"),
+     [], None,
+     ['pts.txt:2: Invalid input: "T1;6172345,1;412345,6;" (Z is empty)', "--skip-bad-lines"]),
+    ("a first row with an empty Z left out when told",
+     utf8("Name;X;Y;Z\nT1;6172345,1;412345,6;\nT2;6172346,5;412346,5;124,5\nT3;6172347,5;412347,5;125,5\n"),
+     ["--skip-bad-lines"],
+     [("T2", 6172346.5, 412346.5, 124.5, None), ("T3", 6172347.5, 412347.5, 125.5, None)],
+     ['pts.txt:2: skipped: "T1;6172345,1;412345,6;" (Z is empty)']),
+    ("LibreOffice and Google Sheets in a Russian locale: quoted numbers with decimal commas",
+     utf8('Name,X,Y,Z\nТ1,"6172345,123","412345,678","123,456"\nТ2,"6172346,5","412346,5","124"\n'), [],
+     [("Т1", 6172345.123, 412345.678, 123.456, None), ("Т2", 6172346.5, 412346.5, 124, None)], []),
+    ("the same with the separator and mark stated",
+     utf8('Name,X,Y,Z\nТ1,"6172345,123","412345,678","123,456"\nТ2,"6172346,5","412346,5","124"\n'),
+     ["--separator", "comma", "--decimal-comma"],
+     [("Т1", 6172345.123, 412345.678, 123.456, None), ("Т2", 6172346.5, 412346.5, 124, None)], []),
+    ("digits grouped by points with a decimal comma",
+     utf8("Name;X;Y;Z\nP1;6.172.345,12;412.345,5;123,4\nP2;6.172.346,0;412.346,0;124,0\n"), [],
+     [("P1", 6172345.12, 412345.5, 123.4, None), ("P2", 6172346, 412346, 124, None)], []),
+    ("three ragged lines in ten: named",
+     utf8("Name;X;Y;Z\nP1;1,5;2;3\nP2;1;2\nP3;1;2;3\nP4;1;2\nP5;1;2;3\nP6;1;2;3;4\nP7;1;2;3\nP8;1;2;3\n"
+          "P9;1;2;3\nP10;1;2;3\n"), [], None,
+     ['pts.txt:3: Invalid input: "P2;1;2" (3 fields, 4 expected)',
+      'pts.txt:5: Invalid input: "P4;1;2" (3 fields, 4 expected)',
+      'pts.txt:7: Invalid input: "P6;1;2;3;4" (5 fields, 4 expected)']),
+    ("a header naming a code column over numeric codes: as ever, told",
+     utf8("Name X Y Z Code\nP1 6172345.1 412345.6 123.4 17\nP2 6172346.1 412346.6 124.4 18\n"), [],
+     [("P1 61723", 412345.6, 123.4, 17, None), ("P2 61723", 412346.6, 124.4, 18, None)],
+     ['pts.txt: warning: the header "Name X Y Z Code" names the columns PNEZD, the file was read as name X Y Z; '
+      "--separator space --decimal-point --order PNEZD --first-line 2 reads it by its header"]),
+    ("the same read by its header when told",
+     utf8("Name X Y Z Code\nP1 6172345.1 412345.6 123.4 17\nP2 6172346.1 412346.6 124.4 18\n"),
+     ["--order", "PNEZD"],
+     [("P1", 6172345.1, 412345.6, 123.4, "17"), ("P2", 6172346.1, 412346.6, 124.4, "18")], []),
+    ("a headerless file with a number after Z: as ever, told",
+     utf8("P1 6172345.1 412345.6 123.4 17\nP2 6172346.1 412346.6 124.4 18\nP3 6172347.1 412347.6 125.4 19\n"), [],
+     [("P2 61723", 412346.6, 124.4, 18, None), ("P3 61723", 412347.6, 125.4, 19, None)],
+     ['pts.txt: warning: the names of lines 2, 3 end in a number ("P2 6172346.1"): a column more than name X Y Z?; '
+      "--separator space --decimal-point --order PNEZD --first-line 1 reads the last as a code",
+      'pts.txt: warning: line 1 "P1 6172345.1 412345.6 123.4 17" reads as a point but was taken for the header']),
+    ("a numeric name and no Z: as ever, told",
+     utf8("Name X Y Z\n1 6172350.000 412350.000 100.0\n3 6172360.000 412360.000\n4 6172365.000 412365.000 103.0\n"),
+     [],
+     [("1", 6172350, 412350, 100, None), ("", 3, 6172360, 412360, None), ("4", 6172365, 412365, 103, None)],
+     ["pts.txt: warning: line 3 holds three numbers alone, read as X Y Z of a point without a name, "
+      "while other lines have names"]),
+    ("a NUL inside a number: as ever, told",
+     b"Name X Y Z\nP1 61723\x0045.1 412345.6 123.4\nP2 6172346.1 412346.6 124.4\n", [],
+     [("P1 61723", 45.1, 412345.6, 123.4, None), ("P2", 6172346.1, 412346.6, 124.4, None)],
+     ["pts.txt: warning: line 2 has more words than the header",
+      "pts.txt: warning: line 2 holds control bytes"]),
+    ("a row number beside a name named in Russian",
+     utf8("№ п/п;Название;X;Y;H\n1;Кол1;6172345,1;412345,6;123,4\n2;Кол2;6172346,1;412346,6;124,4\n"), [],
+     [("Кол1", 6172345.1, 412345.6, 123.4, None), ("Кол2", 6172346.1, 412346.6, 124.4, None)], []),
+    ("a controller's P,E,N,Z,D file without a header: columns assumed, told",
+     utf8("P1,412345.6,6172345.1,123.4,fence\nP2,412346.6,6172346.1,124.4,kerb\n"), [],
+     [("P1", 412345.6, 6172345.1, 123.4, "fence"), ("P2", 412346.6, 6172346.1, 124.4, "kerb")],
+     ["pts.txt: warning: no header names the columns; they were taken for PNEZD (name, X, Y, Z, code), "
+      "from line 1; --order reads them otherwise"]),
+    ("the same read as the controller wrote it when told",
+     utf8("P1,412345.6,6172345.1,123.4,fence\nP2,412346.6,6172346.1,124.4,kerb\n"), ["--order", "PENZD"],
+     [("P1", 6172345.1, 412345.6, 123.4, "fence"), ("P2", 6172346.1, 412346.6, 124.4, "kerb")], []),
+    ("a column of names the program does not know: told",
+     utf8("Пикет;X;Y;H\nПК1;1,5;2,5;3,5\nПК2;4;5;6\n"), [],
+     [("1", 1.5, 2.5, 3.5, None), ("2", 4, 5, 6, None)],
+     ['pts.txt: warning: column 1 ("Пикет") holds text that no column role reads, while the points are numbered '
+      "1, 2, 3, ...; --separator semicolon --decimal-comma --order PNEZ --first-line 2 reads it as the name"]),
+    ("a preamble: told",
+     utf8("Survey job 17\nTS16\nName;X;Y;Z\nP1;1,5;2,5;3,5\n"), [],
+     [("P1", 1.5, 2.5, 3.5, None)],
+     ["pts.txt: warning: lines 1, 2 stand before the points and are no header; not read; "
+      "--separator semicolon --decimal-comma --order PNEZ --first-line 1 reads from the first of them"]),
+    ("the first point line of the old shape holds a number too large: refused as ever",
+     utf8("h\nP1 1 -2E999 3\nP2 4 5 6\nP3 7 8 9\n"), [], None,
+     ['pts.txt:2: Invalid input: "P1 1 -2E999 3"']),
 ]
 
 
@@ -234,6 +313,41 @@ def run_case(name, data, options, points, messages):
         if any(entry.startswith(".korvala-") for entry in left):
             problems.append("a working folder is left: %s" % left)
         return ["%s: %s" % (name, p) for p in problems]
+
+
+def run_again(name, data, runs, points):
+    """The same file converted again and again: the list, the drawing and the
+    original in the backup stay as the first run left them."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "pts.txt")
+        with open(source, "wb") as f:
+            f.write(data)
+        first = None
+        for k in range(runs):
+            run = subprocess.run([CLI, "pts.txt"], cwd=folder, capture_output=True)
+            out = run.stdout.decode()
+            if run.returncode != 0 or out != "pts.txt: %d points -> pts.txt.dxf\n" % points:
+                problems.append("run %d: status %d, %r %r" % (k + 1, run.returncode, out, run.stderr))
+                break
+            with open(source + ".bak", "rb") as f:
+                if f.read() != data:
+                    problems.append("run %d: the backup is no longer the original" % (k + 1))
+            with open(source, "rb") as f, open(source + ".dxf", "rb") as g:
+                now = (f.read(), g.read())
+            if first is None:
+                first = now
+            elif now != first:
+                problems.append("run %d: the list or the drawing changed" % (k + 1))
+    return ["%s: %s" % (name, p) for p in problems]
+
+
+AGAIN_CASES = [
+    ("Excel with codes in Windows-1251", cp1251("Имя;X;Y;Z;Код\r\nП1;1,5;2,5;3,5;опора\r\nП2;4;5;6;\r\n"), 3, 2),
+    ("names of several words and a code", utf8("Name,X,Y,Z,Code\r\nPoint A,1,2,3,fence post\r\nB,4,5,6,\r\n"), 3, 2),
+    ("the old shape", utf8("4\r\npp1 1 2 3\r\nPoint B 4 5 6\r\nпп3 7 8 9\r\npp4 1 2 3\r\n"), 3, 4),
+    ("UTF-16 with a code", b"\xff\xfe" + "Точка\tX\tY\tZ\tКод\r\nТ1\t1,5\t2,5\t3,5\tопора\r\n".encode("utf-16-le"), 3, 1),
+]
 
 
 def run_checks():
@@ -322,6 +436,8 @@ def run_check_options(name, data, options, expected):
 
 def main():
     problems = []
+    for case in AGAIN_CASES:
+        problems += run_again(*case)
     for case in CASES:
         problems += run_case(*case)
     problems += run_checks()

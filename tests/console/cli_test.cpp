@@ -360,3 +360,53 @@ TEST(cli_test, reads_a_file_by_the_format_its_options_state)
 
 }  // namespace
 }  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// Lines of one kind are listed up to fifty, then counted: a name repeated
+// twenty thousand times must not print twenty thousand numbers.
+TEST(cli_test, lists_fifty_lines_of_a_kind_then_counts_the_rest)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    std::string bad = "Name;X;Y;Z\n";
+    std::string repeated = "Name;X;Y;Z\n";
+    std::string preamble;
+    for (int i = 1; i <= 60; ++i)
+        preamble += "job " + std::to_string(i) + "\n";
+    preamble += "Name;X;Y;Z\n";
+    for (int i = 1; i <= 200; ++i) {
+        bad += "P" + std::to_string(i) + (i % 3 == 0 && i <= 180 ? ";1;2\n" : ";1;2;3\n");
+        repeated += "P;1;2;3\n";
+        preamble += "P" + std::to_string(i) + ";1;2;3\n";
+    }
+    writeBytes(dir / "bad.txt", bad);
+    writeBytes(dir / "repeated.txt", repeated);
+    writeBytes(dir / "preamble.txt", preamble);
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+
+    const CliRun badRun = run({"bad.txt"});
+    EXPECT_EQ(count(badRun.err, "Invalid input"), 50u);
+    EXPECT_THAT(badRun.err, HasSubstr("bad.txt: 10 more lines\n"));
+
+    const CliRun repeatedRun = run({"--check", "repeated.txt"});
+    std::string fifty;
+    for (int line = 2; line <= 51; ++line)
+        fifty += (line == 2 ? "" : ", ") + std::to_string(line);
+    EXPECT_THAT(repeatedRun.err,
+                HasSubstr("repeated.txt: warning: point name \"P\" is on lines " + fifty + " and 150 more\n"));
+
+    const CliRun preambleRun = run({"--check", "preamble.txt"});
+    EXPECT_EQ(count(preambleRun.out, ": preamble: "), 50u);
+    EXPECT_THAT(preambleRun.out, HasSubstr("preamble.txt:50: preamble: \"job 50\"\npreamble.txt: 10 more lines\n"));
+    EXPECT_THAT(preambleRun.err, HasSubstr("lines 1, 2, 3"));
+    EXPECT_THAT(preambleRun.err, HasSubstr(", 50 and 10 more stand before the points"));
+}
+
+}  // namespace
+}  // namespace korvala
