@@ -95,19 +95,11 @@ AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal on
     std::vector<std::size_t> moreWords, numberEnds, noName, control;
     std::string firstNumberEnd;
     std::int64_t named = 0;
-    bool goOn = true;
-    std::size_t index = 0;
-    lines.forEachLine([&](std::string_view line) {
-        const std::size_t at = index++;
-        if (!goOn || (at == 0 && !firstLineIsPoint) || stripSeparators(line).empty())
-            return;
-        std::string_view name;
-        double x, y, z;
-        if (!endsInThreeNumbers(line, name, x, y, z)) {
-            walk.refused.push_back(refusedAsEver(lines, at, line));
-            goOn = onRefusal == OnRefusal::GoOn;
-            return;
-        }
+    const auto onRefused = [&](std::size_t at, std::string_view line) {
+        walk.refused.push_back(refusedAsEver(lines, at, line));
+        return onRefusal == OnRefusal::GoOn;
+    };
+    const auto onPoint = [&](std::size_t at, std::string_view line, std::string_view name, double, double, double) {
         ++walk.points;
         walk.names.add(name, at);
         std::size_t words = 0;
@@ -129,7 +121,8 @@ AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal on
         }
         if (hasControlBytes(line))
             control.push_back(at);
-    });
+    };
+    forEachPointLineAsEver(lines, firstLineIsPoint, onPoint, onRefused);
 
     // A first line that reads as a point may be one: the reading offered
     // takes it as such.

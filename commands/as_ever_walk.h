@@ -33,8 +33,8 @@ AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal on
 
 // The point lines of a file read as ever, in order: every line but the
 // header (unless the first line is a point) and blank lines.
-// `onPoint(index, name, x, y, z)` gets those that end in three numbers,
-// `onRefused(index, line)` the others and returns whether to go on.
+// `onPoint(index, line, name, x, y, z)` gets those that end in three
+// numbers, `onRefused(index, line)` the others and returns whether to go on.
 template <typename OnPoint, typename OnRefused>
 void forEachPointLineAsEver(const LineList& lines, bool firstLineIsPoint, OnPoint onPoint, OnRefused onRefused)
 {
@@ -47,7 +47,7 @@ void forEachPointLineAsEver(const LineList& lines, bool firstLineIsPoint, OnPoin
         std::string_view name;
         double x, y, z;
         if (endsInThreeNumbers(line, name, x, y, z))
-            onPoint(at, name, x, y, z);
+            onPoint(at, line, name, x, y, z);
         else
             goOn = onRefused(at, line);
     });

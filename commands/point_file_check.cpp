@@ -24,7 +24,9 @@ void checkAsEver(const LineList& lines, ReadingPlan& plan, PointFileCheck& check
     check.headerLines = check.firstLineIsPoint || lines.empty() ? 0 : 1;
     forEachPointLineAsEver(
         lines, check.firstLineIsPoint,
-        [&](std::size_t, std::string_view, double x, double y, double z) { addPoint(check, x, y, z); },
+        [&](std::size_t, std::string_view, std::string_view, double x, double y, double z) {
+            addPoint(check, x, y, z);
+        },
         [&](std::size_t index, std::string_view line) {
             check.badLines.push_back(refusedAsEver(lines, index, line));
             return true;

@@ -47,7 +47,7 @@ bool failsAsEver(const LineList& lines, const ReadingDecision& decision)
     std::size_t points = 0;
     std::size_t refused = 0;
     forEachPointLineAsEver(
-        lines, false, [&](std::size_t, std::string_view, double, double, double) { ++points; },
+        lines, false, [&](std::size_t, std::string_view, std::string_view, double, double, double) { ++points; },
         [&](std::size_t, std::string_view) { return ++refused, true; });
     const FormatDetection& detection = decision.detection;
     if (!detection.format)
@@ -81,8 +81,7 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
     decision.detection = detectPointFileFormat(decision.text.lines, stated.hints);
     const FormatDetection& detection = decision.detection;
     if (stated.statesFormat()
-        || (detection.format
-            && (detection.ambiguous() || !isFormatAsEver(*detection.format, decision.text.lines))))
+        || (detection.format && (detection.ambiguous() || !isFormatAsEver(*detection.format, decision.text.lines))))
         return decision;
     if (failsAsEver(lines, decision)) {
         decision.way = ReadingWay::AsEver;

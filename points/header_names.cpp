@@ -1,5 +1,7 @@
 #include "points/header_names.h"
 
+#include "points/point_fields.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -65,20 +67,6 @@ constexpr HeaderName Names[] = {
     {"описание", R::Code},
     {"примечание", R::Code},
 };
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmedBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // A name without the metre after it: "x, м", "h (m)", "z[m]".
 std::string_view withoutUnit(std::string_view name)

@@ -22,15 +22,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmedBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The length of a digit group separator at `at`: a blank, U+00A0 or U+202F
 // in UTF-8; 0 for anything else.
 std::size_t groupSeparatorLength(std::string_view text, std::size_t at)
@@ -99,6 +90,15 @@ std::vector<std::string> splitOnByte(std::string_view line, char separator)
 }
 
 }  // namespace
+
+std::string_view trimmedBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 std::vector<std::string> splitFields(std::string_view line, FieldSeparator separator)
 {

@@ -11,6 +11,9 @@ namespace korvala {
 // The fields of a point line and the numbers in them, by a file's
 // separator and decimal mark. Lines are UTF-8.
 
+// `text` without blanks and tabs at both ends.
+std::string_view trimmedBlanks(std::string_view text);
+
 // The fields of a line: runs of blanks and tabs separate for Whitespace,
 // each separator byte for the others. A field in double quotes may hold the
 // separator; "" inside it stands for one quote. Blanks around a field of a
