@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvala::PointFileFormat& format = *detection.format;
     check(format.firstDataLine < lines.size(), "the first point line lies past the file");
     const korvala::PointFileReading reading = korvala::readPointFile(lines, format);
-    check((reading.header ? 1 : 0) + reading.preamble.size() + reading.blankLines + reading.commentLines + reading.otherLines + reading.points.size()
-                  + reading.badLines.size()
+    check((reading.header ? 1 : 0) + reading.preamble.size() + reading.blankLines + reading.commentLines
+                  + reading.otherLines + reading.points.size() + reading.badLines.size()
               == lines.size(),
           "a line is counted twice or not at all");
     // A GSI file is told by its words, points or none.
@@ -40,5 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a detected format reads no point");
     for (const korvala::PointRow& point : reading.points)
         check(point.line >= format.firstDataLine && point.line < lines.size(), "a point from outside the file");
+    // The header and the preamble stand before the points, each line once.
+    check(!reading.header || *reading.header < format.firstDataLine, "a header among the points");
+    for (const std::size_t line : reading.preamble)
+        check(line < format.firstDataLine && line != reading.header, "a preamble line among the points");
+    // Stated in full, the format reads the same.
+    korvala::DetectionHints stated;
+    stated.separator = format.separator;
+    stated.decimalMark = format.decimalMark;
+    stated.columns = format.columns;
+    stated.firstDataLine = format.firstDataLine;
+    if (format.kind == korvala::PointFileKind::Delimited) {
+        const korvala::FormatDetection again = korvala::detectPointFileFormat(lines, stated);
+        check(again.format && again.format->separator == format.separator
+                  && again.format->decimalMark == format.decimalMark && again.format->columns == format.columns
+                  && again.format->firstDataLine == format.firstDataLine,
+              "the options of a reading read otherwise");
+    }
     return 0;
 }

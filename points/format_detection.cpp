@@ -50,13 +50,15 @@ std::size_t countOf(const std::vector<bool>& flags)
     return static_cast<std::size_t>(std::count(flags.begin(), flags.end(), true));
 }
 
-// A line of the usual shape: as many fields (a whitespace name may have
-// more words before them), `minimum` numbers among them.
+// A line of the usual shape: as many fields, `minimum` numbers among them.
+// A whitespace name may have more words, where the shape leaves a name
+// before the three numbers.
 bool hasShape(std::size_t fields, std::size_t numbers, std::size_t fieldCount, std::size_t minimum,
               FieldSeparator separator)
 {
     return numbers >= minimum
-           && (fields == fieldCount || (separator == FieldSeparator::Whitespace && fields > fieldCount));
+           && (fields == fieldCount
+               || (separator == FieldSeparator::Whitespace && fieldCount > 3 && fields > fieldCount));
 }
 
 Trial tryReading(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator, DecimalMark mark,
@@ -96,7 +98,8 @@ Trial tryReading(std::span<const std::string_view> lines, std::size_t start, Fie
             continue;
         }
         ++trial.points;
-        if (std::exchange(first, false))
+        // The columns are told by a line of the shape itself.
+        if (line.fields == trial.fieldCount && std::exchange(first, false))
             trial.firstPoint = line.line;
     }
     const std::vector<std::string_view>& fields = splitter.split(lines[trial.firstPoint], separator);
