@@ -389,8 +389,8 @@ private slots:
         w.boxes.answer(answer);
         w.click(2);
         QCOMPARE(w.shown().size(), 1);
-        QVERIFY(
-            w.shown().first().startsWith(QStringLiteral("Заголовок «Name E N Z» называет столбцы в порядке P E N Z")));
+        QVERIFY(w.shown().first().contains(
+            QStringLiteral("Строка 1: заголовок «Name E N Z» называет столбцы в порядке P E N Z (имя, Y, X, Z)")));
         QCOMPARE(shown.seen(), dialogs);
         QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(readFile(source), list);
