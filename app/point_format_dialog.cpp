@@ -20,6 +20,7 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -92,6 +93,9 @@ std::optional<std::vector<ColumnRole>> rolesOfLetters(const std::string& letters
 // Lines after the preamble read at once for the table while the whole file
 // is read in the background: room for its first points among bad lines.
 constexpr std::size_t HeadLines = 500;
+// Rows of the table of the lines before the points; the counts say how
+// many there are.
+constexpr std::size_t ShownLinesBefore = 200;
 
 ReadingSummary summarise(PointFileReading reading)
 {
@@ -102,30 +106,30 @@ ReadingSummary summarise(PointFileReading reading)
     summary.badLineCount = reading.badLines.size();
     reading.badLines.resize(std::min(reading.badLines.size(), PointFormatDialog::ShownBadLines));
     summary.badLines = std::move(reading.badLines);
-    summary.preambleLines = reading.preamble.size() + (reading.header ? 1 : 0);
+    summary.header = reading.header;
+    summary.preamble = std::move(reading.preamble);
     summary.commentLines = reading.commentLines;
     summary.blankLines = reading.blankLines;
     summary.otherLines = reading.otherLines;
     return summary;
 }
 
-// The first lines after the preamble by `format`, numbered as in the file.
+// The lines before the points and the first lines after them by `format`:
+// the lines before them are only told apart, which is quick.
 ReadingSummary readHead(const std::vector<std::string_view>& lines, const PointFileFormat& format)
 {
-    const std::size_t from = std::min(format.firstDataLine, lines.size());
-    const std::size_t to = std::min(lines.size(), from + HeadLines);
-    const std::vector<std::string_view> head(lines.begin() + static_cast<std::ptrdiff_t>(from),
-                                             lines.begin() + static_cast<std::ptrdiff_t>(to));
-    PointFileFormat headFormat = format;
-    headFormat.firstDataLine = 0;
-    PointFileReading reading = readPointFile(head, headFormat);
-    for (PointRow& point : reading.points)
-        point.line += from;
-    for (BadLine& line : reading.badLines)
-        line.line += from;
-    ReadingSummary summary = summarise(std::move(reading));
-    summary.preambleLines = from;
-    return summary;
+    const std::size_t to = std::min(lines.size(), std::min(format.firstDataLine, lines.size()) + HeadLines);
+    return summarise(readPointFile(std::span(lines).first(to), format));
+}
+
+// A text of the file quoted in a sentence, cut where it would swamp it.
+QString quotedText(std::string_view text)
+{
+    constexpr qsizetype Longest = 100;
+    QString shown = displayText(text);
+    if (shown.size() > Longest)
+        shown = shown.left(Longest) + QStringLiteral("…");
+    return QStringLiteral("«") + shown + QStringLiteral("»");
 }
 
 QString number(double value)
@@ -171,7 +175,8 @@ PointFormatDialogAnswer& dialogAnswer()
 PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidget* parent, std::size_t backgroundLines)
     : QDialog(parent),
       lines_(linesOf(question)),
-      backgroundLines_(backgroundLines)
+      backgroundLines_(backgroundLines),
+      detection_(question.detection)
 {
     setObjectName(QStringLiteral("PointFormatDialog"));
     setWindowTitle(QStringLiteral("Формат файла точек"));
@@ -231,7 +236,10 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
                    .arg(gsiWordOf(ColumnRole::Elevation))
                    .arg(gsiWordOf(ColumnRole::Code));
     } else if (question.reason == FormatQuestionReason::DoubtfulAsEver) {
-        note = QStringLiteral("Порядок столбцов взят из заголовка файла.");
+        note =
+            QStringLiteral("Файл читается как прежде: %1. Ниже показано предложенное прочтение: «ОК» читает "
+                           "файл по нему, «Отмена» — как прежде.")
+                .arg(columnsText({ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting, ColumnRole::Elevation}));
     }
     if (!note.isEmpty()) {
         auto* problem = new QLabel(note);
@@ -294,6 +302,32 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
     orderNote_->setTextFormat(Qt::PlainText);
     form->addRow(QString(), orderNote_);
     layout->addLayout(form);
+
+    readingNote_ = new QLabel;
+    readingNote_->setObjectName(QStringLiteral("readingNote"));
+    readingNote_->setTextFormat(Qt::PlainText);
+    readingNote_->setWordWrap(true);
+    QFont bold = readingNote_->font();
+    bold.setBold(true);
+    readingNote_->setFont(bold);
+    readingNote_->hide();
+    layout->addWidget(readingNote_);
+
+    beforePointsCaption_ = new QLabel(QStringLiteral("Строки до точек:"));
+    layout->addWidget(beforePointsCaption_);
+    beforePointsTable_ = makeTable({QStringLiteral("Строка"), QStringLiteral("Текст"), QStringLiteral("Чем считается")},
+                                   "linesBeforePoints");
+    beforePointsTable_->verticalHeader()->hide();
+    beforePointsTable_->setWordWrap(false);
+    beforePointsTable_->horizontalHeader()->setStretchLastSection(false);
+    beforePointsTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    beforePointsTable_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    beforePointsTable_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // A usual preamble, a few lines and the header, seen without scrolling.
+    beforePointsTable_->setMinimumHeight(beforePointsTable_->horizontalHeader()->sizeHint().height()
+                                         + 4 * beforePointsTable_->verticalHeader()->defaultSectionSize()
+                                         + 2 * beforePointsTable_->frameWidth());
+    layout->addWidget(beforePointsTable_, 1);
 
     layout->addWidget(new QLabel(QStringLiteral("Первые точки, как они будут прочитаны:")));
     pointsTable_ = makeTable(
@@ -448,7 +482,7 @@ void PointFormatDialog::settingsChanged()
         showReading();
         emit readingShown();
     } else {
-        showPoints(readHead(lines_, format).points);
+        showHead(format, readHead(lines_, format));
         badLinesTable_->setRowCount(0);
         countsLabel_->setText(QStringLiteral("Файл читается…"));
         if (!reader_.joinable())
@@ -509,6 +543,55 @@ void PointFormatDialog::readingDone(const PointFileFormat& format, const std::sh
     emit readingShown();
 }
 
+void PointFormatDialog::showHead(const PointFileFormat& format, const ReadingSummary& head)
+{
+    showPoints(head.points);
+    showLinesBeforePoints(head);
+    showReadingNote(format, head);
+}
+
+void PointFormatDialog::showLinesBeforePoints(const ReadingSummary& head)
+{
+    std::vector<std::size_t> before = head.preamble;
+    if (head.header)
+        before.insert(std::upper_bound(before.begin(), before.end(), *head.header), *head.header);
+    const int shown = static_cast<int>(std::min(before.size(), ShownLinesBefore));
+    beforePointsTable_->clearContents();
+    beforePointsTable_->setRowCount(shown);
+    for (int row = 0; row < shown; ++row) {
+        const std::size_t line = before[static_cast<std::size_t>(row)];
+        setCell(beforePointsTable_, row, 0, QString::number(line + 1), true);
+        setCell(beforePointsTable_, row, 1, line < lines_.size() ? displayText(lines_[line]) : QString());
+        setCell(beforePointsTable_, row, 2,
+                line == head.header ? QStringLiteral("заголовок") : QStringLiteral("не читается"));
+    }
+    beforePointsCaption_->setVisible(shown > 0);
+    beforePointsTable_->setVisible(shown > 0);
+}
+
+// What the core would warn of afterwards, said here while it can be changed:
+// columns nobody named, a column of text no role takes.
+void PointFormatDialog::showReadingNote(const PointFileFormat& format, const ReadingSummary& head)
+{
+    PointFileReading first;
+    first.points = head.points;
+    first.header = head.header;
+    QStringList notes;
+    for (const ReadingWarning& warning : warningsOfReading(lines_, format, first, detection_, false)) {
+        if (warning.kind == ReadingWarning::Kind::ColumnsAssumed)
+            notes.append(QStringLiteral("Заголовка с именами столбцов нет: порядок принят по первой строке точек "
+                                        "(строка %1) — проверьте его.")
+                             .arg(warning.lines.front() + 1));
+        else if (warning.kind == ReadingWarning::Kind::TextColumnUnread)
+            notes.append(QStringLiteral("Столбец %1 (%2) — текст, который не читается, а точки будут названы по "
+                                        "порядку 1, 2, 3, … Если это имена точек, выберите для столбца «Имя».")
+                             .arg(warning.column + 1)
+                             .arg(quotedText(warning.text)));
+    }
+    readingNote_->setText(notes.join(QLatin1Char('\n')));
+    readingNote_->setVisible(!notes.isEmpty());
+}
+
 void PointFormatDialog::showPoints(const std::vector<PointRow>& points)
 {
     const int shown = static_cast<int>(points.size());
@@ -530,7 +613,7 @@ void PointFormatDialog::showPoints(const std::vector<PointRow>& points)
 
 void PointFormatDialog::showReading()
 {
-    showPoints(reading_.points);
+    showHead(*readFormat_, reading_);
     const int badShown = static_cast<int>(reading_.badLines.size());
     badLinesTable_->clearContents();
     badLinesTable_->setRowCount(badShown);
@@ -541,13 +624,15 @@ void PointFormatDialog::showReading()
         setCell(badLinesTable_, row, 2, badLineReason(line));
     }
 
-    QString counts = QStringLiteral("Точек: %1. Строк до точек: %2. Комментариев: %3, пустых строк: %4. "
-                                    "Ошибочных строк: %5")
-                         .arg(reading_.pointCount)
-                         .arg(reading_.preambleLines)
-                         .arg(reading_.commentLines)
-                         .arg(reading_.blankLines)
-                         .arg(reading_.badLineCount);
+    QString counts = QStringLiteral("Точек: %1. ").arg(reading_.pointCount);
+    if (!gsi_)
+        counts += (reading_.header ? QStringLiteral("Заголовок: строка %1. ").arg(*reading_.header + 1)
+                                   : QStringLiteral("Заголовка нет. "))
+                  + QStringLiteral("Строк до точек, которые не читаются: %1. ").arg(reading_.preamble.size());
+    counts += QStringLiteral("Комментариев: %1, пустых строк: %2. Ошибочных строк: %3")
+                  .arg(reading_.commentLines)
+                  .arg(reading_.blankLines)
+                  .arg(reading_.badLineCount);
     if (reading_.otherLines > 0)
         counts += QStringLiteral(". Строк без координат: %1").arg(reading_.otherLines);
     if (reading_.badLines.size() < reading_.badLineCount)
@@ -617,6 +702,26 @@ QString columnName(ColumnRole role)
     }
 }
 
+// "1 число", "2 числа", "5 чисел".
+QString numbersText(std::size_t count)
+{
+    const std::size_t tens = count % 100;
+    const std::size_t ones = count % 10;
+    const char* word = ones == 1 && tens != 11                              ? "число"
+                       : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? "числа"
+                                                                            : "чисел";
+    return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(word);
+}
+
+// "Строки 2, 3: " + `what`, where `one` and `many` say it of a line and of
+// several.
+QString aboutLines(const std::vector<std::size_t>& lines, const QString& one, const QString& many)
+{
+    QString text = linesText(lines);
+    text[0] = text[0].toUpper();
+    return text + QStringLiteral(": ") + (lines.size() == 1 ? one : many);
+}
+
 }  // namespace
 
 QString detectionProblemText(const DetectionProblem& problem)
@@ -629,11 +734,11 @@ QString detectionProblemText(const DetectionProblem& problem)
             .arg(displayText(problem.text));
     case Kind::MixedMarks:
         return QStringLiteral("в файле и десятичные точки, и запятые: строка %1 — «%2», строка %3 — «%4»")
-            .arg(problem.line + 1)
-            .arg(displayText(problem.text))
-            .arg(problem.otherLine + 1)
-            .arg(displayText(problem.otherText));
-    case Kind::NoElevation: return QStringLiteral("в файле нет столбца отметок: у точек по две координаты");
+            .arg(QString::number(problem.line + 1), displayText(problem.text), QString::number(problem.otherLine + 1),
+                 displayText(problem.otherText));
+    case Kind::NoElevation:
+        return QStringLiteral("в файле нет столбца отметок: у точек по две координаты (строка %1)")
+            .arg(problem.line + 1);
     case Kind::HeaderOverText:
         return QStringLiteral("заголовок называет столбец %1 %2, но в строке %3 там не число")
             .arg(problem.column + 1)
@@ -641,19 +746,32 @@ QString detectionProblemText(const DetectionProblem& problem)
             .arg(problem.line + 1);
     case Kind::ColumnsUnknown:
         return QStringLiteral("по строке %1 не понять, что в каком столбце: задайте порядок").arg(problem.line + 1);
-    case Kind::NothingFits:
-        return QStringLiteral("ни один разделитель не даёт строкам точек одинаковых полей с тремя числами");
+    case Kind::NothingFits: {
+        QString text = QStringLiteral("ни в одной строке нет трёх чисел ни при каком разделителе и десятичном знаке");
+        if (problem.number == 0)
+            return text + QStringLiteral("; ни в одной строке нет ни одного числа");
+        text += QStringLiteral("; ближе всего разделитель «%1» и десятичный знак «%2»: в строке %3 — %4")
+                    .arg(separatorText(problem.separator), markText(problem.mark))
+                    .arg(problem.line + 1)
+                    .arg(numbersText(problem.number));
+        if (!problem.text.empty())
+            text += QStringLiteral(", а «%1» (поле %2) — не число")
+                        .arg(displayText(problem.text), QString::number(problem.column + 1));
+        else if (problem.column != 0)
+            text += QStringLiteral(", а поле %1 пустое").arg(problem.column + 1);
+        return text;
+    }
     case Kind::GsiMixed:
         return QStringLiteral("строка %1 — слова GSI, строка %2 — нет: файл GSI должен быть им целиком")
             .arg(problem.line + 1)
             .arg(problem.otherLine + 1);
     case Kind::GsiUnit:
         return QStringLiteral("в строке %1 координата в %2, такие единицы программа не читает: «%3»")
-            .arg(problem.line + 1)
-            .arg(gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet
+            .arg(QString::number(problem.line + 1),
+                 gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet
                      ? QStringLiteral("футах")
-                     : QStringLiteral("единицах «%1»").arg(displayText(problem.text)))
-            .arg(displayText(problem.otherText));
+                     : QStringLiteral("единицах «%1»").arg(displayText(problem.text)),
+                 displayText(problem.otherText));
     case Kind::NoGsi: return QStringLiteral("в файле нет строк GSI");
     }
     return {};
@@ -663,9 +781,10 @@ QString badLineReason(const BadLine& line)
 {
     switch (line.fault) {
     case BadLine::Fault::Fields: return QStringLiteral("полей %1, ожидалось %2").arg(line.fields).arg(line.expected);
-    case BadLine::Fault::NoNumber: {
+    case BadLine::Fault::NoNumber:
+        if (line.field.empty())
+            return QStringLiteral("поле %1 пустое").arg(columnName(line.role));
         return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), columnName(line.role));
-    }
     case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(displayText(line.field));
     case BadLine::Fault::GsiMissing: return QStringLiteral("нет слова %1").arg(gsiWordOf(line.role));
     case BadLine::Fault::GsiNotMeasured:
@@ -677,6 +796,86 @@ QString badLineReason(const BadLine& line)
     case BadLine::Fault::NotAsEver: break;
     }
     return QStringLiteral("строка не оканчивается тремя числами");
+}
+
+QString linesText(const std::vector<std::size_t>& lines)
+{
+    QStringList numbers;
+    for (std::size_t i = 0; i < lines.size() && i < ListedLines; ++i)
+        numbers.append(QString::number(lines[i] + 1));
+    QString text = (lines.size() == 1 ? QStringLiteral("строка ") : QStringLiteral("строки "))
+                   + numbers.join(QStringLiteral(", "));
+    if (lines.size() > ListedLines)
+        text += QStringLiteral(" и ещё %1").arg(lines.size() - ListedLines);
+    return text;
+}
+
+QString columnsText(const std::vector<ColumnRole>& columns)
+{
+    QStringList letters;
+    for (const char letter : columnOrderText(columns))
+        letters.append(QString(QLatin1Char(letter)));
+    QStringList words;
+    for (const ColumnRole role : columns)
+        words.append(role == ColumnRole::Name   ? QStringLiteral("имя")
+                     : role == ColumnRole::Code ? QStringLiteral("код")
+                     : isCoordinateRole(role)   ? columnName(role)
+                                                : QStringLiteral("не читается"));
+    return letters.join(QLatin1Char(' ')) + QStringLiteral(" (") + words.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString readingWarningText(const ReadingWarning& warning)
+{
+    using Kind = ReadingWarning::Kind;
+    const std::vector<std::size_t>& lines = warning.lines;
+    switch (warning.kind) {
+    case Kind::Preamble:
+        return aboutLines(lines, QStringLiteral("стоит перед точками и не заголовок — не прочитана."),
+                          QStringLiteral("стоят перед точками и не заголовок — не прочитаны."));
+    case Kind::HeaderNamesColumns: {
+        const QString text =
+            QStringLiteral("заголовок %1 называет столбцы в порядке %2, а файл читается как %3.")
+                .arg(quotedText(warning.text), columnsText(warning.columns),
+                     columnsText({ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting, ColumnRole::Elevation}));
+        return aboutLines(lines, text, text);
+    }
+    case Kind::MoreWordsThanHeader: {
+        const QString text =
+            QStringLiteral("слов больше, чем называет заголовок %1: последние три прочитаны как X Y Z, "
+                           "остальные — как имя.")
+                .arg(quotedText(warning.text));
+        return aboutLines(lines, text, text);
+    }
+    case Kind::NumberEndsName: {
+        const QString text = QStringLiteral(" числом (%1) — возможно, это ещё один столбец, а не часть имени.")
+                                 .arg(quotedText(warning.text));
+        return aboutLines(lines, QStringLiteral("имя оканчивается") + text,
+                          QStringLiteral("имена оканчиваются") + text);
+    }
+    case Kind::NoName: {
+        const QString text = QStringLiteral("только три числа — прочитаны как X Y Z точки без имени, хотя у других "
+                                            "точек имена есть.");
+        return aboutLines(lines, text, text);
+    }
+    case Kind::ControlBytes: {
+        const QString text = QStringLiteral("управляющие символы (коды меньше 32, кроме табуляции) — прочитаны как "
+                                            "пробелы или оставлены в поле.");
+        return aboutLines(lines, text, text);
+    }
+    case Kind::ColumnsAssumed: {
+        const QString text = QStringLiteral("заголовка с именами столбцов нет — порядок %1 принят по ")
+                                 .arg(columnsText(warning.columns));
+        return aboutLines(lines, text + QStringLiteral("этой строке."), text + QStringLiteral("этим строкам."));
+    }
+    case Kind::TextColumnUnread: {
+        const QString text = QStringLiteral("столбец %1 (%2) — текст, который не читается, а точки названы по "
+                                            "порядку 1, 2, 3, … — возможно, это их имена.")
+                                 .arg(warning.column + 1)
+                                 .arg(quotedText(warning.text));
+        return aboutLines(lines, text, text);
+    }
+    }
+    return {};
 }
 
 }  // namespace korvala

@@ -32,7 +32,9 @@ struct ReadingSummary {
     std::size_t pointCount = 0;
     std::vector<BadLine> badLines;  // the first ones
     std::size_t badLineCount = 0;
-    std::size_t preambleLines = 0;
+    std::optional<std::size_t> header;
+    // Lines before the points that are no header, blank or comment.
+    std::vector<std::size_t> preamble;
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
     std::size_t otherLines = 0;
@@ -87,7 +89,12 @@ private:
     void settingsChanged();
     void startReading(const PointFileFormat& format);
     void readingDone(const PointFileFormat& format, const std::shared_ptr<ReadingSummary>& summary);
+    // What a reading shows before its counts are known: its first points,
+    // the lines before them, what it assumed.
+    void showHead(const PointFileFormat& format, const ReadingSummary& head);
     void showPoints(const std::vector<PointRow>& points);
+    void showLinesBeforePoints(const ReadingSummary& head);
+    void showReadingNote(const PointFileFormat& format, const ReadingSummary& head);
     void showReading();
     void updateAcceptance();
     void rebuildRoleCombos(const std::vector<ColumnRole>& roles);
@@ -95,6 +102,8 @@ private:
 
     const std::vector<std::string_view>& lines_;
     const std::size_t backgroundLines_;
+    // What the rules found: whether the columns were assumed.
+    const FormatDetection detection_;
     std::vector<PointFileFormat> readings_;
     std::optional<PointFileFormat> format_;
     // The format `reading_` was read by.
@@ -116,6 +125,9 @@ private:
     std::vector<QComboBox*> roleCombos_;
     QLabel* orderNote_ = nullptr;
     QTableWidget* pointsTable_ = nullptr;
+    QLabel* readingNote_ = nullptr;
+    QLabel* beforePointsCaption_ = nullptr;
+    QTableWidget* beforePointsTable_ = nullptr;
     QLabel* countsLabel_ = nullptr;
     QTableWidget* badLinesTable_ = nullptr;
     QCheckBox* skipBadLines_ = nullptr;
@@ -133,9 +145,14 @@ void setPointFormatDialogAnswer(PointFormatDialogAnswer answer);
 // The dialog, modal; nothing when the user cancelled.
 std::optional<PointFormatChoice> askPointFormat(QWidget* parent, const PointFormatQuestion& question);
 
-// Why a line is no point, and why no format was found, in the window's
-// words.
+// Why a line is no point, why no format was found, and what a reading may
+// not mean as the file does, in the window's words.
 QString badLineReason(const BadLine& line);
 QString detectionProblemText(const DetectionProblem& problem);
+QString readingWarningText(const ReadingWarning& warning);
+// "строка 7", "строки 2, 3, 5": up to ListedLines, then how many more.
+QString linesText(const std::vector<std::size_t>& lines);
+// "P E N Z (имя, Y, X, Z)".
+QString columnsText(const std::vector<ColumnRole>& columns);
 
 }  // namespace korvala

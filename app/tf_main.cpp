@@ -1,7 +1,6 @@
 #include "app/tf_main.h"
 
 #include "app/dialogs.h"
-#include "points/point_fields.h"
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
@@ -90,9 +89,9 @@ void fitFormFont(QWidget& form)
 }
 
 // Items of a warnings box listed in full; the rest are counted, and the box's
-// details hold every one.
+// details hold every one. A name's lines are listed to the measure of any
+// other warning's, in the details too.
 constexpr std::size_t ListedWarnings = 50;
-constexpr std::size_t ListedLinesOfName = 10;
 constexpr qsizetype ShownLineLength = 100;
 
 QString quotedLine(std::string_view line, bool full)
@@ -103,27 +102,30 @@ QString quotedLine(std::string_view line, bool full)
     return QStringLiteral("«") + text + QStringLiteral("»");
 }
 
-QString duplicateNameText(const DuplicateName& duplicate, bool full)
+QString duplicateNameText(const DuplicateName& duplicate)
 {
-    const std::size_t listed = full ? duplicate.lines.size() : std::min(duplicate.lines.size(), ListedLinesOfName);
-    QStringList numbers;
-    for (std::size_t i = 0; i < listed; ++i)
-        numbers.append(QString::number(duplicate.lines[i] + 1));
-    QString text = displayText(duplicate.name) + QStringLiteral(" (строки ") + numbers.join(QStringLiteral(", "));
-    if (listed < duplicate.lines.size())
-        text += QStringLiteral(" и ещё %1").arg(duplicate.lines.size() - listed);
-    return text + QLatin1Char(')');
+    return displayText(duplicate.name) + QStringLiteral(" (") + linesText(duplicate.lines) + QLatin1Char(')');
+}
+
+QString readingWarningsText(const std::vector<ReadingWarning>& warnings)
+{
+    QStringList texts;
+    for (const ReadingWarning& warning : warnings)
+        texts.append(readingWarningText(warning));
+    return texts.join(QLatin1Char('\n'));
 }
 
 // What the normalisation found, every item when `full`.
 QString warningsText(const PointFileWarnings& warnings, bool full)
 {
     QStringList parts;
+    if (!warnings.reading.empty())
+        parts.append(readingWarningsText(warnings.reading));
     if (const std::size_t count = warnings.duplicateNames.size()) {
         const std::size_t listed = full ? count : std::min(count, ListedWarnings);
         QStringList names;
         for (std::size_t i = 0; i < listed; ++i)
-            names.append(duplicateNameText(warnings.duplicateNames[i], full));
+            names.append(duplicateNameText(warnings.duplicateNames[i]));
         if (listed < count)
             names.append(QStringLiteral("и ещё %1").arg(count - listed));
         parts.append(QStringLiteral("Повторяющиеся имена точек: ") + names.join(QStringLiteral("; ")));
@@ -142,28 +144,6 @@ QString warningsText(const PointFileWarnings& warnings, bool full)
         parts.append(lines.join(QLatin1Char('\n')));
     }
     return parts.join(QStringLiteral("\n\n"));
-}
-
-// The header of a file read as ever: the last line of text before its
-// points.
-std::string_view headerLine(const PointFormatQuestion& question)
-{
-    if (!question.lines || question.lines->empty())
-        return {};
-    const std::vector<std::string_view>& lines = *question.lines;
-    const PointFileFormat& format = *question.detection.format;
-    for (std::size_t i = std::min(format.firstDataLine, lines.size()); i-- > 0;)
-        if (kindOfLine(lines[i], format.separator) == LineKind::Content)
-            return lines[i];
-    return lines.front();
-}
-
-QString spacedOrder(const std::vector<ColumnRole>& columns)
-{
-    QStringList letters;
-    for (const char letter : columnOrderText(columns))
-        letters.append(QString(QLatin1Char(letter)));
-    return letters.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -309,14 +289,18 @@ void TfMain::setProcessEnder(std::function<void()> ender)
 std::optional<PointFormatChoice> TfMain::choosePointFormat(const PointFormatQuestion& question)
 {
     if (question.reason == FormatQuestionReason::DoubtfulAsEver) {
-        // The file reads as ever; the header's order is only offered.
+        // The file reads as ever; the other reading is only offered.
         if (!question.detection.format)
             return std::nullopt;
-        const QString text =
-            QStringLiteral("Заголовок %1 называет столбцы в порядке %2, а файл читается как "
-                           "P N E Z (имя, X, Y, Z). Открыть «Формат файла точек», чтобы "
-                           "выбрать порядок?")
-                .arg(quotedLine(headerLine(question), false), spacedOrder(question.detection.format->columns));
+        const PointFileFormat& offered = *question.detection.format;
+        QString text =
+            QStringLiteral("Файл читается как прежде: %1, но, возможно, значит другое")
+                .arg(columnsText({ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting, ColumnRole::Elevation}));
+        text += question.warnings.empty() ? QStringLiteral(".")
+                                          : QStringLiteral(":\n") + readingWarningsText(question.warnings);
+        text += QStringLiteral("\n\nОткрыть «Формат файла точек» с прочтением %1, точки со строки %2? "
+                               "«Нет» — читать как прежде.")
+                    .arg(columnsText(offered.columns), QString::number(offered.firstDataLine + 1));
         if (!askYesNo(this, text))
             return std::nullopt;
     }

@@ -5,9 +5,11 @@
 #include "app/log_view.h"
 #include "app/mask_edit.h"
 #include "app/tf_main.h"
+#include "dxf/drawing_reader.h"
 #include "tests/app/format_dialog_answers.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/window_test_support.h"
+#include "textio/windows1251.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -389,11 +391,138 @@ private slots:
         w.boxes.answer(answer);
         w.click(2);
         QCOMPARE(w.shown().size(), 1);
-        QVERIFY(
-            w.shown().first().startsWith(QStringLiteral("Заголовок «Name E N Z» называет столбцы в порядке P E N Z")));
+        QVERIFY(w.shown().first().contains(
+            QStringLiteral("Строка 1: заголовок «Name E N Z» называет столбцы в порядке P E N Z (имя, Y, X, Z)")));
         QCOMPARE(shown.seen(), dialogs);
         QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(readFile(source), list);
+    }
+
+    // A file read as ever whose header names a code column: "Нет" reads it
+    // as ever, the last three numbers X Y Z; "Да" opens the dialog with the
+    // header's reading, and the drawing has the points where they are.
+    void a_header_naming_a_code_column_is_offered_its_reading_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("order");  // the dialog's columns; empty: no dialog
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QList<double>>("inserts");  // x and y of each point in the drawing
+        QTest::addColumn<QStringList>("elevations");
+        QTest::addRow("Нет: as ever") << "Нет" << QString()
+                                      << QByteArray("     2\r\n"
+                                                    "P1 61723 412345.600     123.400  17.000\r\n"
+                                                    "P2 61723 412340.500     124.500  18.000\r\n")
+                                      << QList<double>{123.4, 412345.6, 124.5, 412340.5}
+                                      << QStringList{" 17.00", " 18.00"};
+        QTest::addRow("Да: name X Y Z code")
+            << "Да"
+            << "PNEZD"
+            << QByteArray("     2\r\n"
+                          "      P1 6172345.100  412345.600 123.400 17\r\n"
+                          "      P2 6172350.200  412340.500 124.500 18\r\n")
+            << QList<double>{412345.6, 6172345.1, 412340.5, 6172350.2} << QStringList{" 123.40", " 124.50"};
+    }
+
+    void a_header_naming_a_code_column_is_offered_its_reading()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, order);
+        QFETCH(QByteArray, list);
+        QFETCH(QList<double>, inserts);
+        QFETCH(QStringList, elevations);
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.txt"));
+        writeFile(source, "Name X Y Z Code\r\n"
+                          "P1 6172345.1 412345.6 123.4 17\r\n"
+                          "P2 6172350.2 412340.5 124.5 18\r\n");
+        Window w;
+        QVERIFY(w.showActive());
+        w.typeSourceName(source);
+        PointFormatDialogAnswers dialogs;
+        QString shownOrder;
+        dialogs.answerWith(QStringLiteral("ОК"), [&](korvala::PointFormatDialog& dialog) {
+            shownOrder = dialog.findChild<QLineEdit*>(QStringLiteral("columnOrder"))->text();
+        });
+        w.boxes.answer(answer);
+        w.click(2);
+        QCOMPARE(w.shown().size(), 1);
+        QVERIFY2(w.shown().first().contains(QStringLiteral(
+                     "Строка 1: заголовок «Name X Y Z Code» называет столбцы в порядке P N E Z D (имя, X, Y, Z, код)")),
+                 qPrintable(w.shown().first()));
+        QCOMPARE(dialogs.seen(), order.isEmpty() ? 0 : 1);
+        QCOMPARE(shownOrder, order);
+        QCOMPARE(readFile(source), list);
+        QCOMPARE(w.memo(), (korvala::testing::qLinesOf(list) + QStringList{QString(), "- Всего пунктов: 2"}));
+
+        w.click(3, 1);
+        QCOMPARE(w.boxes.unexpected(), 0);
+        const korvala::Drawing drawing = korvala::ReadDrawing(QFile::encodeName(source + ".dxf").toStdString());
+        QList<double> drawn;
+        for (const korvala::DrawingPoint& point : drawing.inserts)
+            drawn << point.x << point.y;
+        QCOMPARE(drawn, inserts);
+        QStringList drawnElevations;
+        for (const korvala::DrawingText& text : drawing.texts)
+            if (drawing.layers[text.layer] == "PointsHeight")
+                drawnElevations.append(QString::fromStdString(std::string(drawing.text(text))));
+        QCOMPARE(drawnElevations, elevations);
+    }
+
+    // Converting the list a conversion wrote gives the same list and
+    // drawing, and the backup keeps the user's original throughout.
+    void a_second_conversion_never_loses_the_original_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<int>("dialogs");  // format dialogs, answered "ОК": the first run's
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QByteArray>("list");
+        const auto windows1251 = [](const char* text) {
+            return QByteArray::fromStdString(korvala::utf8ToWindows1251(text));
+        };
+        QTest::addRow("semicolon CSV with codes in Windows-1251")
+            << windows1251("Имя;X;Y;Z;Код\r\n"
+                           "П1;1,5;2,5;3,5;опора\r\n"
+                           "П2;4;5;6;\r\n")
+            << 1 << 2
+            << windows1251("     2\r\n"
+                           "      П1      1.500       2.500   3.500 опора\r\n"
+                           "      П2      4.000       5.000   6.000\r\n");
+        QTest::addRow("the sample") << SampleBytes << 0 << 4 << SampleWorkingBytes;
+    }
+
+    void a_second_conversion_never_loses_the_original()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(int, dialogs);
+        QFETCH(int, total);
+        QFETCH(QByteArray, list);
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.txt"));
+        writeFile(source, original);
+        Window w;
+        QVERIFY(w.showActive());
+        PointFormatDialogAnswers formats;
+        for (int i = 0; i < dialogs; ++i)
+            formats.answerWith(QStringLiteral("ОК"));
+        QByteArray firstDrawing;
+        for (int run = 1; run <= 3; ++run) {
+            w.sourceEdit()->clear();
+            w.typeSourceName(source);
+            w.click(2);
+            QCOMPARE(w.memo().last(), QStringLiteral("- Всего пунктов: %1").arg(total));
+            w.click(3, 1);
+            QCOMPARE(w.shown().last(), "См. в файле " + source + ".dxf");
+            QCOMPARE(w.boxes.unexpected(), 0);
+            QCOMPARE(formats.seen(), dialogs);
+            QCOMPARE(readFile(source + ".bak"), original);
+            QCOMPARE(readFile(source), list);
+            const QByteArray drawing = readFile(source + ".dxf");
+            if (run == 1)
+                firstDrawing = drawing;
+            QCOMPARE(drawing, firstDrawing);
+        }
+        QCOMPARE(w.ended, 0);
+        QCOMPARE(entries(dir.path()), (QStringList{"pts.txt", "pts.txt.bak", "pts.txt.dxf"}));
     }
 
     void bad_lines_left_out_in_the_dialog_are_listed_after_the_list_is_written()

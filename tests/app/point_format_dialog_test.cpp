@@ -174,9 +174,142 @@ private slots:
                  (QStringList{"P1|7012345.678|412345.120|123.456|опора", "P2|7012350.000|412340.500|124.000|",
                               "P3|7012360.250|412330.750|125.500|угол"}));
         QCOMPARE(control<QLabel>(dialog, "counts")->text(),
-                 QStringLiteral("Точек: 3. Строк до точек: 1. Комментариев: 0, пустых строк: 0. Ошибочных строк: 0."));
+                 QStringLiteral("Точек: 3. Заголовок: строка 1. Строк до точек, которые не читаются: 0. "
+                                "Комментариев: 0, пустых строк: 0. Ошибочных строк: 0."));
         QCOMPARE(control<QTableWidget>(dialog, "badLines")->rowCount(), 0);
         QVERIFY(okEnabled(dialog));
+    }
+
+    // The lines before the points: the header and what is not read, both
+    // from the head read at once and from the whole file read behind it.
+    void marks_the_header_and_the_lines_not_read_data()
+    {
+        QTest::addColumn<std::size_t>("backgroundLines");
+        QTest::addRow("read at once") << PointFormatDialog::BackgroundLines;
+        QTest::addRow("read in the background") << std::size_t(0);
+    }
+
+    void marks_the_header_and_the_lines_not_read()
+    {
+        QFETCH(std::size_t, backgroundLines);
+        Question file(QStringLiteral("Съёмка 12.05.2024\n"
+                                     "Объект: дорога\n"
+                                     "\n"
+                                     "Имя;X;Y;Z\n"
+                                     "P1;7012345,678;412345,120;123,456\n"
+                                     "P2;7012350,000;412340,500;124,000"));
+        QVERIFY2(file.question.detection.format, englishProblem(file.question.detection.why).c_str());
+        QCOMPARE(file.question.detection.format->firstDataLine, std::size_t(4));
+        PointFormatDialog dialog(file.question, nullptr, backgroundLines);
+        QSignalSpy shown(&dialog, &PointFormatDialog::readingShown);
+        const auto* before = control<QTableWidget>(dialog, "linesBeforePoints");
+        const QStringList marked{"1|Съёмка 12.05.2024|не читается", "2|Объект: дорога|не читается",
+                                 "4|Имя;X;Y;Z|заголовок"};
+        QCOMPARE(rowsOf(before), marked);
+        QVERIFY(!before->isHidden());
+        if (dialog.isReading())
+            QVERIFY(shown.wait());
+        QCOMPARE(rowsOf(before), marked);
+        QVERIFY2(control<QLabel>(dialog, "counts")
+                     ->text()
+                     .startsWith(QStringLiteral("Точек: 2. Заголовок: строка 4. Строк до точек, которые не "
+                                                "читаются: 2. Комментариев: 0, пустых строк: 1.")),
+                 qPrintable(control<QLabel>(dialog, "counts")->text()));
+        QCOMPARE(dialog.reading().header, std::optional<std::size_t>(3));
+        QCOMPARE(dialog.reading().preamble, (std::vector<std::size_t>{0, 1}));
+
+        // Points from the first line: nothing stands before them.
+        edit(dialog, {"first=1"});
+        if (dialog.isReading())
+            QVERIFY(shown.wait());
+        QCOMPARE(before->rowCount(), 0);
+        QVERIFY(before->isHidden());
+        QVERIFY2(control<QLabel>(dialog, "counts")->text().contains(QStringLiteral("Заголовка нет.")),
+                 qPrintable(control<QLabel>(dialog, "counts")->text()));
+    }
+
+    // What the reading takes on trust is said while it can be changed:
+    // columns no header names, a column of text no role takes while the
+    // points are numbered.
+    void notes_what_the_reading_takes_on_trust_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("note");  // empty: none shown
+
+        const QString headerless = QStringLiteral("1,412345.10,7012345.20,123.40,опора\n"
+                                                  "2,412346.10,7012346.20,124.40,угол\n"
+                                                  "3,412347.10,7012347.20,125.40,угол");
+        const QString assumed = QStringLiteral("Заголовка с именами столбцов нет: порядок принят по первой строке "
+                                               "точек (строка 1) — проверьте его.");
+        QTest::addRow("no header: columns assumed") << headerless << QStringList() << assumed;
+        QTest::addRow("no header, the order changed") << headerless << QStringList{"order=PENZD"} << QString();
+        QTest::addRow("no header, the order changed and back")
+            << headerless << QStringList{"order=PENZD", "order=PNEZD"} << assumed;
+        QTest::addRow("a header names the columns")
+            << QStringLiteral("Name,E,N,Z,Code\n") + headerless << QStringList() << QString();
+        QTest::addRow("the name column not read")
+            << SemicolonFile << QStringList{"column1=Не читать"}
+            << QStringLiteral("Столбец 1 («Имя») — текст, который не читается, а точки будут названы по порядку 1, 2, "
+                              "3, … Если это имена точек, выберите для столбца «Имя».");
+        QTest::addRow("numbers not read") << headerless << QStringList{"column1=Не читать"} << QString();
+        QTest::addRow("the code column not read") << SemicolonFile << QStringList{"column5=Не читать"} << QString();
+    }
+
+    void notes_what_the_reading_takes_on_trust()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, note);
+        Question question(file);
+        QVERIFY2(question.question.detection.format, englishProblem(question.question.detection.why).c_str());
+        PointFormatDialog dialog(question.question);
+        edit(dialog, steps);
+        const auto* label = control<QLabel>(dialog, "readingNote");
+        QCOMPARE(label->text(), note);
+        QCOMPARE(label->isHidden(), note.isEmpty());
+        QVERIFY(okEnabled(dialog));
+    }
+
+    // Why no format was found names the reading that came nearest, or the
+    // line with two coordinates.
+    void says_why_no_format_fits_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("problem");  // what the dialog's note says after its opening words
+
+        QTest::addRow("two numbers and a word")
+            << QStringLiteral("P1;100,5;abc;300,5\nP2;101,5;xyz;301,5")
+            << QStringLiteral("ни в одной строке нет трёх чисел ни при каком разделителе и десятичном знаке; ближе "
+                              "всего разделитель «точка с запятой» и десятичный знак «запятая»: в строке 1 — 2 числа, "
+                              "а «abc» (поле 3) — не число");
+        QTest::addRow("no number at all") << QStringLiteral("a b c d\ne f g h")
+                                          << QStringLiteral("ни в одной строке нет трёх чисел ни при каком "
+                                                            "разделителе и десятичном знаке; ни в одной строке нет "
+                                                            "ни одного числа");
+        QTest::addRow("two coordinates") << QStringLiteral("Пункты\nP1 100.0 200.0\nP2 101.0 201.0")
+                                         << QStringLiteral("в файле нет столбца отметок: у точек по две координаты "
+                                                           "(строка 2)");
+    }
+
+    void says_why_no_format_fits()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, problem);
+        Question question(file);
+        QVERIFY(!question.question.detection.format);
+        PointFormatDialog dialog(question.question);
+        QCOMPARE(control<QLabel>(dialog, "problem")->text(),
+                 QStringLiteral("Формат файла не определён: ") + problem
+                     + QStringLiteral(".\nЗадайте его сами; ниже видно, как читаются точки."));
+    }
+
+    void an_empty_coordinate_field_is_named()
+    {
+        Question file(SemicolonFile + QStringLiteral("\nP4;7012370,5;412320,5;;"));
+        PointFormatDialog dialog(file.question);
+        QCOMPARE(rowsOf(control<QTableWidget>(dialog, "badLines")),
+                 QStringList{"5|P4;7012370,5;412320,5;;|поле Z пустое"});
     }
 
     void table_follows_every_change_of_the_settings_data()
@@ -549,6 +682,13 @@ private slots:
                                      "124.000"),
                       FormatQuestionReason::DoubtfulAsEver);
         QVERIFY(file.question.detection.format);
+        korvala::ReadingWarning header;
+        header.kind = korvala::ReadingWarning::Kind::HeaderNamesColumns;
+        header.lines = {0};
+        header.text = "Name E N Z";
+        header.columns = file.question.detection.format->columns;
+        header.otherReading = file.question.detection.format;
+        file.question.warnings.push_back(header);
         TfMain window;
         MessageBoxAnswers boxes;
         if (answer.isEmpty())
@@ -558,15 +698,20 @@ private slots:
         PointFormatDialogAnswers answers;
         QString shownOrder;
         QString shownFirstRow;
+        QString shownNote;
         answers.answerWith(QStringLiteral("ОК"), [&](PointFormatDialog& shown) {
             shownOrder = control<QLineEdit>(shown, "columnOrder")->text();
             shownFirstRow = rowOf(control<QTableWidget>(shown, "points"), 0).join(QLatin1Char('|'));
+            shownNote = control<QLabel>(shown, "problem")->text();
         });
         const std::optional<PointFormatChoice> choice = window.choosePointFormat(file.question);
         QCOMPARE(boxes.seen().size(), 1);
         QCOMPARE(boxes.seen().first().text,
-                 QStringLiteral("Заголовок «Name E N Z» называет столбцы в порядке P E N Z, а файл читается как "
-                                "P N E Z (имя, X, Y, Z). Открыть «Формат файла точек», чтобы выбрать порядок?"));
+                 QStringLiteral("Файл читается как прежде: P N E Z (имя, X, Y, Z), но, возможно, значит другое:\n"
+                                "Строка 1: заголовок «Name E N Z» называет столбцы в порядке P E N Z (имя, Y, X, Z), а "
+                                "файл читается как P N E Z (имя, X, Y, Z).\n\n"
+                                "Открыть «Формат файла точек» с прочтением P E N Z (имя, Y, X, Z), точки со строки 2? "
+                                "«Нет» — читать как прежде."));
         QCOMPARE(boxes.seen().first().buttons, (QStringList{"Да", "Нет"}));
         QCOMPARE(answers.seen(), dialog ? 1 : 0);
         QCOMPARE(choice.has_value(), dialog);
@@ -574,7 +719,182 @@ private slots:
             return;
         QCOMPARE(shownOrder, QStringLiteral("PENZ"));
         QCOMPARE(shownFirstRow, QStringLiteral("P1|7012345.678|412345.120|123.456|"));
+        QCOMPARE(shownNote, QStringLiteral("Файл читается как прежде: P N E Z (имя, X, Y, Z). Ниже показано "
+                                           "предложенное прочтение: «ОК» читает файл по нему, «Отмена» — как прежде."));
         QCOMPARE(choice->format, *file.question.detection.format);
+    }
+
+    void window_words_every_reading_warning_data()
+    {
+        using Kind = korvala::ReadingWarning::Kind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("first");  // the first line, 1-based; the others follow it
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("columns");  // order letters
+        QTest::addColumn<int>("column");       // 0-based
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("preamble, a line") << int(Kind::Preamble) << 1 << 1 << ""
+                                          << "" << 0 << "Строка 1: стоит перед точками и не заголовок — не прочитана.";
+        QTest::addRow("preamble, lines") << int(Kind::Preamble) << 1 << 2 << ""
+                                         << "" << 0
+                                         << "Строки 1, 2: стоят перед точками и не заголовок — не прочитаны.";
+        QTest::addRow("header names the columns")
+            << int(Kind::HeaderNamesColumns) << 1 << 1 << "Имя Y X H"
+            << "PENZ" << 0
+            << "Строка 1: заголовок «Имя Y X H» называет столбцы в порядке P E N Z (имя, Y, X, Z), а файл читается "
+               "как P N E Z (имя, X, Y, Z).";
+        QTest::addRow("more words than the header")
+            << int(Kind::MoreWordsThanHeader) << 2 << 2 << "Name X Y Z"
+            << "" << 0
+            << "Строки 2, 3: слов больше, чем называет заголовок «Name X Y Z»: последние три прочитаны как X Y Z, "
+               "остальные — как имя.";
+        QTest::addRow("a name ends in a number")
+            << int(Kind::NumberEndsName) << 2 << 1 << "P1 17"
+            << "" << 0
+            << "Строка 2: имя оканчивается числом («P1 17») — возможно, это ещё один столбец, а не часть имени.";
+        QTest::addRow("names end in a number")
+            << int(Kind::NumberEndsName) << 2 << 3 << "P1 17"
+            << "" << 0
+            << "Строки 2, 3, 4: имена оканчиваются числом («P1 17») — возможно, это ещё один столбец, а не часть "
+               "имени.";
+        QTest::addRow("no name") << int(Kind::NoName) << 5 << 2 << ""
+                                 << "" << 0
+                                 << "Строки 5, 6: только три числа — прочитаны как X Y Z точки без имени, хотя у "
+                                    "других точек имена есть.";
+        QTest::addRow("control bytes") << int(Kind::ControlBytes) << 3 << 1 << ""
+                                       << "" << 0
+                                       << "Строка 3: управляющие символы (коды меньше 32, кроме табуляции) — "
+                                          "прочитаны как пробелы или оставлены в поле.";
+        QTest::addRow("columns assumed")
+            << int(Kind::ColumnsAssumed) << 2 << 1 << ""
+            << "PNEZD" << 0
+            << "Строка 2: заголовка с именами столбцов нет — порядок P N E Z D (имя, X, Y, Z, код) принят по этой "
+               "строке.";
+        QTest::addRow("a text column unread")
+            << int(Kind::TextColumnUnread) << 2 << 1 << "Пункт"
+            << "-NEZ" << 0
+            << "Строка 2: столбец 1 («Пункт») — текст, который не читается, а точки названы по порядку 1, 2, 3, … — "
+               "возможно, это их имена.";
+        QTest::addRow("a long header cut")
+            << int(Kind::MoreWordsThanHeader) << 2 << 1 << QString(150, QLatin1Char('H')) << "" << 0
+            << "Строка 2: слов больше, чем называет заголовок «" + QString(100, QLatin1Char('H'))
+                   + "…»: последние три прочитаны как X Y Z, остальные — как имя.";
+        QStringList fifty;
+        for (int line = 10; line < 60; ++line)
+            fifty.append(QString::number(line));
+        QTest::addRow("sixty lines: fifty listed")
+            << int(Kind::ControlBytes) << 10 << 60 << ""
+            << "" << 0
+            << "Строки " + fifty.join(", ")
+                   + " и ещё 10: управляющие символы (коды меньше 32, кроме табуляции) — прочитаны как пробелы или "
+                     "оставлены в поле.";
+    }
+
+    void window_words_every_reading_warning()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QFETCH(QString, columns);
+        QFETCH(int, column);
+        QFETCH(QString, expected);
+        korvala::ReadingWarning warning;
+        warning.kind = static_cast<korvala::ReadingWarning::Kind>(kind);
+        for (int i = 0; i < count; ++i)
+            warning.lines.push_back(static_cast<std::size_t>(first - 1 + i));
+        warning.text = text.toStdString();
+        if (!columns.isEmpty())
+            warning.columns = *korvala::parseColumnOrder(columns.toStdString());
+        warning.column = static_cast<std::size_t>(column);
+        PointFileWarnings warnings;
+        warnings.reading = {warning};
+        TfMain window;
+        MessageBoxAnswers boxes;
+        boxes.answer();
+        window.showWarnings(warnings);
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, expected);
+        QCOMPARE(boxes.seen().first().detailedText, QString());
+    }
+
+    // However often a name repeats, the box and its details list fifty of
+    // its lines; the details hold every name.
+    void window_lists_fifty_lines_of_a_repeated_name_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<int>("boxNames");      // names listed in the box
+        QTest::addColumn<int>("detailsNames");  // in its details; 0: no details
+        QTest::addRow("a name on 20000 lines") << 1 << 20000 << 1 << 0;
+        QTest::addRow("sixty names on sixty lines each") << 60 << 60 << 50 << 60;
+    }
+
+    void window_lists_fifty_lines_of_a_repeated_name()
+    {
+        QFETCH(int, names);
+        QFETCH(int, repeats);
+        QFETCH(int, boxNames);
+        QFETCH(int, detailsNames);
+        PointFileWarnings warnings;
+        QStringList expected;
+        for (int n = 0; n < names; ++n) {
+            korvala::DuplicateName duplicate{"P" + std::to_string(n), {}};
+            QStringList numbers;
+            for (int i = 0; i < repeats; ++i) {
+                duplicate.lines.push_back(static_cast<std::size_t>(i * names + n));
+                if (i < 50)
+                    numbers.append(QString::number(i * names + n + 1));
+            }
+            warnings.duplicateNames.push_back(std::move(duplicate));
+            expected.append(QStringLiteral("P%1 (строки %2 и ещё %3)")
+                                .arg(QString::number(n), numbers.join(", "), QString::number(repeats - 50)));
+        }
+        const auto listing = [&](int listed) {
+            QStringList items = expected.mid(0, listed);
+            if (listed < names)
+                items.append(QStringLiteral("и ещё %1").arg(names - listed));
+            return "Повторяющиеся имена точек: " + items.join("; ");
+        };
+        TfMain window;
+        MessageBoxAnswers boxes;
+        boxes.answer();
+        window.showWarnings(warnings);
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, listing(boxNames));
+        QCOMPARE(boxes.seen().first().detailedText, detailsNames ? listing(detailsNames) : QString());
+    }
+
+    // The reading's warnings come first, then the names, then the lines
+    // left out.
+    void window_shows_reading_warnings_before_the_others()
+    {
+        PointFileWarnings warnings;
+        korvala::ReadingWarning control;
+        control.kind = korvala::ReadingWarning::Kind::ControlBytes;
+        control.lines = {2};
+        korvala::ReadingWarning noName = control;
+        noName.kind = korvala::ReadingWarning::Kind::NoName;
+        noName.lines = {4};
+        warnings.reading = {control, noName};
+        warnings.duplicateNames = {{"P1", {1, 6}}};
+        BadLine bad{9, "bad"};
+        warnings.skippedLines = {bad};
+        TfMain window;
+        MessageBoxAnswers boxes;
+        boxes.answer();
+        window.showWarnings(warnings);
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text,
+                 QStringLiteral("Строка 3: управляющие символы (коды меньше 32, кроме табуляции) — прочитаны как "
+                                "пробелы или оставлены в поле.\n"
+                                "Строка 5: только три числа — прочитаны как X Y Z точки без имени, хотя у других точек "
+                                "имена есть.\n\n"
+                                "Повторяющиеся имена точек: P1 (строки 2, 7)\n\n"
+                                "Пропущено ошибочных строк: 1\n"
+                                "строка 10: «bad» — строка не оканчивается тремя числами"));
     }
 
     void window_shows_the_warnings_data()
