@@ -120,6 +120,10 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
         error.setBadLines(std::move(reading.badLines));
         throw error;
     }
+    // A reading that finds no point (a first point line past the points)
+    // would put an empty list over the user's file.
+    if (reading.points.empty())
+        throw EPointFormatError(window.sourceFileName(), NoPointRead);
     const bool windows1251 = window.logLines().textIsWindows1251();
     const auto inFileEncoding = [&](const std::string& text) {
         return windows1251 && !isAscii(text) ? utf8ToWindows1251(text) : text;

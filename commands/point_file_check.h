@@ -43,7 +43,11 @@ struct PointFileCheck {
     PointFileWarnings warnings;
     ValueRange x, y, z;  // when there are points
 
-    bool wouldConvert() const { return way != ReadingWay::Cancelled && (badLines.empty() || skipBadLines); }
+    bool wouldConvert() const
+    {
+        return way != ReadingWay::Cancelled && (badLines.empty() || skipBadLines)
+               && (way != ReadingWay::ByFormat || points > 0);
+    }
 };
 
 // Loads the point file into the log (no backup) and reads it as the

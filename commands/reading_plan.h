@@ -79,6 +79,9 @@ class WindowModel;
 // a point is one.
 ReadingPlan planReading(WindowModel& window);
 
+// Why a reading by a format that reads no point is refused.
+inline constexpr char NoPointRead[] = "no line reads as a point by this reading";
+
 // Nothing to read a point file by: "Unable to read point file \"name\":
 // <why>".
 class EPointFormatError : public Exception {

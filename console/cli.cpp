@@ -246,7 +246,10 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
             out << file << ": would convert\n";
             return Outcome::Converted;
         }
-        out << file << ": would not convert; " << SkipBadLinesOption << " leaves the bad lines out\n";
+        if (found.badLines.empty() || found.skipBadLines)
+            out << file << ": would not convert: " << NoPointRead << '\n';
+        else
+            out << file << ": would not convert; " << SkipBadLinesOption << " leaves the bad lines out\n";
     } catch (const StopRequested&) {
         err << file << ": interrupted\n";
         return Outcome::Stopped;

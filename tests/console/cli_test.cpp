@@ -410,3 +410,25 @@ TEST(cli_test, lists_fifty_lines_of_a_kind_then_counts_the_rest)
 
 }  // namespace
 }  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// A reading that finds no point would put an empty list over the file.
+TEST(cli_test, refuses_a_reading_that_finds_no_point)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    const std::string bytes = "Name;X;Y;Z\nP1;1;2;3\n";
+    writeBytes(dir / "pts.txt", bytes);
+    const CliRun converted = run({"--first-line", "9", "pts.txt"});
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_THAT(converted.err, HasSubstr("no line reads as a point by this reading"));
+    EXPECT_EQ(readBytes(dir / "pts.txt"), bytes);
+    EXPECT_FALSE(korvala::testing::fileExists(dir / "pts.txt.dxf"));
+    const CliRun checked = run({"--check", "--first-line", "9", "pts.txt"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_THAT(checked.out, HasSubstr("pts.txt: would not convert: no line reads as a point by this reading\n"));
+}
+
+}  // namespace
+}  // namespace korvala
