@@ -3,6 +3,7 @@
 #include "commands/window_model.h"
 #include "dxf/dxf_document.h"
 #include "points/file_names.h"
+#include "points/own_list.h"
 #include "points/working_folder.h"
 #include "textio/line_list.h"
 #include "textio/text_record.h"
@@ -38,13 +39,16 @@ CommandResult exportDrawing(WindowModel& window)
 
     // The working list has no byte-order mark; the point file it came from
     // keeps the one that made its names UTF-8, whatever characters they hold.
-    const NameEncoding names =
-        startsWithByteOrderMark(window.sourceFileName()) ? NameEncoding::Utf8 : NameEncoding::AsTextSays;
+    const bool byteOrderMark = startsWithByteOrderMark(window.sourceFileName());
 
     window.reportStage(Stage::WritingDrawing);
     window.clearLog();
     window.loadLog(working);
     window.saveLog(input);
+    // The list as loaded tells its names' encoding and the width of their
+    // field.
+    const NameField field = listNameField(window.logLines(), byteOrderMark);
+    const ListNames names{field.utf8 ? NameEncoding::Utf8 : NameEncoding::Windows1251, field.width};
 
     // The log is cleared once the document is complete, before its files are
     // closed: a failure in closing them leaves an empty log.

@@ -65,6 +65,19 @@ void closingSteps(WindowModel& window, const std::string& workingName, std::int6
     window.setCommandEnabled(Command::Exit, true);
 }
 
+// A file of another shape, which no earlier version converted, keeps its
+// names whole: the field is as wide as the longest, up to the widest, and
+// at least as the user set it.
+NameField fieldOfNames(const std::vector<PointRow>& points, int setting, bool utf8)
+{
+    const NameField characters{working_file::WidestName, true};
+    std::size_t longest = 0;
+    for (const PointRow& point : points)
+        longest = std::max(longest, charactersOf(stripSeparators(point.name), characters));
+    const auto width = static_cast<int>(std::min<std::size_t>(longest, working_file::WidestName));
+    return {std::max(width, setting), utf8};
+}
+
 // The three passes over the file as it always was read.
 CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& files, ReadingPlan& plan)
 {
@@ -82,7 +95,7 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
     }
     window.reportStage(Stage::Normalising);
     const NormalisationResult normalised = NormalisePointFile(
-        files, !windows1251, [&] { window.clearLog(); },
+        files, {window.nameWidth(), !windows1251}, [&] { window.clearLog(); },
         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     closingSteps(window, files.working, normalised.count, !normalised.failure);
     if (normalised.failure) {
@@ -131,6 +144,10 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
 
     window.reportStage(Stage::Normalising);
     const auto count = static_cast<std::int64_t>(reading.points.size());
+    // The program's own shape read by a format keeps the field it always had.
+    const NameField field = isFormatAsEver(choice.format, lines)
+                                ? NameField{window.nameWidth(), !windows1251}
+                                : fieldOfNames(reading.points, window.nameWidth(), !windows1251);
     {
         TextRecord working(files.working);
         working.createForWriting();
@@ -138,8 +155,9 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
         writeCountLine(working, count);
         std::int64_t done = 0;
         for (const PointRow& point : reading.points) {
-            const std::string name = cutPointName(inFileEncoding(point.name), !windows1251);
-            writePointLine(working, name, point.x, point.y, point.z, stripSeparators(inFileEncoding(point.code)));
+            const std::string name = cutToField(inFileEncoding(point.name), field);
+            writePointLine(working, name, point.x, point.y, point.z, stripSeparators(inFileEncoding(point.code)),
+                           field);
             if (++done % working_file::ProgressStep == 0)
                 window.reportProgress(done, count);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/point_format_choice.h"
+#include "points/working_file.h"
 #include "textio/line_list.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
     // The five characters the user typed for a parameter, a blank for an
     // unfilled position.
     virtual std::string parameterText(DrawingParameter parameter) const = 0;
+    // The name field's width in characters: 8 as the list always had it,
+    // up to 32 as the user sets it.
+    virtual int nameWidth() const { return working_file::NameWidth; }
 
     // The log: the lines the user sees of the files the commands work on.
     virtual void clearLog() = 0;

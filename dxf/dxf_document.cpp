@@ -466,9 +466,25 @@ void restart(TextRecord& in)
 
 }  // namespace
 
+namespace {
+
+// Whether the input's text as a whole is UTF-8: its numbers are ASCII, so
+// what is not is names and codes.
+bool inputIsUtf8(TextRecord& in)
+{
+    PointTextEncoding text;
+    std::string line;
+    while (in.readLine(line))
+        if (!isAscii(line))
+            text.add(line);
+    return text.isUtf8();
+}
+
+}  // namespace
+
 std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
                               double elevationHeight, double markerRadius, const std::function<void()>& beforeClosing,
-                              const DrawingProgress& progress, NameEncoding names)
+                              const DrawingProgress& progress, const ListNames& names)
 {
     Layout layout;
     layout.nameHeight = formatNumber(nameHeight, Size.width, Size.decimals);
@@ -479,6 +495,15 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     TextRecord in(inputFileName);
     TextRecord out(outputFileName);
     in.openForReading();
+    // The name field is counted in characters of the input's text: its
+    // encoding is known before a field is read.
+    bool utf8Names = names.encoding == NameEncoding::Utf8;
+    if (names.encoding == NameEncoding::AsTextSays) {
+        utf8Names = inputIsUtf8(in);
+        in.close();
+        in.openForReading();
+    }
+    const NameField field{names.width, utf8Names};
     out.createForWriting();
     // Only for the progress: the count line may say anything, up to the
     // largest count, so three passes of it must not overflow.
@@ -493,36 +518,25 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     // the same for any number of points.
     PointLine line;
     constexpr auto Text = NumberNeed::TextOrValue;
-    // Unless told, the names are UTF-8 or Windows-1251 as the input's text as
-    // a whole says; the first pass reads them for that, before any is written.
-    const bool judge = names == NameEncoding::AsTextSays;
-    PointTextEncoding text;
     bool codes = false;
-    const PointLineNeeds firstPass{judge ? NameNeed::NonAscii : NameNeed::None, Text, Text, NumberNeed::Check,
-                                   judge ? CodeNeed::Text : CodeNeed::Presence};
-    const auto insertAndJudge = [&](const PointLine& l) {
-        if (!l.point.name.empty())  // only names with a byte above 127
-            text.add(l.point.name);
-        // Codes are text of the same file: they count for its encoding.
-        if (l.hasCode && judge && !isAscii(l.code))
-            text.add(l.code);
+    const auto insert = [&](const PointLine& l) {
         codes = codes || l.hasCode;
         writeInsert(dxf, layout, l);
     };
-    const std::int64_t points = forEachPoint(in, line, firstPass, passes, insertAndJudge);
-    const bool utf8Names = !judge || text.isUtf8();
+    const std::int64_t points = forEachPoint(
+        in, line, {NameNeed::None, Text, Text, NumberNeed::Check, CodeNeed::Presence, field}, passes, insert);
     passes.total = 3 * points;
     restart(in);
-    forEachPoint(in, line, {NameNeed::Always, Text, Text, NumberNeed::Check}, passes,
+    forEachPoint(in, line, {NameNeed::Always, Text, Text, NumberNeed::Check, CodeNeed::None, field}, passes,
                  [&](const PointLine& l) { writeNameText(dxf, layout, utf8Names, l); });
     restart(in);
-    forEachPoint(in, line, {NameNeed::None, Text, Text, Text}, passes,
+    forEachPoint(in, line, {NameNeed::None, Text, Text, Text, CodeNeed::None, field}, passes,
                  [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
     // A fourth pass only for a list that has codes: the others keep their
     // drawing as it always was.
     if (codes) {
         restart(in);
-        forEachPoint(in, line, {NameNeed::None, Text, Text, NumberNeed::Check, CodeNeed::Text}, passes,
+        forEachPoint(in, line, {NameNeed::None, Text, Text, NumberNeed::Check, CodeNeed::Text, field}, passes,
                      [&](const PointLine& l) {
                          if (l.hasCode)
                              writeCodeText(dxf, layout, utf8Names, l);

@@ -11,9 +11,17 @@ namespace korvala {
 using DrawingProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // How the point names of the input are read: as UTF-8 or Windows-1251, as
-// its text as a whole says (PointTextEncoding), or as UTF-8 whatever they
-// hold, for a list made from a point file whose byte-order mark said so.
-enum class NameEncoding { AsTextSays, Utf8 };
+// its text as a whole says (PointTextEncoding, read before the first pass),
+// or as the caller knows it (UTF-8 whatever they hold, for a list made from
+// a point file whose byte-order mark said so).
+enum class NameEncoding { AsTextSays, Utf8, Windows1251 };
+
+// The names of the input: their encoding, and the width of their field in
+// characters of it.
+struct ListNames {
+    NameEncoding encoding = NameEncoding::AsTextSays;
+    int width = 8;
+};
 
 // Writes the whole drawing from a working point file: preamble with the
 // marker block, then block references, name texts and elevation texts, each
@@ -23,6 +31,6 @@ enum class NameEncoding { AsTextSays, Utf8 };
 std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
                               double elevationHeight, double markerRadius,
                               const std::function<void()>& beforeClosing = {}, const DrawingProgress& progress = {},
-                              NameEncoding names = NameEncoding::AsTextSays);
+                              const ListNames& names = {});
 
 }  // namespace korvala

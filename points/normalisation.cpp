@@ -97,17 +97,7 @@ bool endsInThreeNumbers(std::string_view line, std::string_view* name)
     return endsInThreeNumbers(line, name ? *name : ignored, x, y, z);
 }
 
-std::string cutPointName(std::string_view name, bool utf8Names)
-{
-    name = stripSeparators(name);
-    const std::size_t max = working_file::NameWidth;
-    if (name.size() <= max)
-        return std::string(name);
-    const std::size_t keep = utf8Names ? utf8PrefixLength(name, max) : max;
-    return std::string(name.substr(0, keep));
-}
-
-void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& point)
+void parseReversedLine(std::string_view line, const NameField& field, ReversedPoint& point)
 {
     std::size_t pos = 0;
     point.z = takeCoordinate(line, pos);
@@ -117,10 +107,10 @@ void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& poi
     // several words keeps its source order.
     std::string name;
     ReverseWords(stripSeparators(line.substr(pos)), name);
-    point.name = cutPointName(name, utf8Names);
+    point.name = cutToField(name, field);
 }
 
-NormalisationResult NormalisePointFile(const NormalisationFiles& files, bool utf8Names,
+NormalisationResult NormalisePointFile(const NormalisationFiles& files, const NameField& field,
                                        const std::function<void()>& beforeListWritten, const PointProgress& progress)
 {
     TextRecord working(files.working);
@@ -173,11 +163,11 @@ NormalisationResult NormalisePointFile(const NormalisationFiles& files, bool utf
         while (reversed.readLine(line)) {
             ++pointNumber;
             try {
-                parseReversedLine(line, utf8Names, point);
+                parseReversedLine(line, field, point);
             } catch (const EInOutError&) {
                 throw EPointInputError(pointNumber);
             }
-            writePointLine(working, point.name, point.x, point.y, point.z);
+            writePointLine(working, point.name, point.x, point.y, point.z, {}, field);
             if (pointNumber % working_file::ProgressStep == 0 && progress)
                 progress(pointNumber, result.count);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "points/point_reading.h"
+#include "points/working_file.h"
 #include "textio/errors.h"
 
 #include <cstdint>
@@ -40,18 +41,13 @@ struct ReversedPoint {
     double x = 0;
     double y = 0;
     double z = 0;
-    std::string name;  // in source word order, stripped, at most 8 bytes
+    std::string name;  // in source word order, stripped, cut to the name field
 };
 
 // Reads Z, Y and X from the line itself (never from the next one) and the
-// rest as the name, cut as cutPointName does. A missing or invalid or
+// rest as the name, cut to the name field. A missing or invalid or
 // non-finite coordinate throws EInOutError 106 ("Invalid input").
-void parseReversedLine(std::string_view line, bool utf8Names, ReversedPoint& point);
-
-// The name field's content: bytes 0 to 32 stripped at both ends, then cut to
-// 8 bytes, on a character boundary when the point file is UTF-8 (as its
-// whole text says, see PointTextEncoding).
-std::string cutPointName(std::string_view name, bool utf8Names);
+void parseReversedLine(std::string_view line, const NameField& field, ReversedPoint& point);
 
 // Whether a point line reads as the normalisation reads it: its last three
 // words are numbers (finite ones). `name` then gets what comes before them,
@@ -86,7 +82,7 @@ struct NormalisationResult {
 // a count line and fixed-column point lines. `beforeListWritten` runs once
 // the third pass has opened its files. Failures of the first two passes and
 // of closing and erasing propagate.
-NormalisationResult NormalisePointFile(const NormalisationFiles& files, bool utf8Names,
+NormalisationResult NormalisePointFile(const NormalisationFiles& files, const NameField& field,
                                        const std::function<void()>& beforeListWritten,
                                        const PointProgress& progress = {});
 

@@ -1,6 +1,5 @@
 #include "points/own_list.h"
 
-#include "points/working_file.h"
 #include "textio/line_list.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
@@ -23,12 +22,19 @@ bool isCountLine(std::string_view line, std::size_t count)
            && (digits[0] != '0' || digits.size() == 1) && value == count;
 }
 
+// The widths a line is written with, from the narrowest: none, one, or (a
+// line no field tells) all.
+constexpr int Narrowest = working_file::NameWidth;
+constexpr int Widest = working_file::WidestName;
+
+// Lines read to find the width: enough to meet named points.
+constexpr std::size_t WidthSample = 64;
+
 }  // namespace
 
-// The line read back by position and written again: the same bytes.
-std::optional<OwnListPoint> ownListPoint(std::string_view line)
+std::optional<OwnListPoint> ownListPoint(std::string_view line, const NameField& field)
 {
-    const std::size_t nameEnd = std::min<std::size_t>(line.size(), working_file::NameWidth);
+    const std::size_t nameEnd = bytesOfCharacters(line, static_cast<std::size_t>(field.width), field);
     OwnListPoint point;
     point.name = stripSeparators(line.substr(0, nameEnd));
     std::size_t at = nameEnd;
@@ -40,20 +46,46 @@ std::optional<OwnListPoint> ownListPoint(std::string_view line)
         at = static_cast<std::size_t>(end - line.data());
     }
     point.code = stripSeparators(line.substr(at));
-    if (pointLineText(point.name, point.x, point.y, point.z, point.code) != line)
+    // Written again, the same bytes.
+    if (pointLineText(point.name, point.x, point.y, point.z, point.code, field) != line)
         return std::nullopt;
     return point;
+}
+
+NameField listNameField(const LineList& lines, bool utf8)
+{
+    NameField field{Narrowest, utf8 || !lines.textIsWindows1251()};
+    // The widths every line of the sample is written with.
+    std::uint64_t widths = ~std::uint64_t(0);
+    std::size_t index = 0;
+    lines.forEachLine([&](std::string_view line) {
+        if (index++ == 0 || index > WidthSample + 1 || widths == 0)
+            return;
+        std::uint64_t fits = 0;
+        for (int width = Narrowest; width <= Widest; ++width)
+            if (ownListPoint(line, {width, field.utf8}))
+                fits |= std::uint64_t(1) << width;
+        widths &= fits;
+    });
+    for (int width = Narrowest; width <= Widest; ++width) {
+        if (widths & (std::uint64_t(1) << width)) {
+            field.width = width;
+            break;
+        }
+    }
+    return field;
 }
 
 bool isOwnList(const LineList& lines)
 {
     if (lines.size() == 0 || !isCountLine(lines.line(0), lines.size() - 1))
         return false;
+    const NameField field = listNameField(lines);
     bool own = true;
     std::size_t index = 0;
     lines.forEachLine([&](std::string_view line) {
         if (own && index++ != 0)
-            own = ownListPoint(line).has_value();
+            own = ownListPoint(line, field).has_value();
     });
     return own;
 }

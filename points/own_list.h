@@ -1,5 +1,7 @@
 #pragma once
 
+#include "points/working_file.h"
+
 #include <optional>
 #include <string_view>
 
@@ -7,8 +9,8 @@ namespace korvala {
 
 class LineList;
 
-// A point line of such a list read back by position: the name field, then
-// X, Y and Z, then the code.
+// A point line of a list this program wrote, read back by position: the
+// name field, then X, Y and Z, then the code.
 struct OwnListPoint {
     std::string_view name;
     double x = 0;
@@ -16,13 +18,21 @@ struct OwnListPoint {
     double z = 0;
     std::string_view code;
 };
-// Nothing where the line is not exactly as the program writes it.
-std::optional<OwnListPoint> ownListPoint(std::string_view line);
+// Nothing where the line is not exactly as the program writes it with that
+// name field.
+std::optional<OwnListPoint> ownListPoint(std::string_view line, const NameField& field = {});
+
+// The name field of a list this program wrote: UTF-8 or Windows-1251 as its
+// text as a whole says (UTF-8 whatever it holds where `utf8` says so), and
+// the width with which its lines are exactly as the program writes them.
+// The width read as ever where none is.
+NameField listNameField(const LineList& lines, bool utf8 = false);
 
 // Whether the lines are a list this program wrote: a count line of five
 // blanks and the number of the lines after it, then point lines each
-// exactly as the program writes it (a code after Z included). Such a file
-// is no user's original: normalising it again must give it back as it is.
+// exactly as the program writes them (a code after Z included), with one
+// name field. Such a file is no user's original: normalising it again must
+// give it back as it is.
 bool isOwnList(const LineList& lines);
 
 }  // namespace korvala

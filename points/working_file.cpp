@@ -47,19 +47,48 @@ void writeCountLine(TextRecord& out, long long count)
     out.endLine();
 }
 
-void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z, std::string_view code)
+std::size_t charactersOf(std::string_view text, const NameField& field)
+{
+    if (!field.utf8)
+        return text.size();
+    // Every byte but the continuation bytes starts a character.
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::size_t bytesOfCharacters(std::string_view text, std::size_t count, const NameField& field)
+{
+    if (!field.utf8)
+        return std::min(text.size(), count);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count)
+            return i;
+    return text.size();
+}
+
+std::string cutToField(std::string_view name, const NameField& field)
+{
+    name = stripSeparators(name);
+    return std::string(name.substr(0, bytesOfCharacters(name, static_cast<std::size_t>(field.width), field)));
+}
+
+void writePointLine(TextRecord& out, std::string_view name, double x, double y, double z, std::string_view code,
+                    const NameField& field)
 {
     // The name is read back by position, so a full name field needs no blank.
     // The line goes to the record in one piece.
     char line[InlineName + 3 * FieldRoom + 2];
     char* p = line;
-    if (name.size() <= InlineName) {
-        const std::size_t pad = name.size() < working_file::NameWidth ? working_file::NameWidth - name.size() : 0;
+    const std::size_t characters = charactersOf(name, field);
+    const std::size_t pad =
+        characters < static_cast<std::size_t>(field.width) ? static_cast<std::size_t>(field.width) - characters : 0;
+    if (pad + name.size() <= InlineName) {
         std::memset(p, ' ', pad);
         std::memcpy(p + pad, name.data(), name.size());
         p += pad + name.size();
     } else {
-        out.writeText(name, working_file::NameWidth);
+        out.writeText(name, static_cast<int>(pad + name.size()));
     }
     p = putNumberField(p, x, working_file::XWidth);
     p = putNumberField(p, y, working_file::YWidth);
@@ -75,11 +104,13 @@ void writePointLine(TextRecord& out, std::string_view name, double x, double y, 
     out.writeText(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
-std::string pointLineText(std::string_view name, double x, double y, double z, std::string_view code)
+std::string pointLineText(std::string_view name, double x, double y, double z, std::string_view code,
+                          const NameField& field)
 {
     std::string line;
-    if (name.size() < working_file::NameWidth)
-        line.assign(working_file::NameWidth - name.size(), ' ');
+    const std::size_t characters = charactersOf(name, field);
+    if (characters < static_cast<std::size_t>(field.width))
+        line.assign(static_cast<std::size_t>(field.width) - characters, ' ');
     line += name;
     char fields[3 * FieldRoom];
     char* p = putNumberField(fields, x, working_file::XWidth);
@@ -203,7 +234,8 @@ bool readClassifiedPointLine(TextRecord& in, const char* begin, PointRecord& poi
     const int lineEnd = std::countr_zero(c.lineEnd);
     if (lineEnd >= ClassifiedBytes)
         return false;
-    const int nameLength = std::min(lineEnd, working_file::NameWidth);
+    const int nameLength = static_cast<int>(bytesOfCharacters(
+        {begin, static_cast<std::size_t>(lineEnd)}, static_cast<std::size_t>(needs.field.width), needs.field));
     std::uint64_t texts = ~c.separator & below(lineEnd) & ~below(nameLength);
     const NumberNeed numberNeeds[3] = {needs.x, needs.y, needs.z};
     double* const values[3] = {&point.x, &point.y, &point.z};
@@ -307,9 +339,11 @@ bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText,
     }
 #endif
     const char* p = begin;
-    const char* const nameEnd = begin + std::min<std::size_t>(bytes.size(), working_file::NameWidth);
-    while (p != nameEnd && !endsLine(*p))
-        ++p;
+    const char* lineEnd = begin;
+    while (lineEnd != end && !endsLine(*lineEnd))
+        ++lineEnd;
+    p += bytesOfCharacters({begin, static_cast<std::size_t>(lineEnd - begin)},
+                           static_cast<std::size_t>(needs.field.width), needs.field);
     const char* const name = begin;
     const auto nameLength = static_cast<std::size_t>(p - begin);
     if (!(p = takeNumber(p, end, needs.x, point.x, xText)) || !(p = takeNumber(p, end, needs.y, point.y, yText))
@@ -347,11 +381,30 @@ bool readBufferedPointLine(TextRecord& in, PointRecord& point, FixedText* xText,
 
 namespace {
 
+// The name field by its characters, up to the line's end.
+std::string readNameField(TextRecord& in, const NameField& field)
+{
+    if (!field.utf8)
+        return in.readField(field.width);
+    std::string name;
+    int characters = 0;
+    for (;;) {
+        const std::string_view ahead = in.buffered();
+        if (ahead.empty() || endsLine(ahead[0]))
+            return name;
+        const bool starts = (static_cast<unsigned char>(ahead[0]) & 0xC0) != 0x80;
+        if (starts && characters++ == field.width)
+            return name;
+        name += ahead[0];
+        in.consume(1);
+    }
+}
+
 // The name field and the three numbers as the field and number readers
 // read them, the rest of the line left.
-void readPointFields(TextRecord& in, PointRecord& point)
+void readPointFields(TextRecord& in, PointRecord& point, const NameField& field = {})
 {
-    point.name = in.readField(working_file::NameWidth);
+    point.name = readNameField(in, field);
     point.x = in.readNumber();
     point.y = in.readNumber();
     point.z = in.readNumber();
@@ -375,7 +428,7 @@ void readPointLine(TextRecord& in, PointLine& line, PointLineNeeds needs)
     line.xText.size = 0;
     line.yText.size = 0;
     line.zText.size = 0;
-    readPointFields(in, line.point);
+    readPointFields(in, line.point, needs.field);
     if (needs.code != CodeNeed::None) {
         in.readRestOfLine(line.code);
         line.code = std::string(stripSeparators(line.code));

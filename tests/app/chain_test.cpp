@@ -325,7 +325,7 @@ private slots:
         const QByteArray list = QStringLiteral("     3\r\n"
                                                "      P1 7012345.678  412345.120 123.456\r\n"
                                                "      P2 7012350.500  412340.250 124.000\r\n"
-                                               "Пунк 7012360.250  412330.750 125.500\r\n")
+                                               "  Пункт3 7012360.250  412330.750 125.500\r\n")
                                     .toUtf8();
         QCOMPARE(readFile(source), list);
         QCOMPARE(readFile(source + ".bak"), SemicolonSource);
@@ -638,11 +638,11 @@ private slots:
         QTest::newRow("UTF-8 Т№1, К№5, Пункт1, Ω7")
             << QStringLiteral("h\r\nТ№1 1 2 3\r\nК№5 1 2 3\r\nПункт1 1 2 3\r\nΩ7 1 2 3\r\n").toUtf8()
             << QStringList{QStringLiteral("Т№1"), QStringLiteral("К№5"), QStringLiteral("Пункт1"), QStringLiteral("Ω7")}
-            << QStringList{QStringLiteral("  Т№1"), QStringLiteral("  К№5"), QStringLiteral("Пунк"),
-                           QStringLiteral("     Ω7")};
+            << QStringList{QStringLiteral("     Т№1"), QStringLiteral("     К№5"), QStringLiteral("  Пункт1"),
+                           QStringLiteral("      Ω7")};
         QTest::newRow("UTF-8 with mark Ω7 alone")
             << QByteArray("\xEF\xBB\xBF") + QStringLiteral("h\r\nΩ7 1 2 3\r\n").toUtf8()
-            << QStringList{QStringLiteral("Ω7")} << QStringList{QStringLiteral("     Ω7")};
+            << QStringList{QStringLiteral("Ω7")} << QStringList{QStringLiteral("      Ω7")};
     }
 
     void a_point_file_shows_in_the_log_area_as_its_whole_text_is_encoded()

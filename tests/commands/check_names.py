@@ -51,15 +51,8 @@ def source_file(codec, mark, points):
 
 
 def expected_name(name, codec):
-    """The name as the working file keeps it: 8 bytes, whole characters."""
-    if codec == "cp1251":
-        return name  # all fit: 8 bytes are 8 letters
-    kept = ""
-    for ch in name:
-        if len((kept + ch).encode("utf-8")) > 8:
-            break
-        kept += ch
-    return kept
+    """The name as the working file keeps it: 8 letters in every encoding."""
+    return name[:8]
 
 
 def check(case, codec, mark, points, driver, work):

@@ -37,9 +37,9 @@ using korvala::testing::writeBytes;
 
 #define FOUR_POINTS_WORKING                          \
     "     4\r\n"                                     \
-    " Пкт1 116392.604   -3861.314 218.761\r\n"       \
-    "Рп№5 117656.262   -3933.068 217.119\r\n"        \
-    "     ΩN 117954.046   -3081.364 217.107\r\n"     \
+    "    Пкт1 116392.604   -3861.314 218.761\r\n"    \
+    "    Рп№5 117656.262   -3933.068 217.119\r\n"    \
+    "      ΩN 117954.046   -3081.364 217.107\r\n"    \
     "  pp1111 117374.396   -3271.661 217.114\r\n"
 
 // The Windows-1251 twin; a file in that code page can only name Ω by the
@@ -128,12 +128,14 @@ TEST_F(cyrillic_names_test, every_encoding_of_a_point_file_gives_the_same_drawin
     }
 }
 
-TEST_F(cyrillic_names_test, long_names_are_cut_to_eight_bytes_of_whole_letters_up_to_the_drawing)
+// Eight letters in every encoding: bytes of Windows-1251, characters of
+// UTF-8 and UTF-16, as an editor lines them up.
+TEST_F(cyrillic_names_test, names_keep_eight_letters_in_every_encoding_up_to_the_drawing)
 {
     struct Case {
         const char* what;
         std::string source;
-        std::string nameField;  // the first 8 bytes of the working point line
+        std::string nameField;  // the name field: the first 8 letters of the working point line
         std::string drawingText;
     };
     const Case cases[] = {
@@ -144,11 +146,14 @@ TEST_F(cyrillic_names_test, long_names_are_cut_to_eight_bytes_of_whole_letters_u
          " \xD0\xE5\xEF\xE5\xF0\xB9" "5"},
         {"Windows-1251 ПунктА123 keeps 8 letters", "1\r\n\xCF\xF3\xED\xEA\xF2\xC0" "123 1 2 3\r\n",
          "\xCF\xF3\xED\xEA\xF2\xC0" "12", " \xCF\xF3\xED\xEA\xF2\xC0" "12"},
-        {"UTF-8 ПунктА1 keeps Пунк", "1\r\nПунктА1 1 2 3\r\n", "Пунк", " \xCF\xF3\xED\xEA"},
-        {"UTF-8 Репер№5 keeps Репе", "1\r\nРепер№5 1 2 3\r\n", "Репе", " \xD0\xE5\xEF\xE5"},
-        {"UTF-8 mixed, cut inside a two-byte letter", "1\r\nab№Пункт 1 2 3\r\n", " ab№П", " ab\xB9\xCF"},
-        {"UTF-8 mixed, cut inside a three-byte character", "1\r\nabcdef№ 1 2 3\r\n", "  abcdef", " abcdef"},
-        {"UTF-16 ПунктА1 keeps Пунк", utf16File(u"1\r\nПунктА1 1 2 3\r\n", false), "Пунк", " \xCF\xF3\xED\xEA"},
+        {"UTF-8 ПунктА1 whole", "1\r\nПунктА1 1 2 3\r\n", " ПунктА1", " \xCF\xF3\xED\xEA\xF2\xC0" "1"},
+        {"UTF-8 Репер№5 whole", "1\r\nРепер№5 1 2 3\r\n", " Репер№5", " \xD0\xE5\xEF\xE5\xF0\xB9" "5"},
+        {"UTF-8 ПунктА123 keeps 8 letters", "1\r\nПунктА123 1 2 3\r\n", "ПунктА12",
+         " \xCF\xF3\xED\xEA\xF2\xC0" "12"},
+        {"UTF-8 mixed one- and two-byte letters", "1\r\nab№Пункт 1 2 3\r\n", "ab№Пункт", " ab\xB9\xCF\xF3\xED\xEA\xF2"},
+        {"UTF-8 mixed with a three-byte character", "1\r\nabcdef№ 1 2 3\r\n", " abcdef№", " abcdef\xB9"},
+        {"UTF-16 ПунктА1 whole", utf16File(u"1\r\nПунктА1 1 2 3\r\n", false), " ПунктА1",
+         " \xCF\xF3\xED\xEA\xF2\xC0" "1"},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -158,7 +163,7 @@ TEST_F(cyrillic_names_test, long_names_are_cut_to_eight_bytes_of_whole_letters_u
 
         const std::vector<std::string> working = linesOf(workingFile);
         ASSERT_EQ(working.size(), 2u);
-        EXPECT_EQ(working[1].substr(0, 8), c.nameField);
+        EXPECT_EQ(working[1].substr(0, c.nameField.size() + 1), c.nameField + " ");
         ASSERT_EQ(lines.size(), 154u + 46u);
         EXPECT_EQ(nameText(lines, 0, 1), c.drawingText);
     }

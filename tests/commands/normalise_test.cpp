@@ -216,22 +216,30 @@ TEST_F(normalise_test, normalising_its_own_output_again_gives_the_same_points_an
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), original);
 }
 
-TEST(cut_point_name_test, cuts_at_eight_bytes_on_a_character_boundary_of_a_utf8_file)
+// The name field holds its width in characters of the list's text: bytes of
+// Windows-1251, characters of UTF-8, never a cut inside one.
+TEST(cut_point_name_test, cuts_to_the_fields_characters_never_inside_one)
 {
-    const std::tuple<std::string, bool, std::string> cases[] = {
-        {"  pp1  ", true, "pp1"},
-        {"LongPointName", false, "LongPoin"},
-        {"ПунктА1", true, "Пунк"},                                                   // 13 bytes of UTF-8
-        {"ab\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", true, "ab\xd0\x9f\xd1\x83\xd0\xbd"},  // mixed, cut on a boundary
-        {"a\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", true, "a\xd0\x9f\xd1\x83\xd0\xbd"},    // 7 bytes kept, not 8
-        {"\xcf\xf3\xed\xea\xf2\xc0\x31\x32\x33", false, "\xcf\xf3\xed\xea\xf2\xc0\x31\x32"},  // Windows-1251: 8 letters
+    const std::tuple<std::string, NameField, std::string> cases[] = {
+        {"  pp1  ", {8, true}, "pp1"},
+        {"LongPointName", {8, false}, "LongPoin"},
+        {"LongPointName", {8, true}, "LongPoin"},
+        {"ПунктА1", {8, true}, "ПунктА1"},     // 7 letters, 13 bytes of UTF-8: whole
+        {"Колодец12", {8, true}, "Колодец1"},  // 9 letters: 8 of them
+        {"ab\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba", {8, true}, "ab\xd0\x9f\xd1\x83\xd0\xbd\xd0\xba"},
+        {"\xcf\xf3\xed\xea\xf2\xc0\x31\x32\x33",
+         {8, false},
+         "\xcf\xf3\xed\xea\xf2\xc0\x31\x32"},  // Windows-1251: 8 letters
         // "1Т№Т№Т№Т№" in Windows-1251 is valid UTF-8 too; the file says which.
-        {"1\xd2\xb9\xd2\xb9\xd2\xb9\xd2\xb9", false, "1\xd2\xb9\xd2\xb9\xd2\xb9\xd2"},
-        {"1\xd2\xb9\xd2\xb9\xd2\xb9\xd2\xb9", true, "1\xd2\xb9\xd2\xb9\xd2\xb9"},
+        {"1\xd2\xb9\xd2\xb9\xd2\xb9\xd2\xb9", {8, false}, "1\xd2\xb9\xd2\xb9\xd2\xb9\xd2"},
+        {"1\xd2\xb9\xd2\xb9\xd2\xb9\xd2\xb9", {8, true}, "1\xd2\xb9\xd2\xb9\xd2\xb9\xd2\xb9"},
+        {"CP1001-A12-STATION", {16, false}, "CP1001-A12-STATI"},
+        {"Берёзовка-Северная-2", {16, true}, "Берёзовка-Северн"},
+        {"Берёзовка-Северная-2", {32, true}, "Берёзовка-Северная-2"},
     };
-    for (const auto& [name, utf8, cut] : cases) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(cutPointName(name, utf8), cut);
+    for (const auto& [name, field, cut] : cases) {
+        SCOPED_TRACE(name + " in " + std::to_string(field.width));
+        EXPECT_EQ(cutToField(name, field), cut);
     }
 }
 

@@ -138,8 +138,9 @@ TEST_F(point_shapes_test, writes_codes_last_in_the_files_encoding)
          "\xC8\xEC\xFF;X;Y;Z;\xCA\xEE\xE4\r\n\xCF\xF3\xED\xEA\xF2\x31;1;2;3;\xEE\xEF\xEE\xF0\xE0 \xF1\xE2\r\n"
          "P2;4;5;6;\r\n"},
     };
+    // The same letters in both encodings, lined up alike.
     const std::string utf8List =
-        "     2\r\nПунк      1.000       2.000   3.000 опора св\r\n      P2      4.000       5.000   6.000\r\n";
+        "     2\r\n  Пункт1      1.000       2.000   3.000 опора св\r\n      P2      4.000       5.000   6.000\r\n";
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
         RecordingWindow window;

@@ -30,7 +30,7 @@ TEST(own_list_test, knows_its_own_lists_and_nothing_that_only_looks_like_one)
         {"the sample's list", korvala::testing::SampleWorkingLines, true},
         {"no points", {"     0"}, true},
         {"codes after Z, a name of two words, a full name field",
-         {"     3", "     П1      1.500       2.500   3.500 опора", " Point A     10.000      20.000  30.000",
+         {"     3", "      П1      1.500       2.500   3.500 опора", " Point A     10.000      20.000  30.000",
           "LongName 1234567.891 7654321.123 1234.500"},
          true},
         {"the count says otherwise", {"     2", "      P1      1.500       2.500   3.500"}, false},
@@ -51,14 +51,14 @@ TEST(own_list_test, knows_its_own_lists_and_nothing_that_only_looks_like_one)
 
 TEST(own_list_test, reads_a_point_line_back_by_position)
 {
-    const auto point = ownListPoint("     П1 6172345.100  412345.600 123.400 опора 2");
+    const auto point = ownListPoint("      П1 6172345.100  412345.600 123.400 опора 2", {8, true});
     ASSERT_TRUE(point);
     EXPECT_EQ(point->name, "П1");
     EXPECT_DOUBLE_EQ(point->x, 6172345.1);
     EXPECT_DOUBLE_EQ(point->y, 412345.6);
     EXPECT_DOUBLE_EQ(point->z, 123.4);
     EXPECT_EQ(point->code, "опора 2");
-    EXPECT_FALSE(ownListPoint("     П1 6172345.100  412345.600"));
+    EXPECT_FALSE(ownListPoint("      П1 6172345.100  412345.600", {8, true}));
 }
 
 }  // namespace

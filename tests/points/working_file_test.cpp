@@ -325,10 +325,12 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
                 expectNumber(needs.x, read.point.x, &read.xText, expected.x);
                 expectNumber(needs.y, read.point.y, &read.yText, expected.y);
                 expectNumber(needs.z, read.point.z, &read.zText, expected.z);
-                if (needs.code != CodeNeed::None)
+                if (needs.code != CodeNeed::None) {
                     ASSERT_EQ(read.hasCode, !expected.code.empty());
-                if (needs.code == CodeNeed::Text)
+                }
+                if (needs.code == CodeNeed::Text) {
                     ASSERT_EQ(read.code, expected.code);
+                }
             }
         }
     }
