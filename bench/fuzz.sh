@@ -45,8 +45,9 @@ wait || true
 
 for t in "${targets[@]}"; do
     log=$build/fuzz-logs/$t.log
+    # A target that fails on its seeds prints no coverage: still a summary.
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
+    cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
     if grep -q 'ERROR: libFuzzer\|ERROR: AddressSanitizer\|runtime error\|property failed' "$log"; then
         failed+=("$t")
         echo "$t: FOUND A FAULT after ${runs:-?} runs (see $log)"

@@ -4,9 +4,11 @@
 #include "commands/commands.h"
 #include "fuzz/fuzz_support.h"
 #include "points/file_names.h"
+#include "points/own_list.h"
 #include "points/working_file.h"
 #include "tests/support/recording_window.h"
 #include "textio/errors.h"
+#include "textio/line_list.h"
 #include "textio/text_record.h"
 
 #include <string>
@@ -30,10 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     working.openForReading();
     const long long count = korvala::readCountLine(working);
     check(count >= 0, "negative count");
-    korvala::PointRecord point;
+    // The list is read back with the name field its text says, as export
+    // reads it: UTF-8 names fill their field by characters, not bytes.
+    const korvala::NameField field =
+        korvala::listNameField(window.logLines(), korvala::startsWithByteOrderMark("points.txt"));
+    const korvala::PointLineNeeds needs{korvala::NameNeed::Always, korvala::NumberNeed::Value,
+                                        korvala::NumberNeed::Value, korvala::NumberNeed::Value,
+                                        korvala::CodeNeed::None, field};
+    korvala::PointLine point;
     for (long long i = 0; i < count; ++i) {
         check(!working.atEnd(), "fewer points than the count");
-        korvala::readPointLine(working, point);
+        korvala::readPointLine(working, point, needs);
     }
     check(working.atEnd(), "more points than the count");
     working.close();
