@@ -1,10 +1,13 @@
 #include "app/point_format_dialog.h"
 
 #include "app/dialogs.h"
+#include "commands/reading_plan.h"
 #include "points/gsi_words.h"
 #include "points/point_fields.h"
+#include "textio/separators.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -176,6 +179,7 @@ PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidge
     : QDialog(parent),
       lines_(linesOf(question)),
       backgroundLines_(backgroundLines),
+      nameWidth_(question.nameWidth),
       detection_(question.detection)
 {
     setObjectName(QStringLiteral("PointFormatDialog"));
@@ -545,9 +549,12 @@ void PointFormatDialog::readingDone(const PointFileFormat& format, const std::sh
 
 void PointFormatDialog::showHead(const PointFileFormat& format, const ReadingSummary& head)
 {
-    showPoints(head.points);
+    // The field is judged on the first points only; for each name shown it
+    // cuts as the whole reading's will.
+    const NameField field = nameFieldFor(format, lines_, head.points, nameWidth_, true);
+    showPoints(head.points, field);
     showLinesBeforePoints(head);
-    showReadingNote(format, head);
+    showReadingNote(format, head, field);
 }
 
 void PointFormatDialog::showLinesBeforePoints(const ReadingSummary& head)
@@ -571,7 +578,8 @@ void PointFormatDialog::showLinesBeforePoints(const ReadingSummary& head)
 
 // What the core would warn of afterwards, said here while it can be changed:
 // columns nobody named, a column of text no role takes.
-void PointFormatDialog::showReadingNote(const PointFileFormat& format, const ReadingSummary& head)
+void PointFormatDialog::showReadingNote(const PointFileFormat& format, const ReadingSummary& head,
+                                        const NameField& field)
 {
     PointFileReading first;
     first.points = head.points;
@@ -588,11 +596,20 @@ void PointFormatDialog::showReadingNote(const PointFileFormat& format, const Rea
                              .arg(warning.column + 1)
                              .arg(quotedText(warning.text)));
     }
+    std::vector<std::size_t> cutLines;
+    for (const PointRow& point : head.points)
+        if (cutToField(point.name, field).size() != stripSeparators(point.name).size())
+            cutLines.push_back(point.line);
+    if (!cutLines.empty())
+        notes.append(QStringLiteral("Имена длиннее %1 знаков будут обрезаны (в таблице выделены): %2. "
+                                    "Больше знаков сохранит «Ширина имени» главного окна.")
+                         .arg(field.width)
+                         .arg(linesText(cutLines)));
     readingNote_->setText(notes.join(QLatin1Char('\n')));
     readingNote_->setVisible(!notes.isEmpty());
 }
 
-void PointFormatDialog::showPoints(const std::vector<PointRow>& points)
+void PointFormatDialog::showPoints(const std::vector<PointRow>& points, const NameField& field)
 {
     const int shown = static_cast<int>(points.size());
     pointsTable_->clearContents();
@@ -601,7 +618,15 @@ void PointFormatDialog::showPoints(const std::vector<PointRow>& points)
     for (int row = 0; row < shown; ++row) {
         const PointRow& point = points[static_cast<std::size_t>(row)];
         lineNumbers.append(QString::number(point.line + 1));
-        setCell(pointsTable_, row, 0, displayText(point.name));
+        const std::string drawn = cutToField(point.name, field);
+        setCell(pointsTable_, row, 0, displayText(drawn));
+        if (drawn.size() != stripSeparators(point.name).size()) {
+            QTableWidgetItem* cell = pointsTable_->item(row, 0);
+            cell->setBackground(QColor(0xFF, 0xF0, 0xB0));
+            cell->setToolTip(QStringLiteral("В файле: «%1»; в списке и на чертеже — первые %2 знаков")
+                                 .arg(displayText(point.name))
+                                 .arg(field.width));
+        }
         setCell(pointsTable_, row, 1, number(point.x), true);
         setCell(pointsTable_, row, 2, number(point.y), true);
         setCell(pointsTable_, row, 3, number(point.z), true);

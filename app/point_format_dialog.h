@@ -92,9 +92,10 @@ private:
     // What a reading shows before its counts are known: its first points,
     // the lines before them, what it assumed.
     void showHead(const PointFileFormat& format, const ReadingSummary& head);
-    void showPoints(const std::vector<PointRow>& points);
+    // The names as the list will hold them in `field`, cut ones marked.
+    void showPoints(const std::vector<PointRow>& points, const NameField& field);
     void showLinesBeforePoints(const ReadingSummary& head);
-    void showReadingNote(const PointFileFormat& format, const ReadingSummary& head);
+    void showReadingNote(const PointFileFormat& format, const ReadingSummary& head, const NameField& field);
     void showReading();
     void updateAcceptance();
     void rebuildRoleCombos(const std::vector<ColumnRole>& roles);
@@ -102,6 +103,8 @@ private:
 
     const std::vector<std::string_view>& lines_;
     const std::size_t backgroundLines_;
+    // The characters of a name the user set the list to keep.
+    const int nameWidth_;
     // What the rules found: whether the columns were assumed.
     const FormatDetection detection_;
     std::vector<PointFileFormat> readings_;

@@ -130,6 +130,25 @@ QString warningsText(const PointFileWarnings& warnings, bool full)
             names.append(QStringLiteral("и ещё %1").arg(count - listed));
         parts.append(QStringLiteral("Повторяющиеся имена точек: ") + names.join(QStringLiteral("; ")));
     }
+    if (const std::size_t count = warnings.cuts.names.size()) {
+        const NameCuts& cuts = warnings.cuts;
+        const std::size_t listed = full ? count : std::min(count, ListedWarnings);
+        QStringList lines{QStringLiteral("Имена точек, обрезанные до %1 знаков: %2").arg(cuts.width).arg(count)};
+        for (std::size_t i = 0; i < listed; ++i) {
+            const CutName& cut = cuts.names[i];
+            lines.append(QStringLiteral("строка %1: «%2» → «%3»")
+                             .arg(cut.line + 1)
+                             .arg(displayText(cut.name), displayText(cut.cut)));
+        }
+        if (listed < count)
+            lines.append(QStringLiteral("и ещё %1").arg(count - listed));
+        const auto whole = static_cast<int>(std::min<std::size_t>(cuts.longest, working_file::WidestName));
+        lines.append(QStringLiteral("«Ширина имени» %1 сохранит %2.")
+                         .arg(whole)
+                         .arg(cuts.longest > working_file::WidestName ? QStringLiteral("большую часть из них")
+                                                                      : QStringLiteral("их целиком")));
+        parts.append(lines.join(QLatin1Char('\n')));
+    }
     if (const std::size_t count = warnings.skippedLines.size()) {
         const std::size_t listed = full ? count : std::min(count, ListedWarnings);
         QStringList lines{QStringLiteral("Пропущено ошибочных строк: %1").arg(count)};
@@ -206,6 +225,11 @@ void TfMain::openWithFile(const QString& fileName)
 std::string TfMain::sourceFileName() const
 {
     return fileNameBytes(ui->FileNameEdit1->text());
+}
+
+int TfMain::nameWidth() const
+{
+    return ui->SpinEdit1->value();
 }
 
 void TfMain::showDrawingFileName(const std::string& fileName)

@@ -33,6 +33,8 @@ public:
     std::string workingFolder() const override { return {}; }
     void showDrawingFileName(const std::string& fileName) override;
     std::string parameterText(DrawingParameter parameter) const override;
+    // "Ширина имени": the characters of a name the list keeps.
+    int nameWidth() const override;
     void clearLog() override;
     void appendLog(std::string_view line) override;
     void appendLogMessage(std::string_view line) override;

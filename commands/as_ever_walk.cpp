@@ -2,6 +2,7 @@
 
 #include "points/header_names.h"
 #include "points/point_fields.h"
+#include "points/reverse_words.h"
 #include "textio/windows1251.h"
 
 #include <algorithm>
@@ -71,9 +72,30 @@ ReadingWarning warningOf(ReadingWarning::Kind kind, std::vector<std::size_t> lin
 
 }  // namespace
 
-AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal onRefusal)
+void countName(AsEverWalk& walk, const LineList& lines, const NameField& field, std::size_t line, std::string_view name)
+{
+    // The passes turn the name's words around twice: runs of blanks become
+    // one, quotes are kept as the words were joined.
+    std::string_view whole = name;
+    if (std::any_of(name.begin(), name.end(), [](char c) { return isSeparatorByte(c) || c == '"'; })) {
+        std::string reversed, again;
+        ReverseWords(name, reversed);
+        ReverseWords(reversed, again);
+        whole = walk.drawnNames.emplace_back(std::move(again));
+    }
+    walk.cuts.longest = std::max(walk.cuts.longest, charactersOf(whole, field));
+    std::string_view drawn = whole.substr(0, bytesOfCharacters(whole, static_cast<std::size_t>(field.width), field));
+    if (drawn.size() != whole.size()) {
+        walk.cuts.names.push_back({line, utf8Of(lines, whole), utf8Of(lines, drawn)});
+        drawn = stripSeparators(drawn);
+    }
+    walk.names.add(drawn, line);
+}
+
+AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstLineIsPoint, OnRefusal onRefusal)
 {
     AsEverWalk walk;
+    walk.cuts.width = field.width;
     // The header's words, where it names the columns.
     std::size_t headerWords = 0;
     std::string header;
@@ -101,7 +123,7 @@ AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal on
     };
     const auto onPoint = [&](std::size_t at, std::string_view line, std::string_view name, double, double, double) {
         ++walk.points;
-        walk.names.add(name, at);
+        countName(walk, lines, field, at, name);
         std::size_t words = 0;
         std::string_view last;
         forEachWord(name, [&](std::string_view word) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +24,21 @@ struct AsEverWalk {
     std::int64_t points = 0;
     // Every line refused, or only the first where the walk stops there.
     std::vector<BadLine> refused;
-    // Views into the lines: they must not change while it is used.
+    // The names as the drawing has them: views into the lines, or into
+    // `drawnNames`; the lines must not change while it is used.
     NameCensus names;
+    std::deque<std::string> drawnNames;
+    NameCuts cuts;
     std::vector<ReadingWarning> warnings;
 };
 
 enum class OnRefusal { Stop, GoOn };
-AsEverWalk walkAsEver(const LineList& lines, bool firstLineIsPoint, OnRefusal onRefusal);
+AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstLineIsPoint, OnRefusal onRefusal);
+
+// Counts the point of `line` (0-based), whose name is `name` as the line
+// has it, among the walk's names and cuts, as the passes will write it.
+void countName(AsEverWalk& walk, const LineList& lines, const NameField& field, std::size_t line,
+               std::string_view name);
 
 // The point lines of a file read as ever, in order: every line but the
 // header (unless the first line is a point) and blank lines.

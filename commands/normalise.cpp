@@ -65,19 +65,6 @@ void closingSteps(WindowModel& window, const std::string& workingName, std::int6
     window.setCommandEnabled(Command::Exit, true);
 }
 
-// A file of another shape, which no earlier version converted, keeps its
-// names whole: the field is as wide as the longest, up to the widest, and
-// at least as the user set it.
-NameField fieldOfNames(const std::vector<PointRow>& points, int setting, bool utf8)
-{
-    const NameField characters{working_file::WidestName, true};
-    std::size_t longest = 0;
-    for (const PointRow& point : points)
-        longest = std::max(longest, charactersOf(stripSeparators(point.name), characters));
-    const auto width = static_cast<int>(std::min<std::size_t>(longest, working_file::WidestName));
-    return {std::max(width, setting), utf8};
-}
-
 // The three passes over the file as it always was read.
 CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& files, ReadingPlan& plan)
 {
@@ -144,10 +131,8 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
 
     window.reportStage(Stage::Normalising);
     const auto count = static_cast<std::int64_t>(reading.points.size());
-    // The program's own shape read by a format keeps the field it always had.
-    const NameField field = isFormatAsEver(choice.format, lines)
-                                ? NameField{window.nameWidth(), !windows1251}
-                                : fieldOfNames(reading.points, window.nameWidth(), !windows1251);
+    const NameField field = nameFieldFor(choice.format, lines, reading.points, window.nameWidth(), !windows1251);
+    const CutReading cut = cutNamesOf(reading.points, field);
     {
         TextRecord working(files.working);
         working.createForWriting();
@@ -165,7 +150,8 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     }
     closingSteps(window, files.working, count, true);
 
-    warnings.duplicateNames = std::move(reading.duplicateNames);
+    warnings.duplicateNames = cut.duplicateNames;
+    warnings.cuts = cut.cuts;
     if (choice.skipBadLines)
         warnings.skippedLines = std::move(reading.badLines);
     if (!warnings.empty())

@@ -48,7 +48,7 @@ void checkOwnList(const LineList& lines, PointFileCheck& check)
     });
 }
 
-void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)
+void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFileCheck& check)
 {
     check.format = plan.choice.format;
     check.skipBadLines = plan.choice.skipBadLines;
@@ -64,7 +64,11 @@ void checkByFormat(const ReadingPlan& plan, PointFileCheck& check)
         addPoint(check, point.x, point.y, point.z);
     check.warnings.reading =
         warningsOfReading(plan.text.lines, plan.choice.format, reading, plan.detection, plan.choice.seen);
-    check.warnings.duplicateNames = std::move(reading.duplicateNames);
+    const NameField field = nameFieldFor(plan.choice.format, plan.text.lines, reading.points, window.nameWidth(),
+                                         !window.logLines().textIsWindows1251());
+    CutReading cut = cutNamesOf(reading.points, field);
+    check.warnings.duplicateNames = std::move(cut.duplicateNames);
+    check.warnings.cuts = std::move(cut.cuts);
     check.badLines = std::move(reading.badLines);
 }
 
@@ -80,7 +84,7 @@ PointFileCheck checkPointFile(WindowModel& window)
     switch (plan.way) {
     case ReadingWay::Cancelled: break;
     case ReadingWay::OwnList: checkOwnList(window.logLines(), check); break;
-    case ReadingWay::ByFormat: checkByFormat(plan, check); break;
+    case ReadingWay::ByFormat: checkByFormat(plan, window, check); break;
     case ReadingWay::AsEver: checkAsEver(window.logLines(), plan, check); break;
     }
     return check;

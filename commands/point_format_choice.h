@@ -32,6 +32,8 @@ struct PointFormatQuestion {
     FormatDetection detection;
     // DoubtfulAsEver: what the reading as ever may not mean.
     std::vector<ReadingWarning> warnings;
+    // The characters of a name the user set the list to keep.
+    int nameWidth = working_file::NameWidth;
 };
 
 struct PointFormatChoice {

@@ -59,9 +59,11 @@ bool failsAsEver(const LineList& lines, const ReadingDecision& decision)
 
 }  // namespace
 
-ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes)
+ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes,
+                              int nameWidth)
 {
     ReadingDecision decision;
+    const NameField field{nameWidth, !lines.textIsWindows1251()};
     // Reading the program's own list again gives it back; as ever, a list
     // with codes would lose points and its names' blanks.
     if (readsOtherShapes && !stated.statesFormat() && isOwnList(lines)) {
@@ -72,7 +74,7 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
     // so is every file where the front end reads no other shapes. The walk
     // stops at a refused line where another shape may be read instead.
     if (!readsOtherShapes || !stated.statesFormat()) {
-        decision.walk = walkAsEver(lines, false, readsOtherShapes ? OnRefusal::Stop : OnRefusal::GoOn);
+        decision.walk = walkAsEver(lines, field, false, readsOtherShapes ? OnRefusal::Stop : OnRefusal::GoOn);
         if (!readsOtherShapes || decision.walk.refused.empty())
             return decision;
     }
@@ -85,10 +87,23 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
         return decision;
     if (failsAsEver(lines, decision)) {
         decision.way = ReadingWay::AsEver;
-        decision.walk = walkAsEver(lines, false, OnRefusal::GoOn);
+        decision.walk = walkAsEver(lines, field, false, OnRefusal::GoOn);
         decision.text = {};
     }
     return decision;
+}
+
+NameField nameFieldFor(const PointFileFormat& format, const std::vector<std::string_view>& lines,
+                       const std::vector<PointRow>& points, int setting, bool utf8)
+{
+    if (isFormatAsEver(format, lines))
+        return {setting, utf8};
+    const NameField characters{working_file::WidestName, true};
+    std::size_t longest = 0;
+    for (const PointRow& point : points)
+        longest = std::max(longest, charactersOf(stripSeparators(point.name), characters));
+    const auto width = static_cast<int>(std::min<std::size_t>(longest, working_file::WidestName));
+    return {std::max(width, setting), utf8};
 }
 
 namespace {
@@ -113,6 +128,7 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     PointFormatQuestion question{
         FormatQuestionReason::DoubtfulAsEver, window.sourceFileName(), &plan.text.lines, {}, {}};
     question.detection.format = firstOffer->otherReading;
+    question.nameWidth = window.nameWidth();
     question.detection.columns = ColumnSource::Stated;
     std::copy_if(warnings.begin(), warnings.end(), std::back_inserter(question.warnings), offers);
     std::erase_if(warnings, offers);
@@ -140,7 +156,7 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
     if (plan.copy.firstLineIsPoint) {
         std::string_view name;
         endsInThreeNumbers(log.line(0), &name);
-        walk.names.add(name, 0);
+        countName(walk, log, {window.nameWidth(), !log.textIsWindows1251()}, 0, name);
     }
     if (window.statedPointFormat().skipBadLines)
         plan.copy.skipped = std::move(walk.refused);
@@ -148,6 +164,7 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
         plan.knownBadLines = std::move(walk.refused);
     plan.warnings.duplicateNames = walk.names.duplicates(log.textIsWindows1251());
     plan.warnings.reading = std::move(walk.warnings);
+    plan.warnings.cuts = std::move(walk.cuts);
     return plan;
 }
 
@@ -157,6 +174,7 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
     plan.text = std::move(decision.text);
     PointFormatQuestion question{
         FormatQuestionReason::OtherShape, window.sourceFileName(), &plan.text.lines, std::move(decision.detection), {}};
+    question.nameWidth = window.nameWidth();
     std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
     if (!choice) {
         plan.way = ReadingWay::Cancelled;
@@ -172,7 +190,8 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
 
 ReadingPlan planReading(WindowModel& window)
 {
-    ReadingDecision decision = decideReading(window.logLines(), window.statedPointFormat(), window.readsOtherShapes());
+    ReadingDecision decision =
+        decideReading(window.logLines(), window.statedPointFormat(), window.readsOtherShapes(), window.nameWidth());
     switch (decision.way) {
     case ReadingWay::OwnList: {
         ReadingPlan plan;

@@ -46,7 +46,8 @@ struct ReadingDecision {
     Utf8Lines text;
     FormatDetection detection;
 };
-ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes);
+ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes,
+                              int nameWidth);
 
 // How the working copy differs from the point file, for a file read as
 // ever: the first line read as a point, bad lines the user left out.
@@ -70,6 +71,13 @@ struct ReadingPlan {
     PointFormatChoice choice;
     FormatDetection detection;
 };
+
+// The name field of the list made by `format`: the program's own shape keeps
+// the width the user set (8 as it always had); another shape, which no
+// earlier version converted, keeps its names whole, the field as wide as
+// the longest, up to the widest, and at least as set.
+NameField nameFieldFor(const PointFileFormat& format, const std::vector<std::string_view>& lines,
+                       const std::vector<PointRow>& points, int setting, bool utf8);
 
 class WindowModel;
 

@@ -1,5 +1,6 @@
 #include "commands/reading_warnings.h"
 
+#include "points/name_census.h"
 #include "points/point_fields.h"
 #include "textio/separators.h"
 
@@ -62,6 +63,28 @@ std::optional<ReadingWarning> textColumnUnread(std::span<const std::string_view>
 }
 
 }  // namespace
+
+CutReading cutNamesOf(const std::vector<PointRow>& points, const NameField& field)
+{
+    // Names of a reading are UTF-8 whatever the list's encoding: one
+    // character of it is one of Windows-1251.
+    const NameField characters{field.width, true};
+    CutReading found;
+    found.cuts.width = field.width;
+    std::vector<std::string> cut(points.size());
+    NameCensus census;
+    census.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string_view name = stripSeparators(points[i].name);
+        found.cuts.longest = std::max(found.cuts.longest, charactersOf(name, characters));
+        cut[i] = cutToField(name, characters);
+        if (cut[i].size() != name.size())
+            found.cuts.names.push_back({points[i].line, std::string(name), cut[i]});
+        census.add(cut[i], points[i].line);
+    }
+    found.duplicateNames = census.duplicates();
+    return found;
+}
 
 std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> lines, const PointFileFormat& format,
                                               const PointFileReading& reading, const FormatDetection& detection,

@@ -4,6 +4,7 @@
 #include "points/name_census.h"
 #include "points/point_format.h"
 #include "points/point_reading.h"
+#include "points/working_file.h"
 
 #include <cstddef>
 #include <optional>
@@ -50,6 +51,21 @@ struct ReadingWarning {
     std::optional<PointFileFormat> otherReading;
 };
 
+// A name the name field cuts: the whole and what reaches the drawing, UTF-8.
+struct CutName {
+    std::size_t line = 0;  // 0-based
+    std::string name;
+    std::string cut;
+};
+
+// The names a list's field cuts, every one, and the field's width.
+struct NameCuts {
+    std::vector<CutName> names;
+    int width = 8;
+    // Characters of the longest name of the file.
+    std::size_t longest = 0;
+};
+
 // What the normalisation found worth a word, each front end in its words.
 struct PointFileWarnings {
     // Names given to more than one point, with their lines.
@@ -57,8 +73,13 @@ struct PointFileWarnings {
     // Lines left out as the user chose, every one of them.
     std::vector<BadLine> skippedLines;
     std::vector<ReadingWarning> reading;
+    // Names as the drawing has them, where they are not what the file has.
+    NameCuts cuts;
 
-    bool empty() const { return duplicateNames.empty() && skippedLines.empty() && reading.empty(); }
+    bool empty() const
+    {
+        return duplicateNames.empty() && skippedLines.empty() && reading.empty() && cuts.names.empty();
+    }
 };
 
 // What a reading by `format` may not mean as the file does: its preamble,
@@ -68,6 +89,14 @@ struct PointFileWarnings {
 std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> lines, const PointFileFormat& format,
                                               const PointFileReading& reading, const FormatDetection& detection,
                                               bool seen);
+
+// The names of points read by a format cut to `field`, and the names the
+// points then share, as the drawing has them.
+struct CutReading {
+    NameCuts cuts;
+    std::vector<DuplicateName> duplicateNames;
+};
+CutReading cutNamesOf(const std::vector<PointRow>& points, const NameField& field);
 
 // Front ends list this many lines of a warning, then count the rest.
 inline constexpr std::size_t ListedLines = 50;

@@ -142,7 +142,7 @@ Outcome convert(const std::string& file, const RunOptions& options, std::ostream
         // files too. What runs killed there outright left goes first.
         platform::removeAbandonedFolders(platform::folderOf(file), PrivateFolderPrefix);
         const PrivateFolder folder(platform::folderOf(file));
-        window.emplace(file, folder.path(), options.fields, onProgress, options.statement);
+        window.emplace(file, folder.path(), options.fields, onProgress, options.statement, options.nameWidth);
         sourceNameChanged(*window);
         const CommandResult normalised = normalise(*window);
         if (!normalised.done()) {
@@ -214,7 +214,8 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
 {
     std::optional<ConsoleWindow> window;
     try {
-        window.emplace(file, std::string(), options.fields, ConsoleWindow::ProgressListener{}, options.statement);
+        window.emplace(file, std::string(), options.fields, ConsoleWindow::ProgressListener{}, options.statement,
+                       options.nameWidth);
         const PointFileCheck found = checkPointFile(*window);
         printWarnings(file, &*window, err);
         if (found.way == ReadingWay::ByFormat)
@@ -232,9 +233,13 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
         if (found.otherLines > 0)
             out << ", " << countText(found.otherLines, "line") << " without coordinates";
         out << '\n';
-        if (found.points > 0)
+        if (found.points > 0) {
             out << file << ": " << rangeText("X", found.x) << ", " << rangeText("Y", found.y) << ", "
                 << rangeText("Z", found.z) << '\n';
+            const NameCuts& cuts = found.warnings.cuts;
+            out << file << ": names of up to " << countText(cuts.longest, "character") << ", " << cuts.names.size()
+                << " cut to " << cuts.width << '\n';
+        }
         for (const std::string& text : badLineTexts(found.preamble, "preamble", false))
             out << file << text << '\n';
         for (const std::string& text : warningTexts(found.warnings))

@@ -165,6 +165,22 @@ const std::vector<ConsoleOption>& consoleOptions()
                      options.statement.hints.gsi = true;
                      return true;
                  }},
+            {.name = NameWidthOption,
+             .valueName = "N",
+             .help = "the list's name field: N characters, 8 to 32 (default 8;\n"
+                     "a file of another shape: its longest name, up to 32)",
+             .refusal = "is no name width: a whole number from 8 to 32",
+             .set =
+                 [](RunOptions& options, const std::string& value) {
+                     int width = 0;
+                     const char* end = value.data() + value.size();
+                     const auto [at, error] = std::from_chars(value.data(), end, width);
+                     if (error != std::errc() || at != end || width < working_file::NameWidth
+                         || width > working_file::WidestName)
+                         return false;
+                     options.nameWidth = width;
+                     return true;
+                 }},
             {.name = SkipBadLinesOption,
              .help = "leave out lines that are no points (they are listed);\n"
                      "without it a file with bad lines is not converted",

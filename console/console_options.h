@@ -3,6 +3,7 @@
 #include "commands/parameter_defaults.h"
 #include "commands/point_format_choice.h"
 #include "points/point_format.h"
+#include "points/working_file.h"
 
 #include <string>
 #include <vector>
@@ -16,11 +17,14 @@ namespace korvala {
 inline constexpr char OrderOption[] = "--order";
 inline constexpr char FirstLineIsPointOption[] = "--first-line-is-point";
 inline constexpr char SkipBadLinesOption[] = "--skip-bad-lines";
+inline constexpr char NameWidthOption[] = "--name-width";
 
 // The user's choices for every file of the run.
 struct RunOptions {
     ParameterTexts fields = defaultParameterTexts();
     PointFormatStatement statement;
+    // The list's name field in characters.
+    int nameWidth = working_file::NameWidth;
     bool check = false;
     // --help or --version: shown instead of a run.
     enum class Show { Nothing, Help, Version };

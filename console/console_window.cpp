@@ -19,12 +19,13 @@ void stopIfRequested()
 }  // namespace
 
 ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
-                             ProgressListener onProgress, PointFormatStatement statement)
+                             ProgressListener onProgress, PointFormatStatement statement, int nameWidth)
     : source_(std::move(sourceFileName)),
       folder_(std::move(workingFolder)),
       parameters_(std::move(parameterTexts)),
       onProgress_(std::move(onProgress)),
-      statement_(std::move(statement))
+      statement_(std::move(statement)),
+      nameWidth_(nameWidth)
 {
 }
 
@@ -100,11 +101,33 @@ std::string readingWarningText(const ReadingWarning& warning)
 
 }  // namespace
 
+std::vector<std::string> cutNameTexts(const NameCuts& cuts)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < cuts.names.size() && i < ListedLines; ++i) {
+        const CutName& cut = cuts.names[i];
+        texts.push_back(":" + std::to_string(cut.line + 1) + ": warning: \"" + cut.name + "\" cut to \"" + cut.cut
+                        + "\"");
+    }
+    if (cuts.names.empty())
+        return texts;
+    if (cuts.names.size() > ListedLines)
+        texts.push_back(": warning: " + std::to_string(cuts.names.size() - ListedLines) + " more names cut");
+    const std::size_t whole = std::min<std::size_t>(cuts.longest, working_file::WidestName);
+    texts.push_back(": warning: " + std::to_string(cuts.names.size()) + (cuts.names.size() == 1 ? " name" : " names")
+                    + " cut to " + std::to_string(cuts.width) + " characters; " + NameWidthOption + " "
+                    + std::to_string(whole)
+                    + (cuts.longest > working_file::WidestName ? " keeps the most of them" : " keeps them whole"));
+    return texts;
+}
+
 std::vector<std::string> warningTexts(const PointFileWarnings& warnings)
 {
     std::vector<std::string> texts;
     for (const ReadingWarning& warning : warnings.reading)
         texts.push_back(": warning: " + readingWarningText(warning));
+    for (std::string& text : cutNameTexts(warnings.cuts))
+        texts.push_back(std::move(text));
     for (std::string& text : duplicateNameTexts(warnings.duplicateNames))
         texts.push_back(std::move(text));
     for (std::string& text : badLineTexts(warnings.skippedLines, "skipped", true))

@@ -27,12 +27,14 @@ public:
 
     // The commands keep their working files in `workingFolder`.
     ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
-                  ProgressListener onProgress = {}, PointFormatStatement statement = {});
+                  ProgressListener onProgress = {}, PointFormatStatement statement = {},
+                  int nameWidth = working_file::NameWidth);
 
     std::string sourceFileName() const override { return source_; }
     std::string workingFolder() const override { return folder_; }
     void showDrawingFileName(const std::string&) override {}
     std::string parameterText(DrawingParameter parameter) const override;
+    int nameWidth() const override { return nameWidth_; }
     void clearLog() override;
     void appendLog(std::string_view line) override { lines_.append(line); }
     void appendLogMessage(std::string_view line) override { lines_.appendOwnText(line); }
@@ -69,6 +71,7 @@ private:
     std::vector<std::string> messages_;
     PointFormatStatement statement_;
     std::vector<std::string> warnings_;
+    int nameWidth_;
 };
 
 // "separator semicolon, decimal comma, columns PNEZD, points from line 2".
@@ -78,6 +81,9 @@ std::string formatDescription(const PointFileFormat& format);
 // as the console lists them, up to a limit, then how many more:
 // each after "FILE" (":LINE: <label>: \"text\" (reason)").
 std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& duplicates);
+// Names the list's field cuts, up to a limit, and the option that keeps them
+// whole, each after "FILE".
+std::vector<std::string> cutNameTexts(const NameCuts& cuts);
 // Every warning as the console gives it, each after "FILE".
 std::vector<std::string> warningTexts(const PointFileWarnings& warnings);
 std::vector<std::string> badLineTexts(const std::vector<BadLine>& badLines, std::string_view label, bool withReasons);

@@ -4,6 +4,8 @@
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
+#include "app/preview_view.h"
+#include "app/preview_window.h"
 #include "app/tf_main.h"
 #include "dxf/drawing_reader.h"
 #include "tests/app/format_dialog_answers.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 #include <clocale>
 
@@ -408,19 +411,24 @@ private slots:
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<QList<double>>("inserts");  // x and y of each point in the drawing
         QTest::addColumn<QStringList>("elevations");
+        QTest::addColumn<QString>("after");  // the box after the list; empty: none
         QTest::addRow("Нет: as ever") << "Нет" << QString()
                                       << QByteArray("     2\r\n"
                                                     "P1 61723 412345.600     123.400  17.000\r\n"
                                                     "P2 61723 412340.500     124.500  18.000\r\n")
                                       << QList<double>{123.4, 412345.6, 124.5, 412340.5}
-                                      << QStringList{" 17.00", " 18.00"};
-        QTest::addRow("Да: name X Y Z code")
-            << "Да"
-            << "PNEZD"
-            << QByteArray("     2\r\n"
-                          "      P1 6172345.100  412345.600 123.400 17\r\n"
-                          "      P2 6172350.200  412340.500 124.500 18\r\n")
-            << QList<double>{412345.6, 6172345.1, 412340.5, 6172350.2} << QStringList{" 123.40", " 124.50"};
+                                      << QStringList{" 17.00", " 18.00"}
+                                      << QStringLiteral("Имена точек, обрезанные до 8 знаков: 2\n"
+                                                        "строка 2: «P1 6172345.1» → «P1 61723»\n"
+                                                        "строка 3: «P2 6172350.2» → «P2 61723»\n"
+                                                        "«Ширина имени» 12 сохранит их целиком.");
+        QTest::addRow("Да: name X Y Z code") << "Да"
+                                             << "PNEZD"
+                                             << QByteArray("     2\r\n"
+                                                           "      P1 6172345.100  412345.600 123.400 17\r\n"
+                                                           "      P2 6172350.200  412340.500 124.500 18\r\n")
+                                             << QList<double>{412345.6, 6172345.1, 412340.5, 6172350.2}
+                                             << QStringList{" 123.40", " 124.50"} << QString();
     }
 
     void a_header_naming_a_code_column_is_offered_its_reading()
@@ -430,6 +438,7 @@ private slots:
         QFETCH(QByteArray, list);
         QFETCH(QList<double>, inserts);
         QFETCH(QStringList, elevations);
+        QFETCH(QString, after);
         ScratchCurrentDirectory dir;
         const QString source = dir.file(QStringLiteral("pts.txt"));
         writeFile(source, "Name X Y Z Code\r\n"
@@ -444,8 +453,12 @@ private slots:
             shownOrder = dialog.findChild<QLineEdit*>(QStringLiteral("columnOrder"))->text();
         });
         w.boxes.answer(answer);
+        if (!after.isEmpty())
+            w.expectBox();
         w.click(2);
-        QCOMPARE(w.shown().size(), 1);
+        QCOMPARE(w.shown().size(), after.isEmpty() ? 1 : 2);
+        if (!after.isEmpty())
+            QVERIFY2(w.shown().last().contains(after), qPrintable(w.shown().last()));
         QVERIFY2(w.shown().first().contains(QStringLiteral(
                      "Строка 1: заголовок «Name X Y Z Code» называет столбцы в порядке P N E Z D (имя, X, Y, Z, код)")),
                  qPrintable(w.shown().first()));
@@ -523,6 +536,101 @@ private slots:
         }
         QCOMPARE(w.ended, 0);
         QCOMPARE(entries(dir.path()), (QStringList{"pts.txt", "pts.txt.bak", "pts.txt.dxf"}));
+    }
+
+    // Names longer than the field: at the default width cut and told, names
+    // the cut makes alike told as duplicates; at a wider width whole through
+    // list, drawing and preview, and the list read again gives itself back.
+    void names_keep_the_width_set_in_the_window_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("warnings");  // parts of the box after the list; none: no box
+        QTest::addColumn<QStringList>("drawn");
+        QTest::addRow("8, the default") << 8
+                                        << QStringLiteral("     5\r\n"
+                                                          "CP1001-A    100.000     200.000  10.000\r\n"
+                                                          "CP1001-A    110.000     200.000  11.000\r\n"
+                                                          " Опора15    120.000     200.000  12.000\r\n"
+                                                          " Опора16    130.000     200.000  13.000\r\n"
+                                                          "Берёзовк    140.000     200.000  14.000\r\n")
+                                               .toUtf8()
+                                        << QStringList{QStringLiteral(
+                                                           "Повторяющиеся имена точек: CP1001-A (строки 2, 3)"),
+                                                       QStringLiteral("Имена точек, обрезанные до 8 знаков: 3\n"
+                                                                      "строка 2: «CP1001-A12» → «CP1001-A»\n"
+                                                                      "строка 3: «CP1001-A13» → «CP1001-A»\n"
+                                                                      "строка 6: «Берёзовка» → «Берёзовк»\n"
+                                                                      "«Ширина имени» 10 сохранит их целиком.")}
+                                        << QStringList{"CP1001-A", "CP1001-A", "Опора15", "Опора16", "Берёзовк"};
+        QTest::addRow("16") << 16
+                            << QStringLiteral("     5\r\n"
+                                              "      CP1001-A12    100.000     200.000  10.000\r\n"
+                                              "      CP1001-A13    110.000     200.000  11.000\r\n"
+                                              "         Опора15    120.000     200.000  12.000\r\n"
+                                              "         Опора16    130.000     200.000  13.000\r\n"
+                                              "       Берёзовка    140.000     200.000  14.000\r\n")
+                                   .toUtf8()
+                            << QStringList{}
+                            << QStringList{"CP1001-A12", "CP1001-A13", "Опора15", "Опора16", "Берёзовка"};
+    }
+
+    void names_keep_the_width_set_in_the_window()
+    {
+        QFETCH(int, width);
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, warnings);
+        QFETCH(QStringList, drawn);
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.txt"));
+        const QByteArray original = QStringLiteral("Имя X Y Z\r\n"
+                                                   "CP1001-A12 100 200 10\r\n"
+                                                   "CP1001-A13 110 200 11\r\n"
+                                                   "Опора15 120 200 12\r\n"
+                                                   "Опора16 130 200 13\r\n"
+                                                   "Берёзовка 140 200 14\r\n")
+                                        .toUtf8();
+        writeFile(source, original);
+        Window w;
+        QVERIFY(w.showActive());
+        w.child<QSpinBox>("SpinEdit1")->setValue(width);
+
+        // A second reading of the list the first wrote gives it back.
+        for (int run = 1; run <= 2; ++run) {
+            w.sourceEdit()->clear();
+            w.typeSourceName(source);
+            const qsizetype before = w.shown().size();
+            w.click(2, run == 1 && !warnings.isEmpty() ? 1 : 0);
+            QCOMPARE(w.shown().size() - before, run == 1 && !warnings.isEmpty() ? 1 : 0);
+            if (run == 1)
+                for (const QString& part : warnings)
+                    QVERIFY2(w.shown().last().contains(part), qPrintable(w.shown().last()));
+            QCOMPARE(readFile(source), list);
+            QCOMPARE(readFile(source + ".bak"), original);
+            QCOMPARE(w.memo().last(), QStringLiteral("- Всего пунктов: 5"));
+
+            w.click(3, 1);
+            QCOMPARE(w.boxes.unexpected(), 0);
+            const korvala::Drawing drawing = korvala::ReadDrawing(QFile::encodeName(source + ".dxf").toStdString());
+            QStringList names;
+            for (const korvala::DrawingText& text : drawing.texts)
+                if (drawing.layers[text.layer] == "PointsName")
+                    names.append(QString::fromStdString(korvala::windows1251ToUtf8(drawing.text(text))).trimmed());
+            QCOMPARE(names, drawn);
+        }
+
+        // The preview names the point under the cursor as the drawing has it.
+        w.button(6)->click();
+        auto* preview = w.window.findChild<korvala::PreviewWindow*>();
+        QVERIFY(preview);
+        korvala::PreviewView* view = preview->view();
+        view->resize(400, 300);
+        view->setView(QPointF(200, 140), 10);
+        QVERIFY2(view->describe(view->toScreen(200, 140))
+                     .endsWith(QStringLiteral("пункт %1, отметка 14.00").arg(drawn.last())),
+                 qPrintable(view->describe(view->toScreen(200, 140))));
+        preview->close();
+        QCOMPARE(w.boxes.unexpected(), 0);
     }
 
     void bad_lines_left_out_in_the_dialog_are_listed_after_the_list_is_written()

@@ -180,6 +180,65 @@ private slots:
         QVERIFY(okEnabled(dialog));
     }
 
+    // The table shows names as the list will hold them. The old shape keeps
+    // the width the user set; another shape keeps names whole up to 32
+    // characters.
+    void marks_the_names_the_list_will_cut_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("full");  // tooltips: the names as the file has them; empty: not cut
+        QTest::addColumn<QString>("note");      // part of the note under the table; empty: no cut said
+        const QString oldShape = QStringLiteral("Имя X Y Z\n"
+                                                "CP1001-A12 1 2 3\n"
+                                                "Опора15 4 5 6");
+        QTest::addRow("old shape at 8") << oldShape << 8 << QStringList{"CP1001-A", "Опора15"}
+                                        << QStringList{"CP1001-A12", ""}
+                                        << QStringLiteral("Имена длиннее 8 знаков будут обрезаны (в таблице "
+                                                          "выделены): строка 2.");
+        QTest::addRow("old shape at 16") << oldShape << 16 << QStringList{"CP1001-A12", "Опора15"}
+                                         << QStringList{"", ""} << QString();
+        const QString longName = QStringLiteral("Берёзовка-Северная-2-репер-глубинный");
+        QTest::addRow("semicolons keep up to 32")
+            << QStringLiteral("Имя;X;Y;Z\nCP1001-A12;1;2;3\n%1;4;5;6").arg(longName) << 8
+            << QStringList{"CP1001-A12", longName.left(32)} << QStringList{"", longName}
+            << QStringLiteral("Имена длиннее 32 знаков будут обрезаны (в таблице выделены): строка 3.");
+    }
+
+    void marks_the_names_the_list_will_cut()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, width);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, full);
+        QFETCH(QString, note);
+        Question question(file);
+        question.question.nameWidth = width;
+        if (!question.question.detection.format) {
+            PointFileFormat asEver;
+            asEver.columns = {ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting, ColumnRole::Elevation};
+            asEver.firstDataLine = 1;
+            question.question.detection.format = asEver;
+        }
+        PointFormatDialog dialog(question.question);
+        const auto* table = control<QTableWidget>(dialog, "points");
+        QCOMPARE(table->rowCount(), names.size());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QCOMPARE(table->item(row, 0)->text(), names[row]);
+            const QString tip = table->item(row, 0)->toolTip();
+            if (full[row].isEmpty())
+                QVERIFY2(tip.isEmpty(), qPrintable(tip));
+            else
+                QVERIFY2(tip.contains(QStringLiteral("«%1»").arg(full[row])), qPrintable(tip));
+        }
+        const QString shownNote = control<QLabel>(dialog, "readingNote")->text();
+        if (note.isEmpty())
+            QVERIFY2(!shownNote.contains(QStringLiteral("обрезаны")), qPrintable(shownNote));
+        else
+            QVERIFY2(shownNote.contains(note), qPrintable(shownNote));
+    }
+
     // The lines before the points: the header and what is not read, both
     // from the head read at once and from the whole file read behind it.
     void marks_the_header_and_the_lines_not_read_data()
@@ -895,6 +954,48 @@ private slots:
                                 "Повторяющиеся имена точек: P1 (строки 2, 7)\n\n"
                                 "Пропущено ошибочных строк: 1\n"
                                 "строка 10: «bad» — строка не оканчивается тремя числами"));
+    }
+
+    // Each cut name with its line, fifty in the box and all in its details,
+    // and the width that keeps them whole, or most of them past 32.
+    void window_lists_the_names_cut_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<QString>("advice");
+        QTest::addRow("one, of 10") << 1 << 10 << QStringLiteral("«Ширина имени» 10 сохранит их целиком.");
+        QTest::addRow("sixty, up to 40") << 60 << 40
+                                         << QStringLiteral("«Ширина имени» 32 сохранит большую часть из них.");
+    }
+
+    void window_lists_the_names_cut()
+    {
+        QFETCH(int, count);
+        QFETCH(int, longest);
+        QFETCH(QString, advice);
+        PointFileWarnings warnings;
+        warnings.cuts.width = 8;
+        warnings.cuts.longest = static_cast<std::size_t>(longest);
+        QStringList all;
+        for (int i = 1; i <= count; ++i) {
+            const std::string number = std::to_string(1000 + i);
+            warnings.cuts.names.push_back({std::size_t(i), "Опора-" + number, "Опора-" + number.substr(0, 2)});
+            all.append(QStringLiteral("строка %1: «Опора-%2» → «Опора-%3»")
+                           .arg(i + 1)
+                           .arg(QString::fromStdString(number), QString::fromStdString(number.substr(0, 2))));
+        }
+        const QString head = QStringLiteral("Имена точек, обрезанные до 8 знаков: %1\n").arg(count);
+        const QString listed = head + all.mid(0, 50).join(QLatin1Char('\n'))
+                               + (count > 50 ? QStringLiteral("\nи ещё %1").arg(count - 50) : QString())
+                               + QLatin1Char('\n') + advice;
+        TfMain window;
+        MessageBoxAnswers boxes;
+        boxes.answer();
+        window.showWarnings(warnings);
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, listed);
+        QCOMPARE(boxes.seen().first().detailedText,
+                 count > 50 ? head + all.join(QLatin1Char('\n')) + QLatin1Char('\n') + advice : QString());
     }
 
     void window_shows_the_warnings_data()

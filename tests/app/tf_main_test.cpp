@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 #include <cstring>
@@ -77,7 +78,8 @@ QString controlOf(QWidget* widget, const QWidget* window)
     for (; widget && widget != window; widget = widget->parentWidget()) {
         const QString name = widget->objectName();
         if (name.startsWith(QLatin1String("Button")) || name.startsWith(QLatin1String("FileNameEdit"))
-            || name.startsWith(QLatin1String("MaskEdit")) || name == QLatin1String("Memo1"))
+            || name.startsWith(QLatin1String("MaskEdit")) || name == QLatin1String("Memo1")
+            || name == QLatin1String("SpinEdit1"))
             return name;
     }
     return {};
@@ -169,7 +171,7 @@ private slots:
     {
         Window w;
         const QList<QWidget*> controls = w.window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(controls.size(), 21);
+        QCOMPARE(controls.size(), 23);
         for (int i = 0; i < controls.size(); ++i)
             for (int j = i + 1; j < controls.size(); ++j)
                 QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
@@ -197,12 +199,31 @@ private slots:
         QVERIFY(w.showActive());
         w.window.focusSourceFileName();
         QStringList walked;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 12; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.append(controlOf(QApplication::focusWidget(), &w.window));
         }
         QCOMPARE(walked, (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button6", "Button4", "Button5",
-                                      "MaskEdit1", "MaskEdit2", "MaskEdit3", "FileNameEdit1"}));
+                                      "MaskEdit1", "MaskEdit2", "MaskEdit3", "SpinEdit1", "FileNameEdit1"}));
+    }
+
+    // The name width sits left of the drawing parameters, where the form had
+    // no control; the list takes what it shows.
+    void name_width_is_set_beside_the_drawing_parameters()
+    {
+        Window w;
+        auto* spin = w.child<QSpinBox>("SpinEdit1");
+        QVERIFY(spin);
+        QCOMPARE(spin->value(), 8);
+        QCOMPARE(w.window.nameWidth(), 8);
+        QCOMPARE(spin->minimum(), 8);
+        QCOMPARE(spin->maximum(), 32);
+        QVERIFY(spin->geometry().right() < w.child<QLabel>("Label8")->geometry().left());
+        QCOMPARE(w.child<QLabel>("Label10")->buddy(), static_cast<QWidget*>(spin));
+        spin->setValue(40);
+        QCOMPARE(w.window.nameWidth(), 32);
+        spin->setValue(16);
+        QCOMPARE(w.window.nameWidth(), 16);
     }
 
     void focus_goes_into_the_source_field()

@@ -298,11 +298,31 @@ TEST_F(point_shapes_test, warns_of_names_more_than_one_point_has)
         EXPECT_EQ(names[1].name, "P2");
         EXPECT_THAT(names[1].lines, ElementsAre(2u, 5u));
     }
-    // Names the 8-byte cut makes alike were different in the file.
-    RecordingWindow window;
-    acceptDetected(window);
-    normaliseSource(window, "h\r\nPoint_0001 1 2 3\r\nPoint_0002 1 2 3\r\n");
-    EXPECT_THAT(window.warnings, ::testing::IsEmpty());
+    // Names the field's cut makes alike are alike in the drawing: told as
+    // repeated, and each cut told.
+    for (const bool asEver : {true, false}) {
+        SCOPED_TRACE(asEver ? "old shape" : "semicolons");
+        RecordingWindow window;
+        acceptDetected(window);
+        normaliseSource(window, asEver ? "h\r\nPoint_0001 1 2 3\r\nPoint_0002 1 2 3\r\nP3 1 2 3\r\n"
+                                       : "Name;X;Y;Z\r\nPoint_0001;1;2;3\r\nPoint_0002;1;2;3\r\nP3;1;2;3\r\n");
+        if (asEver) {
+            ASSERT_EQ(window.warnings.size(), 1u);
+            const PointFileWarnings& told = window.warnings[0];
+            ASSERT_EQ(told.duplicateNames.size(), 1u);
+            EXPECT_EQ(told.duplicateNames[0].name, "Point_00");
+            EXPECT_THAT(told.duplicateNames[0].lines, ElementsAre(1u, 2u));
+            ASSERT_EQ(told.cuts.names.size(), 2u);
+            EXPECT_EQ(told.cuts.names[1].line, 2u);
+            EXPECT_EQ(told.cuts.names[1].name, "Point_0002");
+            EXPECT_EQ(told.cuts.names[1].cut, "Point_00");
+            EXPECT_EQ(told.cuts.longest, 10u);
+        } else {
+            // Another shape keeps its names whole.
+            EXPECT_THAT(window.warnings, ::testing::IsEmpty());
+            EXPECT_THAT(source(), HasSubstr("\r\nPoint_0002      1.000"));
+        }
+    }
 }
 
 }  // namespace

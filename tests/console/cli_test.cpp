@@ -108,7 +108,7 @@ TEST(cli_test, shows_the_stages_and_progress_of_a_large_file_on_a_terminal)
     ScratchFolder dir{ScratchFolder::Current};
     std::string text = "header\r\n";
     for (int i = 0; i < 150000; ++i)
-        text += "point" + std::to_string(i) + " " + std::to_string(1000 + i) + ".125 " + std::to_string(i % 977)
+        text += "p" + std::to_string(i) + " " + std::to_string(1000 + i) + ".125 " + std::to_string(i % 977)
                 + ".5 10.25\r\n";
     writeBytes(dir / "big.txt", text);
     std::ostringstream out, err;

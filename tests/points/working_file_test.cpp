@@ -341,3 +341,60 @@ TEST_F(working_file_test, reads_point_lines_as_the_field_and_number_readers_do)
 
 }  // namespace
 }  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// A name field of any width, in characters of UTF-8 or bytes of a code
+// page: written and read back whole, by the buffered readers and, for lines
+// that cross the buffer's end or are longer than it looks at once, by the
+// field readers.
+TEST_F(working_file_test, reads_back_names_of_a_field_of_characters)
+{
+    const std::string names[] = {
+        "",
+        "pp1",
+        "Опора15",
+        "Опора016",
+        "ab№Пункт",
+        "Ω7",
+        "日本",
+        "Берёзовка-Северная-2-репер-глуб",  // 32 letters, 59 bytes
+        "CP1001-A12-STATI",
+    };
+    const NameField fields[] = {{8, true}, {16, true}, {32, true}, {32, false}, {16, false}};
+    for (const NameField& field : fields) {
+        SCOPED_TRACE(::testing::Message() << "width " << field.width << (field.utf8 ? " UTF-8" : " bytes"));
+        std::vector<std::string> written;
+        {
+            TextRecord out(path_);
+            out.createForWriting();
+            writeCountLine(out, 0);
+            for (int k = 0; k < 60; ++k) {
+                const std::string name = cutToField(names[k % std::size(names)], field);
+                written.push_back(name);
+                // Codes of every length move the lines across the buffer.
+                writePointLine(out, name, 1000.125 + k, -20.5 * k, 3.25, std::string(k % 7 * 11, 'c'), field);
+            }
+            out.close();
+        }
+        TextRecord in(path_);
+        in.openForReading();
+        readCountLine(in);
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            SCOPED_TRACE(written[k]);
+            PointLine line;
+            readPointLine(
+                in, line,
+                {NameNeed::Always, NumberNeed::Value, NumberNeed::Value, NumberNeed::Value, CodeNeed::Text, field});
+            EXPECT_EQ(line.point.name, std::string(field.width - charactersOf(written[k], field), ' ') + written[k]);
+            EXPECT_EQ(line.point.x, 1000.125 + static_cast<double>(k));
+            EXPECT_EQ(line.point.y, -20.5 * static_cast<double>(k));
+            EXPECT_EQ(line.code, std::string(k % 7 * 11, 'c'));
+        }
+        EXPECT_TRUE(in.atEnd());
+    }
+}
+
+}  // namespace
+}  // namespace korvala
