@@ -15,6 +15,7 @@
 #include "ui_tf_main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -63,6 +65,16 @@ QString fileNameText(const std::string& name)
 constexpr int ButtonPadding = 8;
 constexpr int SmallestPixelSize = 9;
 
+}  // namespace
+
+int checkBoxIndicatorRoom(const QCheckBox& box)
+{
+    return box.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box)
+           + box.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
+}
+
+namespace {
+
 bool captionsFit(const QWidget& form, const QFont& font)
 {
     const QFontMetrics metrics(font);
@@ -71,6 +83,9 @@ bool captionsFit(const QWidget& form, const QFont& font)
             return false;
     for (const QPushButton* button : form.findChildren<QPushButton*>())
         if (metrics.horizontalAdvance(button->text()) + ButtonPadding > button->width())
+            return false;
+    for (const QCheckBox* box : form.findChildren<QCheckBox*>())
+        if (metrics.horizontalAdvance(box->text()) + checkBoxIndicatorRoom(*box) > box->width())
             return false;
     return true;
 }
@@ -230,6 +245,11 @@ std::string TfMain::sourceFileName() const
 int TfMain::nameWidth() const
 {
     return ui->SpinEdit1->value();
+}
+
+DrawingOptions TfMain::drawingOptions() const
+{
+    return {.elevationAsZ = ui->CheckBox1->isChecked(), .attributes = ui->CheckBox2->isChecked()};
 }
 
 void TfMain::showDrawingFileName(const std::string& fileName)

@@ -9,11 +9,16 @@
 #include <string>
 #include <string_view>
 
+class QCheckBox;
+
 namespace korvala {
 
 namespace Ui {
 class TfMain;
 }
+
+// The room a check box's indicator takes before its caption.
+int checkBoxIndicatorRoom(const QCheckBox& box);
 
 // Start-up of the application object: its title from the executable's name
 // (the title of every dialog) and its icon.
@@ -35,6 +40,8 @@ public:
     std::string parameterText(DrawingParameter parameter) const override;
     // "Ширина имени": the characters of a name the list keeps.
     int nameWidth() const override;
+    // "Отметка в Z" and "Атрибуты блока".
+    DrawingOptions drawingOptions() const override;
     void clearLog() override;
     void appendLog(std::string_view line) override;
     void appendLogMessage(std::string_view line) override;

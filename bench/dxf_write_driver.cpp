@@ -1,5 +1,6 @@
-// Driver for bench/dxf_bench.sh:
-//   dxf_write_driver input output        writes the drawing (default parameters)
+// Driver for bench/dxf_bench.sh and bench/drawing_options_bench.sh:
+//   dxf_write_driver [--3d] [--attributes] input output
+//                                        writes the drawing (default parameters)
 //   dxf_write_driver --points N output   writes a working point file of N points
 #include "commands/parameter_defaults.h"
 #include "commands/parameter_value.h"
@@ -41,19 +42,31 @@ int main(int argc, char** argv)
             writePoints(std::atoll(argv[2]), argv[3]);
             return 0;
         }
-        if (argc == 3) {
+        korvala::DrawingOptions options;
+        int first = 1;
+        for (; first < argc; ++first) {
+            if (std::strcmp(argv[first], "--3d") == 0)
+                options.elevationAsZ = true;
+            else if (std::strcmp(argv[first], "--attributes") == 0)
+                options.attributes = true;
+            else
+                break;
+        }
+        if (argc - first == 2) {
             using korvala::DrawingParameter;
             const auto value = [](DrawingParameter parameter) {
                 return korvala::ParameterValue(std::string(korvala::defaultParameterText(parameter)));
             };
-            korvala::WriteDxfDocument(argv[1], argv[2], value(DrawingParameter::NameHeight),
-                                      value(DrawingParameter::ElevationHeight), value(DrawingParameter::MarkerRadius));
+            korvala::WriteDxfDocument(argv[first], argv[first + 1], value(DrawingParameter::NameHeight),
+                                      value(DrawingParameter::ElevationHeight), value(DrawingParameter::MarkerRadius),
+                                      {}, {}, {}, options);
             return 0;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dxf_write_driver: %s\n", e.what());
         return 1;
     }
-    std::fputs("usage: dxf_write_driver input output | dxf_write_driver --points N output\n", stderr);
+    std::fputs("usage: dxf_write_driver [--3d] [--attributes] input output | dxf_write_driver --points N output\n",
+               stderr);
     return 2;
 }

@@ -55,7 +55,8 @@ CommandResult exportDrawing(WindowModel& window)
     CommandResult result;
     result.pointCount = WriteDxfDocument(
         input, output, nameHeight, elevationHeight, markerRadius, [&] { window.clearLog(); },
-        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); }, names);
+        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); }, names,
+        window.drawingOptions());
     window.loadLog(output);
 
     window.setCommandEnabled(Command::ReadSource, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/point_format_choice.h"
+#include "dxf/dxf_document.h"
 #include "points/working_file.h"
 #include "textio/line_list.h"
 
@@ -40,6 +41,9 @@ public:
     // The name field's width in characters: 8 as the list always had it,
     // up to 32 as the user sets it.
     virtual int nameWidth() const { return working_file::NameWidth; }
+    // What the drawing holds beyond the flat drawing it always was: nothing
+    // unless the user asks.
+    virtual DrawingOptions drawingOptions() const { return {}; }
 
     // The log: the lines the user sees of the files the commands work on.
     virtual void clearLog() = 0;

@@ -142,7 +142,8 @@ Outcome convert(const std::string& file, const RunOptions& options, std::ostream
         // files too. What runs killed there outright left goes first.
         platform::removeAbandonedFolders(platform::folderOf(file), PrivateFolderPrefix);
         const PrivateFolder folder(platform::folderOf(file));
-        window.emplace(file, folder.path(), options.fields, onProgress, options.statement, options.nameWidth);
+        window.emplace(file, folder.path(), options.fields, onProgress, options.statement, options.nameWidth,
+                       options.drawing);
         sourceNameChanged(*window);
         const CommandResult normalised = normalise(*window);
         if (!normalised.done()) {

@@ -100,6 +100,22 @@ const std::vector<ConsoleOption>& consoleOptions()
             drawingOption("--elevation-height", "H", DrawingParameter::ElevationHeight,
                           "height of the elevation texts"),
             drawingOption("--marker-radius", "R", DrawingParameter::MarkerRadius, "radius of the point marker circle"),
+            {.name = "--3d",
+             .help = "the points' markers and texts at z = their elevation\n"
+                     "(default: a flat drawing, z = 0)",
+             .set =
+                 [](RunOptions& options, const std::string&) {
+                     options.drawing.elevationAsZ = true;
+                     return true;
+                 }},
+            {.name = "--attributes",
+             .help = "name, elevation and code as attributes of each\n"
+                     "marker reference instead of loose texts",
+             .set =
+                 [](RunOptions& options, const std::string&) {
+                     options.drawing.attributes = true;
+                     return true;
+                 }},
             {.name = OrderOption,
              .valueName = "ORDER",
              .help = "the columns, a letter each: P name, N northing (X),\n"

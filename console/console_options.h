@@ -2,6 +2,7 @@
 
 #include "commands/parameter_defaults.h"
 #include "commands/point_format_choice.h"
+#include "dxf/dxf_document.h"
 #include "points/point_format.h"
 #include "points/working_file.h"
 
@@ -25,6 +26,7 @@ struct RunOptions {
     PointFormatStatement statement;
     // The list's name field in characters.
     int nameWidth = working_file::NameWidth;
+    DrawingOptions drawing;
     bool check = false;
     // --help or --version: shown instead of a run.
     enum class Show { Nothing, Help, Version };

@@ -19,13 +19,15 @@ void stopIfRequested()
 }  // namespace
 
 ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
-                             ProgressListener onProgress, PointFormatStatement statement, int nameWidth)
+                             ProgressListener onProgress, PointFormatStatement statement, int nameWidth,
+                             DrawingOptions drawing)
     : source_(std::move(sourceFileName)),
       folder_(std::move(workingFolder)),
       parameters_(std::move(parameterTexts)),
       onProgress_(std::move(onProgress)),
       statement_(std::move(statement)),
-      nameWidth_(nameWidth)
+      nameWidth_(nameWidth),
+      drawing_(drawing)
 {
 }
 

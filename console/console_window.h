@@ -28,13 +28,14 @@ public:
     // The commands keep their working files in `workingFolder`.
     ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
                   ProgressListener onProgress = {}, PointFormatStatement statement = {},
-                  int nameWidth = working_file::NameWidth);
+                  int nameWidth = working_file::NameWidth, DrawingOptions drawing = {});
 
     std::string sourceFileName() const override { return source_; }
     std::string workingFolder() const override { return folder_; }
     void showDrawingFileName(const std::string&) override {}
     std::string parameterText(DrawingParameter parameter) const override;
     int nameWidth() const override { return nameWidth_; }
+    DrawingOptions drawingOptions() const override { return drawing_; }
     void clearLog() override;
     void appendLog(std::string_view line) override { lines_.append(line); }
     void appendLogMessage(std::string_view line) override { lines_.appendOwnText(line); }
@@ -72,6 +73,7 @@ private:
     PointFormatStatement statement_;
     std::vector<std::string> warnings_;
     int nameWidth_;
+    DrawingOptions drawing_;
 };
 
 // "separator semicolon, decimal comma, columns PNEZD, points from line 2".

@@ -18,6 +18,12 @@ inline constexpr std::string_view ElevationLayer = "PointsHeight";
 // A point's code or description, a fourth entity for points that have one.
 inline constexpr std::string_view CodeLayer = "PointsCode";
 
+// The tags of the marker block's attributes, where a drawing has them: a
+// point's name, elevation text and code.
+inline constexpr std::string_view NameTag = "NAME";
+inline constexpr std::string_view ElevationTag = "ELEV";
+inline constexpr std::string_view CodeTag = "CODE";
+
 // A number's text: right-aligned in `width` bytes (never cut) with
 // `decimals` decimals.
 struct NumberLayout {
@@ -28,6 +34,8 @@ struct NumberLayout {
 inline constexpr NumberLayout DrawingX{12, 3};
 // The drawing's y, the point's X (northing).
 inline constexpr NumberLayout DrawingY{11, 3};
+// The drawing's z, the point's elevation, where the drawing has it.
+inline constexpr NumberLayout DrawingZ{0, 3};
 // The text heights and the marker radius.
 inline constexpr NumberLayout Size{5, 2};
 // The elevation text's value (after its leading blank).

@@ -14,6 +14,7 @@ namespace korvala {
 
 namespace {
 
+using drawing_format::CodeLayer;
 using drawing_format::MarkerBlock;
 
 std::string_view trimmed(std::string_view text)
@@ -149,7 +150,9 @@ void readEntities(GroupReader& in, Drawing& drawing)
             if (!marker)
                 in.fail("a block reference to a block other than the point marker");
             drawing.inserts.push_back(point);
-        } else if (in.is(0, "TEXT")) {
+        } else if (in.is(0, "TEXT") || in.is(0, "ATTRIB")) {
+            // An attribute stands where its text would, and is drawn as one.
+            const bool attribute = in.is(0, "ATTRIB");
             DrawingText text{0, 0, 0, 0, 0, 0};
             std::string layer = "0";
             for (in.require(); in.code() != 0; in.require()) {
@@ -168,8 +171,13 @@ void readEntities(GroupReader& in, Drawing& drawing)
                 default: break;
                 }
             }
+            // A point without a code has an empty code attribute: no text.
+            if (attribute && text.length == 0 && layer == CodeLayer)
+                continue;
             text.layer = layerIndex(drawing, layer, in);
             drawing.texts.push_back(text);
+        } else if (in.is(0, "SEQEND")) {
+            skipEntity(in);
         } else if (in.code() == 0) {
             in.fail("an entity " + std::string(trimmed(in.value())) + " this program does not draw");
         } else {

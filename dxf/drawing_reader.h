@@ -42,8 +42,8 @@ class EDrawingError : public Exception {
 };
 
 // Reads the drawing as written: the circle of the marker block, every INSERT of
-// it and every TEXT of the ENTITIES section. Memory: the entities, never the
-// file. EDrawingError for anything else in the entities, a damaged file or
+// it and every TEXT or attribute of the ENTITIES section, z left aside.
+// Memory: the entities, never the file. EDrawingError for anything else in the entities, a damaged file or
 // one that cannot be read.
 Drawing ReadDrawing(const std::string& fileName);
 

@@ -33,10 +33,17 @@ using namespace drawing_format;
 // exactly as the table has it. A line marked Value is filled in when written:
 // from the drawing parameters or from the point.
 constexpr std::string_view Value = "\x01";
+// A z line's value: 0 (spelt "0" or "0.0" as the entity always had it) in a
+// flat drawing, a Value, the point's elevation, in a drawing at elevation.
+constexpr std::string_view InsertZ = "\x02";
+constexpr std::string_view TextZ = "\x03";
+// The marker block's flags: 2 where it defines attributes.
+constexpr std::string_view BlockFlags = "\x04";
 
 // Header with code page and version, the tables, the marker block with its
-// circle, and the start of the entities. The last line is the code
-// line of the first entity (or of the closing ENDSEC).
+// circle, then (after its attribute definitions, if any) the end of the
+// block and the start of the entities. The last line is the code line of
+// the first entity (or of the closing ENDSEC).
 // clang-format off
 constexpr std::string_view Preamble[] = {
     "0", "SECTION",
@@ -77,7 +84,7 @@ constexpr std::string_view Preamble[] = {
     "0", "BLOCK",
     "8", MarkerBlockLayer,
     "2", MarkerBlock,
-    "70", "0",
+    "70", BlockFlags,
     "10", "0.0",
     "20", "0.0",
     "30", "0.0",
@@ -88,11 +95,50 @@ constexpr std::string_view Preamble[] = {
     "20", "0",
     "30", "0.0",
     "40", Value,  // marker radius
-    "0", "ENDBLK",
+    "0",
+};
+
+constexpr std::string_view PreambleEnd[] = {
+    "ENDBLK",
     "0", "ENDSEC",
     "0", "SECTION",
     "2", "ENTITIES",
     "  0",
+};
+
+// The marker block's attributes, where the texts stand beside the point.
+constexpr std::string_view AttributeDefinitions[] = {
+    "ATTDEF",
+    "8", NameLayer,
+    "10", "0.0",
+    "20", Value,  // name offset
+    "30", "0.0",
+    "40", Value,  // name text height
+    "1", "",
+    "3", "Point name",
+    "2", NameTag,
+    "70", "0",
+    "0", "ATTDEF",
+    "8", ElevationLayer,
+    "10", "0.0",
+    "20", Value,  // - elevation offset
+    "30", "0.0",
+    "40", Value,  // elevation text height
+    "1", "",
+    "3", "Elevation",
+    "2", ElevationTag,
+    "70", "0",
+    "0", "ATTDEF",
+    "8", CodeLayer,
+    "10", "0.0",
+    "20", Value,  // - code drop
+    "30", "0.0",
+    "40", Value,  // name text height
+    "1", "",
+    "3", "Code",
+    "2", CodeTag,
+    "70", "0",
+    "0",
 };
 
 // Each entity's "  0" code line is written by whatever comes before it (the
@@ -106,8 +152,69 @@ constexpr std::string_view Insert[] = {
     "  2", MarkerBlock,
     "  10", Value,  // Y
     "  20", Value,  // X
-    "  30", "0",
+    "  30", InsertZ,
     "  50", "7.02216063075412E-15",
+    "  0",
+};
+
+// A reference that its attributes follow, ended by a SEQEND.
+constexpr std::string_view AttributedInsert[] = {
+    "INSERT",
+    "  8", PointLayer,
+    "  66", "1",
+    "  2", MarkerBlock,
+    "  10", Value,  // Y
+    "  20", Value,  // X
+    "  30", InsertZ,
+    "  50", "7.02216063075412E-15",
+    "  0",
+};
+
+constexpr std::string_view NameAttribute[] = {
+    "ATTRIB",
+    "  8", NameLayer,
+    "40", Value,  // name text height
+    "50", "0",
+    "10", Value,  // Y
+    "20", Value,  // X + 0.8
+    "  30", TextZ,
+    "1", Value,  // the name
+    "2", NameTag,
+    "70", "0",
+    "  0",
+};
+
+constexpr std::string_view ElevationAttribute[] = {
+    "ATTRIB",
+    "  8", ElevationLayer,
+    "40", Value,  // elevation text height
+    "50", "0",
+    "10", Value,  // Y
+    "20", Value,  // X - 0.3
+    "  30", TextZ,
+    "1", Value,  // the elevation
+    "2", ElevationTag,
+    "70", "0",
+    "  0",
+};
+
+constexpr std::string_view CodeAttribute[] = {
+    "ATTRIB",
+    "  8", CodeLayer,
+    "40", Value,  // name text height
+    "50", "0",
+    "10", Value,  // Y
+    "20", Value,  // X - 0.3 - 1.5 x name height
+    "  30", TextZ,
+    "1", Value,  // the code, empty where the point has none
+    "2", CodeTag,
+    "70", "0",
+    "  0",
+};
+
+constexpr std::string_view AttributesEnd[] = {
+    "SEQEND",
+    "  8", PointLayer,
     "  0",
 };
 
@@ -118,7 +225,7 @@ constexpr std::string_view NameText[] = {
     "50", "0",
     "10", Value,  // Y
     "20", Value,  // X + 0.8
-    "  30", "0.0",
+    "  30", TextZ,
     "1", Value,  // the name
     "  0",
 };
@@ -130,7 +237,7 @@ constexpr std::string_view ElevationText[] = {
     "50", "0",
     "10", Value,  // Y
     "20", Value,  // X - 0.3
-    "  30", "0.0",
+    "  30", TextZ,
     "1", Value,  // the elevation
     "  0",
 };
@@ -142,7 +249,7 @@ constexpr std::string_view CodeText[] = {
     "50", "0",
     "10", Value,  // Y
     "20", Value,  // X - 0.3 - 1.5 x name height
-    "  30", "0.0",
+    "  30", TextZ,
     "1", Value,  // the code
     "  0",
 };
@@ -153,8 +260,8 @@ constexpr std::string_view Closing[] = {
 };
 // clang-format on
 
-// A document of N points has 154 + 46 x N lines.
-static_assert(std::size(Preamble) == 151 && std::size(Closing) == 3);
+// A flat document of N points without attributes has 154 + 46 x N lines.
+static_assert(std::size(Preamble) + std::size(PreambleEnd) == 151 && std::size(Closing) == 3);
 static_assert(std::size(Insert) + std::size(NameText) + std::size(ElevationText) == 46);
 
 constexpr std::string_view LineEnd = "\r\n";
@@ -173,10 +280,16 @@ class LineTable {
 public:
     static constexpr std::size_t Slack = 64;
 
-    explicit LineTable(std::span<const std::string_view> lines)
+    explicit LineTable(std::span<const std::string_view> lines, const DrawingOptions& options = {})
     {
         starts_.push_back(0);
         for (std::string_view line : lines) {
+            if (line == InsertZ)
+                line = options.elevationAsZ ? Value : "0";
+            else if (line == TextZ)
+                line = options.elevationAsZ ? Value : "0.0";
+            else if (line == BlockFlags)
+                line = options.attributes ? "2" : "0";
             if (line == Value) {
                 starts_.push_back(text_.size());
                 text_.append(LineEnd);  // ends the value line
@@ -297,6 +410,12 @@ public:
     void blankThenNumber(double value, const FixedText& text, int width)
     {
         *p_++ = ' ';
+        hundredths(value, text, width);
+    }
+
+    // The number with two decimals in `width`, as blankThenNumber() has it.
+    void hundredths(double value, const FixedText& text, int width)
+    {
         if (text.size > 0) {
             std::uint64_t hundredths;
             if (fixedTextHundredths(text.view(), hundredths)) {
@@ -340,11 +459,27 @@ private:
 // The tables, prepared once per document; the heights are the same for all
 // texts of a kind, so they are formatted once.
 struct Layout {
-    LineTable preamble{Preamble};
-    LineTable insert{Insert};
-    LineTable nameText{NameText};
-    LineTable elevationText{ElevationText};
-    LineTable codeText{CodeText};
+    explicit Layout(const DrawingOptions& drawing)
+        : options(drawing),
+          preamble(Preamble, drawing),
+          insert(drawing.attributes ? std::span<const std::string_view>(AttributedInsert) : Insert, drawing),
+          nameText(drawing.attributes ? std::span<const std::string_view>(NameAttribute) : NameText, drawing),
+          elevationText(drawing.attributes ? std::span<const std::string_view>(ElevationAttribute) : ElevationText,
+                        drawing),
+          codeText(drawing.attributes ? std::span<const std::string_view>(CodeAttribute) : CodeText, drawing)
+    {
+    }
+
+    DrawingOptions options;
+    LineTable preamble;
+    LineTable preambleEnd{PreambleEnd};
+    LineTable attributeDefinitions{AttributeDefinitions};
+    // Loose texts, or the reference's attributes in the same places.
+    LineTable insert;
+    LineTable nameText;
+    LineTable elevationText;
+    LineTable codeText;
+    LineTable attributesEnd{AttributesEnd};
     LineTable closing{Closing};
     std::string nameHeight;
     std::string elevationHeight;
@@ -358,10 +493,13 @@ struct Layout {
 // (what the code page lacks as \U+XXXX, which they decode); those of a
 // Windows-1251 file keep their bytes. ASCII is tested first: it is most
 // names, and it costs no allocation.
-void nameTextValue(std::string_view strippedName, bool utf8Names, std::string& value)
+// An attribute's value has no blank before it: it is data, taken out of the
+// drawing as it stands.
+void nameTextValue(std::string_view strippedName, bool utf8Names, std::string& value, bool attribute = false)
 {
     value.clear();
-    value.push_back(' ');
+    if (!attribute)
+        value.push_back(' ');
     if (!utf8Names || isAscii(strippedName))
         value.append(strippedName);
     else
@@ -373,14 +511,35 @@ void writePreamble(DxfWriter& dxf, const Layout& layout, double markerRadius)
     dxf.begin(layout.preamble, DxfWriter::NumberRoom);
     dxf.number(markerRadius, Size.width, Size.decimals);
     dxf.end();
+    if (layout.options.attributes) {
+        dxf.begin(layout.attributeDefinitions,
+                  3 * DxfWriter::NumberRoom + 2 * layout.nameHeight.size() + layout.elevationHeight.size());
+        dxf.number(NameOffset, DrawingZ.width, DrawingZ.decimals);
+        dxf.value(layout.nameHeight);
+        dxf.number(-ElevationOffset, DrawingZ.width, DrawingZ.decimals);
+        dxf.value(layout.elevationHeight);
+        dxf.number(-static_cast<double>(layout.codeDropThousandths) / 1000, DrawingZ.width, DrawingZ.decimals);
+        dxf.value(layout.nameHeight);
+        dxf.end();
+    }
+    dxf.begin(layout.preambleEnd, 0);
+    dxf.end();
+}
+
+// The point's elevation as its entities' z, in a drawing at elevation.
+void writeZ(DxfWriter& dxf, const Layout& layout, const PointLine& line)
+{
+    if (layout.options.elevationAsZ)
+        dxf.number(line.point.z, DrawingZ.width, DrawingZ.decimals, line.zText);
 }
 
 void writeInsert(DxfWriter& dxf, const Layout& layout, const PointLine& line)
 {
     const PointRecord& point = line.point;
-    dxf.begin(layout.insert, 2 * DxfWriter::NumberRoom);
+    dxf.begin(layout.insert, 3 * DxfWriter::NumberRoom);
     dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
     dxf.number(point.x, DrawingY.width, DrawingY.decimals, line.xText);
+    writeZ(dxf, layout, line);
     dxf.end();
 }
 
@@ -388,11 +547,12 @@ void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
 {
     const PointRecord& point = line.point;
     std::string& name = dxf.scratch();
-    nameTextValue(stripSeparators(point.name), utf8Names, name);
-    dxf.begin(layout.nameText, layout.nameHeight.size() + 2 * DxfWriter::NumberRoom + name.size());
+    nameTextValue(stripSeparators(point.name), utf8Names, name, layout.options.attributes);
+    dxf.begin(layout.nameText, layout.nameHeight.size() + 3 * DxfWriter::NumberRoom + name.size());
     dxf.value(layout.nameHeight);
     dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
     dxf.numberPlus(point.x, line.xText, NameOffset, NameOffsetThousandths, DrawingY.width);
+    writeZ(dxf, layout, line);
     dxf.value(name);
     dxf.end();
 }
@@ -400,11 +560,15 @@ void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
 void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointLine& line)
 {
     const PointRecord& point = line.point;
-    dxf.begin(layout.elevationText, layout.elevationHeight.size() + 3 * DxfWriter::NumberRoom + 1);
+    dxf.begin(layout.elevationText, layout.elevationHeight.size() + 4 * DxfWriter::NumberRoom + 1);
     dxf.value(layout.elevationHeight);
     dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
     dxf.numberPlus(point.x, line.xText, -ElevationOffset, -ElevationOffsetThousandths, DrawingY.width);
-    dxf.blankThenNumber(point.z, line.zText, Elevation.width);
+    writeZ(dxf, layout, line);
+    if (layout.options.attributes)
+        dxf.hundredths(point.z, line.zText, 0);
+    else
+        dxf.blankThenNumber(point.z, line.zText, Elevation.width);
     dxf.end();
 }
 
@@ -413,13 +577,28 @@ void writeCodeText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
 {
     const PointRecord& point = line.point;
     std::string& code = dxf.scratch();
-    nameTextValue(line.code, utf8Names, code);
-    dxf.begin(layout.codeText, layout.nameHeight.size() + 2 * DxfWriter::NumberRoom + code.size());
+    if (layout.options.attributes && !line.hasCode)
+        code.clear();
+    else
+        nameTextValue(line.code, utf8Names, code, layout.options.attributes);
+    dxf.begin(layout.codeText, layout.nameHeight.size() + 3 * DxfWriter::NumberRoom + code.size());
     dxf.value(layout.nameHeight);
     dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
     dxf.numberPlus(point.x, line.xText, -static_cast<double>(layout.codeDropThousandths) / 1000,
                    -layout.codeDropThousandths, DrawingY.width);
+    writeZ(dxf, layout, line);
     dxf.value(code);
+    dxf.end();
+}
+
+// A reference with its point's attributes: everything of one point together.
+void writeAttributedPoint(DxfWriter& dxf, const Layout& layout, bool utf8Names, const PointLine& line)
+{
+    writeInsert(dxf, layout, line);
+    writeNameText(dxf, layout, utf8Names, line);
+    writeElevationText(dxf, layout, line);
+    writeCodeText(dxf, layout, utf8Names, line);
+    dxf.begin(layout.attributesEnd, 0);
     dxf.end();
 }
 
@@ -482,11 +661,49 @@ bool inputIsUtf8(TextRecord& in)
 
 }  // namespace
 
+namespace {
+
+// The points' entities, a pass over the input for each kind; returns the
+// number of points.
+std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout, bool utf8Names, const NameField& field,
+                           PassProgress& passes)
+{
+    PointLine line;
+    constexpr auto Text = NumberNeed::TextOrValue;
+    const NumberNeed z = layout.options.elevationAsZ ? Text : NumberNeed::Check;
+    bool codes = false;
+    const auto insert = [&](const PointLine& l) {
+        codes = codes || l.hasCode;
+        writeInsert(dxf, layout, l);
+    };
+    const std::int64_t points =
+        forEachPoint(in, line, {NameNeed::None, Text, Text, z, CodeNeed::Presence, field}, passes, insert);
+    passes.total = 3 * points;
+    restart(in);
+    forEachPoint(in, line, {NameNeed::Always, Text, Text, z, CodeNeed::None, field}, passes,
+                 [&](const PointLine& l) { writeNameText(dxf, layout, utf8Names, l); });
+    restart(in);
+    forEachPoint(in, line, {NameNeed::None, Text, Text, Text, CodeNeed::None, field}, passes,
+                 [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
+    // A fourth pass only for a list that has codes: the others keep their
+    // drawing as it always was.
+    if (codes) {
+        restart(in);
+        forEachPoint(in, line, {NameNeed::None, Text, Text, z, CodeNeed::Text, field}, passes, [&](const PointLine& l) {
+            if (l.hasCode)
+                writeCodeText(dxf, layout, utf8Names, l);
+        });
+    }
+    return points;
+}
+
+}  // namespace
+
 std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
                               double elevationHeight, double markerRadius, const std::function<void()>& beforeClosing,
-                              const DrawingProgress& progress, const ListNames& names)
+                              const DrawingProgress& progress, const ListNames& names, const DrawingOptions& options)
 {
-    Layout layout;
+    Layout layout(options);
     layout.nameHeight = formatNumber(nameHeight, Size.width, Size.decimals);
     layout.elevationHeight = formatNumber(elevationHeight, Size.width, Size.decimals);
     // The heights have at most two decimals, so this is exact in thousandths.
@@ -509,39 +726,20 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     // largest count, so three passes of it must not overflow.
     const long long counted = readCountLine(in);
     const std::int64_t perPass = std::clamp<std::int64_t>(counted, 0, INT64_MAX / 3);
-    PassProgress passes{progress, 3 * perPass};
+    PassProgress passes{progress, options.attributes ? perPass : 3 * perPass};
 
     DxfWriter dxf(out);
     writePreamble(dxf, layout, markerRadius);
 
-    // One pass per kind of entity instead of holding the points: memory stays
-    // the same for any number of points.
     PointLine line;
     constexpr auto Text = NumberNeed::TextOrValue;
-    bool codes = false;
-    const auto insert = [&](const PointLine& l) {
-        codes = codes || l.hasCode;
-        writeInsert(dxf, layout, l);
-    };
-    const std::int64_t points = forEachPoint(
-        in, line, {NameNeed::None, Text, Text, NumberNeed::Check, CodeNeed::Presence, field}, passes, insert);
-    passes.total = 3 * points;
-    restart(in);
-    forEachPoint(in, line, {NameNeed::Always, Text, Text, NumberNeed::Check, CodeNeed::None, field}, passes,
-                 [&](const PointLine& l) { writeNameText(dxf, layout, utf8Names, l); });
-    restart(in);
-    forEachPoint(in, line, {NameNeed::None, Text, Text, Text, CodeNeed::None, field}, passes,
-                 [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
-    // A fourth pass only for a list that has codes: the others keep their
-    // drawing as it always was.
-    if (codes) {
-        restart(in);
-        forEachPoint(in, line, {NameNeed::None, Text, Text, NumberNeed::Check, CodeNeed::Text, field}, passes,
-                     [&](const PointLine& l) {
-                         if (l.hasCode)
-                             writeCodeText(dxf, layout, utf8Names, l);
-                     });
-    }
+    // A reference's attributes follow it: one pass with all of a point.
+    // Otherwise one pass per kind of entity instead of holding the points:
+    // memory stays the same for any number of points either way.
+    const std::int64_t points =
+        options.attributes ? forEachPoint(in, line, {NameNeed::Always, Text, Text, Text, CodeNeed::Text, field}, passes,
+                                          [&](const PointLine& l) { writeAttributedPoint(dxf, layout, utf8Names, l); })
+                           : writeInPasses(in, dxf, layout, utf8Names, field, passes);
     writeClosing(dxf, layout);
     if (beforeClosing)
         beforeClosing();

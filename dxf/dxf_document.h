@@ -23,6 +23,17 @@ struct ListNames {
     int width = 8;
 };
 
+// What the drawing holds beyond the flat drawing it always was.
+struct DrawingOptions {
+    // The marker references and the point's texts stand at z = the point's
+    // elevation, not at 0.
+    bool elevationAsZ = false;
+    // The marker block defines attributes for the name, the elevation and
+    // the code; each reference carries its point's as attributes where the
+    // texts would stand, and no loose texts are written.
+    bool attributes = false;
+};
+
 // Writes the whole drawing from a working point file: preamble with the
 // marker block, then block references, name texts and elevation texts, each
 // from its own pass over the input. No point is held in memory. Returns the
@@ -31,6 +42,6 @@ struct ListNames {
 std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
                               double elevationHeight, double markerRadius,
                               const std::function<void()>& beforeClosing = {}, const DrawingProgress& progress = {},
-                              const ListNames& names = {});
+                              const ListNames& names = {}, const DrawingOptions& options = {});
 
 }  // namespace korvala

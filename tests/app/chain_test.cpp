@@ -633,6 +633,57 @@ private slots:
         QCOMPARE(w.boxes.unexpected(), 0);
     }
 
+    // "Отметка в Z" and "Атрибуты блока" checked: references at their
+    // elevation carrying their texts as attributes; the preview reads them.
+    void drawing_options_reach_the_drawing_and_its_preview()
+    {
+        ScratchCurrentDirectory dir;
+        const QString source = dir.file(QStringLiteral("pts.txt"));
+        writeFile(source, QStringLiteral("Имя;X;Y;Z;Код\r\n"
+                                         "P1;100;200;10,5;опора\r\n"
+                                         "P2;110;200;11;\r\n")
+                              .toUtf8());
+        Window w;
+        QVERIFY(w.showActive());
+        for (const char* box : {"CheckBox1", "CheckBox2"})
+            QTest::mouseClick(w.child<QCheckBox>(box), Qt::LeftButton, {}, QPoint(4, 9));
+        QVERIFY(w.window.drawingOptions().elevationAsZ && w.window.drawingOptions().attributes);
+        w.typeSourceName(source);
+        PointFormatDialogAnswers dialogs;
+        dialogs.answerWith(QStringLiteral("ОК"));
+        w.click(2);
+        w.click(3, 1);
+        QCOMPARE(w.boxes.unexpected(), 0);
+
+        // Group code and value pairs: each reference's z, the entities.
+        const QList<QByteArray> lines = readFile(source + ".dxf").split('\n');
+        QStringList zs, entities;
+        QString entity;
+        for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+            const QByteArray code = lines[i].trimmed(), value = lines[i + 1].trimmed();
+            if (code == "0")
+                entities.append(entity = QString::fromLatin1(value));
+            else if (code == "30" && entity == QLatin1String("INSERT"))
+                zs.append(QString::fromLatin1(value));
+        }
+        QCOMPARE(zs, (QStringList{"10.500", "11.000"}));
+        QCOMPARE(entities.count(QStringLiteral("ATTRIB")), 6);
+        QCOMPARE(entities.count(QStringLiteral("TEXT")), 0);
+
+        w.button(6)->click();
+        auto* preview = w.window.findChild<korvala::PreviewWindow*>();
+        QVERIFY(preview);
+        korvala::PreviewView* view = preview->view();
+        view->resize(400, 300);
+        view->setView(QPointF(200, 100), 10);
+        QVERIFY2(
+            view->describe(view->toScreen(200, 100)).endsWith(QStringLiteral("пункт P1, отметка 10.50, код опора")),
+            qPrintable(view->describe(view->toScreen(200, 100))));
+        QVERIFY2(view->describe(view->toScreen(200, 110)).endsWith(QStringLiteral("пункт P2, отметка 11.00")),
+                 qPrintable(view->describe(view->toScreen(200, 110))));
+        preview->close();
+    }
+
     void bad_lines_left_out_in_the_dialog_are_listed_after_the_list_is_written()
     {
         ScratchCurrentDirectory dir;

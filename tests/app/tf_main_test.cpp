@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -79,7 +80,7 @@ QString controlOf(QWidget* widget, const QWidget* window)
         const QString name = widget->objectName();
         if (name.startsWith(QLatin1String("Button")) || name.startsWith(QLatin1String("FileNameEdit"))
             || name.startsWith(QLatin1String("MaskEdit")) || name == QLatin1String("Memo1")
-            || name == QLatin1String("SpinEdit1"))
+            || name == QLatin1String("SpinEdit1") || name.startsWith(QLatin1String("CheckBox")))
             return name;
     }
     return {};
@@ -165,13 +166,16 @@ private slots:
             QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->objectName()));
         for (const QPushButton* button : w.window.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
             QVERIFY2(metrics.horizontalAdvance(button->text()) <= button->width(), qPrintable(button->objectName()));
+        for (const QCheckBox* box : w.window.findChildren<QCheckBox*>())
+            QVERIFY2(metrics.horizontalAdvance(box->text()) + korvala::checkBoxIndicatorRoom(*box) <= box->width(),
+                     qPrintable(box->objectName()));
     }
 
     void no_two_controls_overlap()
     {
         Window w;
         const QList<QWidget*> controls = w.window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(controls.size(), 23);
+        QCOMPARE(controls.size(), 25);
         for (int i = 0; i < controls.size(); ++i)
             for (int j = i + 1; j < controls.size(); ++j)
                 QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
@@ -199,12 +203,13 @@ private slots:
         QVERIFY(w.showActive());
         w.window.focusSourceFileName();
         QStringList walked;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 14; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.append(controlOf(QApplication::focusWidget(), &w.window));
         }
-        QCOMPARE(walked, (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button6", "Button4", "Button5",
-                                      "MaskEdit1", "MaskEdit2", "MaskEdit3", "SpinEdit1", "FileNameEdit1"}));
+        QCOMPARE(walked,
+                 (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button6", "Button4", "Button5", "MaskEdit1",
+                              "MaskEdit2", "MaskEdit3", "SpinEdit1", "CheckBox1", "CheckBox2", "FileNameEdit1"}));
     }
 
     // The name width sits left of the drawing parameters, where the form had
@@ -218,12 +223,35 @@ private slots:
         QCOMPARE(w.window.nameWidth(), 8);
         QCOMPARE(spin->minimum(), 8);
         QCOMPARE(spin->maximum(), 32);
-        QVERIFY(spin->geometry().right() < w.child<QLabel>("Label8")->geometry().left());
+        QVERIFY(spin->geometry().right() < w.child<QLabel>("Label7")->geometry().left());
         QCOMPARE(w.child<QLabel>("Label10")->buddy(), static_cast<QWidget*>(spin));
         spin->setValue(40);
         QCOMPARE(w.window.nameWidth(), 32);
         spin->setValue(16);
         QCOMPARE(w.window.nameWidth(), 16);
+    }
+
+    // Both drawing options start off, so the drawing is as it always was,
+    // and each box sets its own.
+    void drawing_options_follow_their_boxes()
+    {
+        Window w;
+        auto* elevation = w.child<QCheckBox>("CheckBox1");
+        auto* attributes = w.child<QCheckBox>("CheckBox2");
+        QVERIFY(elevation && attributes);
+        QCOMPARE(elevation->text(), QStringLiteral("Отметка в Z"));
+        QCOMPARE(attributes->text(), QStringLiteral("Атрибуты блока"));
+        const struct {
+            bool elevation, attributes;
+        } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+        for (const auto& c : cases) {
+            elevation->setChecked(c.elevation);
+            attributes->setChecked(c.attributes);
+            QCOMPARE(w.window.drawingOptions().elevationAsZ, c.elevation);
+            QCOMPARE(w.window.drawingOptions().attributes, c.attributes);
+        }
+        Window fresh;
+        QVERIFY(!fresh.window.drawingOptions().elevationAsZ && !fresh.window.drawingOptions().attributes);
     }
 
     void focus_goes_into_the_source_field()

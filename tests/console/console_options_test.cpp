@@ -56,6 +56,7 @@ const Valued ValuedCases[] = {
      },
      "11"},
     {"--format", "gsi", [](const RunOptions& o) { return o.statement.hints.gsi ? "gsi" : "none"; }, "gsi"},
+    {"--name-width", "16", [](const RunOptions& o) { return std::to_string(o.nameWidth); }, "16"},
 };
 
 TEST(console_options_test, every_valued_option_takes_its_value_after_a_blank_or_an_equals_sign)
@@ -76,7 +77,7 @@ TEST(console_options_test, every_valued_option_takes_its_value_after_a_blank_or_
 TEST(console_options_test, a_missing_value_is_a_usage_error_naming_the_option)
 {
     for (const char* option : {"--name-height", "--elevation-height", "--marker-radius", "--order", "--separator",
-                               "--first-line", "--format"}) {
+                               "--first-line", "--format", "--name-width"}) {
         const std::string name = option;
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"p.txt", name}, {name + "=", "p.txt"}, {name, "", "p.txt"}}) {
@@ -116,6 +117,10 @@ TEST(console_options_test, refuses_what_no_option_takes)
         {{"--format=GSI", "p.txt"}, "--format: 'GSI' is no format this program names; gsi is"},
         {{"--separator=;", "p.txt"}, "--separator: ';' is none of space, tab, semicolon, comma, pipe"},
         {{"--name-height=1,5", "p.txt"}, "--name-height: '1,5' is not a number from 0 to 99.99"},
+        {{"--name-width", "7", "p.txt"}, "--name-width: '7' is no name width: a whole number from 8 to 32"},
+        {{"--name-width=33", "p.txt"}, "--name-width: '33' is no name width"},
+        {{"--3d=yes", "p.txt"}, "--3d takes no value"},
+        {{"--attributes=1", "p.txt"}, "--attributes takes no value"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);
@@ -124,6 +129,29 @@ TEST(console_options_test, refuses_what_no_option_takes)
         EXPECT_THAT(r.err, HasSubstr(message));
         EXPECT_THAT(r.err, HasSubstr("\nTry 'korvala-cli --help'.\n"));
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// The drawing options go together in any order; without them the drawing
+// is flat, without attributes.
+TEST(console_options_test, drawing_options_are_flags_that_combine)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool elevationAsZ, attributes;
+    } cases[] = {
+        {{"p.txt"}, false, false},
+        {{"--3d", "p.txt"}, true, false},
+        {{"--attributes", "p.txt"}, false, true},
+        {{"--attributes", "--3d", "p.txt"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CommandLine line = parseCommandLine(c.args);
+        ASSERT_EQ(line.error, "");
+        EXPECT_EQ(line.options.drawing.elevationAsZ, c.elevationAsZ);
+        EXPECT_EQ(line.options.drawing.attributes, c.attributes);
+        EXPECT_EQ(line.files, std::vector<std::string>{"p.txt"});
     }
 }
 

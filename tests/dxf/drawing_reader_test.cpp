@@ -7,7 +7,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace korvala {
 namespace {
@@ -63,6 +67,45 @@ TEST(drawing_reader_test, reads_back_every_point_the_writer_wrote)
     EXPECT_EQ(d.text(d.texts[999]), " p1999");
     EXPECT_DOUBLE_EQ(d.texts[999].height, 1.5);
     EXPECT_DOUBLE_EQ(d.texts[1999].height, 2.5);
+}
+
+// Whatever the drawing options, the reader sees one drawing: the same
+// markers, and each point's name, elevation and code (where it has one) at
+// the same places; attribute values lack only the texts' leading blank.
+TEST(drawing_reader_test, reads_drawings_at_elevation_and_with_attributes_as_the_flat_one)
+{
+    ScratchFolder dir;
+    const std::string in = dir.write("00.txt", "     3\r\n"
+                                               "      p1     100.000     200.000  10.000 fence\r\n"
+                                               "      p2     300.000     400.000  20.000\r\n"
+                                               "      p3     500.000     600.000  30.000 post 7\r\n");
+    WriteDxfDocument(in, dir.file("flat.dxf"), 1.5, 2.5, 0.75);
+    const Drawing flat = ReadDrawing(dir.file("flat.dxf"));
+    ASSERT_EQ(flat.texts.size(), 8u);
+    const auto textsByLayer = [](const Drawing& d) {
+        std::map<std::string, std::vector<std::tuple<std::string, double, double, double>>> byLayer;
+        for (const DrawingText& t : d.texts) {
+            std::string_view text = d.text(t);
+            if (text.starts_with(' '))
+                text.remove_prefix(1);
+            byLayer[d.layers[t.layer]].emplace_back(text, t.x, t.y, t.height);
+        }
+        return byLayer;
+    };
+    for (const DrawingOptions options :
+         {DrawingOptions{true, false}, DrawingOptions{false, true}, DrawingOptions{true, true}}) {
+        SCOPED_TRACE(std::string(options.elevationAsZ ? "at elevation" : "flat")
+                     + (options.attributes ? ", attributes" : ""));
+        WriteDxfDocument(in, dir.file("01.dxf"), 1.5, 2.5, 0.75, {}, {}, {}, options);
+        const Drawing d = ReadDrawing(dir.file("01.dxf"));
+        EXPECT_DOUBLE_EQ(d.markerRadius, 0.75);
+        ASSERT_EQ(d.inserts.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(d.inserts[i].x, flat.inserts[i].x);
+            EXPECT_DOUBLE_EQ(d.inserts[i].y, flat.inserts[i].y);
+        }
+        EXPECT_EQ(textsByLayer(d), textsByLayer(flat));
+    }
 }
 
 TEST(drawing_reader_test, refuses_what_is_no_drawing_of_this_program)

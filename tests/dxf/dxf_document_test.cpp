@@ -344,6 +344,112 @@ TEST_F(dxf_document_test, fails_inside_the_first_pass_on_an_empty_line_after_the
     EXPECT_EQ(lines.back(), "  0");
 }
 
+// At elevation, the references and texts stand at z = the point's
+// elevation as the list has it; every other line is the flat drawing's.
+TEST_F(dxf_document_test, at_elevation_only_the_z_lines_change)
+{
+    const std::string input = "     3\r\n"
+                              "   first     100.000     200.000  10.000\r\n"
+                              "  second     300.000     400.000 -20.5 fence\r\n"
+                              "   third     500.000     600.000 1234567.125\r\n";
+    const std::vector<std::string> flat = write(input);
+    WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3, {}, {}, {}, {.elevationAsZ = true});
+    const std::vector<std::string> raised = outputLines();
+    ASSERT_EQ(raised.size(), flat.size());
+    // The z line of each entity, in the order the passes write them.
+    std::vector<std::string> zs;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (raised[i] == flat[i])
+            continue;
+        EXPECT_EQ(flat[i - 1], "  30") << "line " << i + 1;
+        EXPECT_TRUE(flat[i] == "0" || flat[i] == "0.0") << "line " << i + 1;
+        zs.push_back(raised[i]);
+    }
+    const std::vector<std::string> perPoint = {"10.000", "-20.500", "1234567.125"};
+    std::vector<std::string> expected;
+    for (int pass = 0; pass < 3; ++pass)
+        expected.insert(expected.end(), perPoint.begin(), perPoint.end());
+    expected.push_back("-20.500");  // the code of the second point
+    EXPECT_EQ(zs, expected);
+}
+
+// With attributes the marker block defines NAME, ELEV and CODE where the
+// texts stand, and each reference carries its point's values (in the
+// drawing's code page), a CODE with no value where the point has no code;
+// no loose text is written.
+TEST_F(dxf_document_test, writes_each_point_as_a_reference_with_its_attributes)
+{
+    for (const bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "at elevation" : "flat");
+        putInput("     2\r\n"
+                 "     A12     512.250     -37.500   7.100 опора 3\r\n"
+                 "       p       1.000       2.000   3.000\r\n");
+        WriteDxfDocument(input_, output_, 1.5, 0.98, 0.3, {}, {}, {NameEncoding::Utf8, 8},
+                         {.elevationAsZ = raised, .attributes = true});
+        const std::vector<std::string> lines = outputLines();
+
+        std::vector<std::string> expected = expectedPreamble();
+        // clang-format off
+        const std::vector<std::string> definitions = {
+            "ATTDEF", "8", "PointsName", "10", "0.0", "20", "0.800", "30", "0.0", "40", " 1.50",
+            "1", "", "3", "Point name", "2", "NAME", "70", "0",
+            "0", "ATTDEF", "8", "PointsHeight", "10", "0.0", "20", "-0.300", "30", "0.0", "40", " 0.98",
+            "1", "", "3", "Elevation", "2", "ELEV", "70", "0",
+            "0", "ATTDEF", "8", "PointsCode", "10", "0.0", "20", "-2.550", "30", "0.0", "40", " 1.50",
+            "1", "", "3", "Code", "2", "CODE", "70", "0",
+            "0",
+        };
+        // clang-format on
+        const auto block = std::find(expected.begin(), expected.end(), "b503");
+        ASSERT_EQ(*(block + 1), "70");
+        *(block + 2) = "2";
+        const auto endBlock = std::find(expected.begin(), expected.end(), "ENDBLK");
+        expected.insert(endBlock, definitions.begin(), definitions.end());
+        const auto point = [&](const std::string& y, const std::string& x, const std::string& z,
+                               const std::string& nameY, const std::string& elevationY, const std::string& codeY,
+                               const std::string& name, const std::string& elevation, const std::string& code) {
+            const std::string insertZ = raised ? z : "0", textZ = raised ? z : "0.0";
+            // clang-format off
+            const std::vector<std::string> entities = {
+                "INSERT", "  8", "Points", "  66", "1", "  2", "b503",
+                "  10", y, "  20", x, "  30", insertZ, "  50", "7.02216063075412E-15", "  0",
+                "ATTRIB", "  8", "PointsName", "40", " 1.50", "50", "0",
+                "10", y, "20", nameY, "  30", textZ, "1", name, "2", "NAME", "70", "0", "  0",
+                "ATTRIB", "  8", "PointsHeight", "40", " 0.98", "50", "0",
+                "10", y, "20", elevationY, "  30", textZ, "1", elevation, "2", "ELEV", "70", "0", "  0",
+                "ATTRIB", "  8", "PointsCode", "40", " 1.50", "50", "0",
+                "10", y, "20", codeY, "  30", textZ, "1", code, "2", "CODE", "70", "0", "  0",
+                "SEQEND", "  8", "Points", "  0",
+            };
+            // clang-format on
+            expected.insert(expected.end(), entities.begin(), entities.end());
+        };
+        point("     -37.500", "    512.250", "7.100", "    513.050", "    511.950", "    509.700", "A12", "7.10",
+              "\xEE\xEF\xEE\xF0\xE0 3");
+        point("       2.000", "      1.000", "3.000", "      1.800", "      0.700", "     -1.550", "p", "3.00", "");
+        expected.insert(expected.end(), Closing.begin(), Closing.end());
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    }
+}
+
+// A bad point stops the one pass of an attributed drawing after the last
+// whole point: its reference, attributes and end, then the next code line.
+TEST_F(dxf_document_test, an_attributed_drawing_cut_short_ends_after_a_whole_point)
+{
+    putInput("     2\r\n" + pointLine("      p1", "      1.000       2.000   3.000")
+             + pointLine("      p2", "      4.000       x.000   6.000"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, 0.98, 0.98, 0.3, {}, {}, {}, {.attributes = true}); },
+                ioError(106, "Invalid input"));
+    const std::vector<std::string> lines = outputLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "INSERT"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ATTRIB"), 3);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string>{"SEQEND", "  8", "Points", "  0"}));
+}
+
 TEST_F(dxf_document_test, fails_on_a_number_that_is_not_one)
 {
     const char* inputs[] = {
