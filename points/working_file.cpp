@@ -8,6 +8,7 @@
 #include "textio/utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -173,7 +174,8 @@ const char* takeNumber(const char* p, const char* end, NumberNeed need, double& 
     const auto length = static_cast<std::size_t>(p - begin);
     if (p == end || length == 0 || length >= MaxShortText)
         return nullptr;
-    return tryParseNumber({begin, length}, value) ? p : nullptr;
+    // Past the largest double the number reader fails: it reads the line then.
+    return tryParseNumber({begin, length}, value) && std::isfinite(value) ? p : nullptr;
 }
 
 #if defined(__SSE2__)

@@ -7,6 +7,7 @@
 #include "textio/separators.h"
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -263,8 +264,10 @@ double TextRecord::readNumber()
             return 0.0;
         fail(RunTimeCode::InvalidInput);
     }
+    // A number past the largest double is none: no list or drawing can hold
+    // an infinite coordinate.
     double value;
-    if (!tryParseNumber(text, value))
+    if (!tryParseNumber(text, value) || !std::isfinite(value))
         fail(RunTimeCode::InvalidInput);
     return value;
 }

@@ -56,6 +56,7 @@ public:
     bool readLine(std::string& text);
     // Skip bytes 0 to 32 (across lines), then read one number text.
     std::int64_t readInteger();
+    // Likewise; a number past the largest double fails as any bad text.
     double readNumber();
 
     // The bytes held ahead of the reader, refilling the buffer when it is

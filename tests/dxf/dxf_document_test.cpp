@@ -456,6 +456,9 @@ TEST_F(dxf_document_test, fails_on_a_number_that_is_not_one)
         "     1\r\n       p      12,500       2.000   3.000\r\n",
         "     1\r\n       p      1.000       2.000   3.000m\r\n",
         "     1\r\n       p      1.000       2.000\r\n       q      4.000       5.000   6.000\r\n",
+        // Past the largest double: no drawing holds an infinite coordinate.
+        "     1\r\n       p      1E999       2.000   3.000\r\n",
+        "     1\r\n       p      1.000 -4444444444444E404   3.000\r\n",
         "abc\r\n",  // the count line must hold an integer
     };
     for (const char* input : inputs) {

@@ -208,9 +208,11 @@ std::string randomPointFile(std::mt19937_64& random, int lines)
     // clang-format off
     const std::vector<std::string> odd = {"+1.5", "1e3", "-1.25E-2", ".5", "5.", "007.500", "0.000", "-0.000",
                                           "123456789012345678", "1234567890123.456", "99999999.999",
-                                          "-0.800", "0.300", "1.0000", "inf"};
+                                          "-0.800", "0.300", "1.0000"};
     // clang-format on
-    const std::vector<std::string> bad = {"12,5", "1.2.3", "--1", "1e"};
+    // No coordinate is infinite: "inf" and numbers past the largest double
+    // fail like any bad text.
+    const std::vector<std::string> bad = {"12,5", "1.2.3", "--1", "1e", "inf", "-1E999"};
     // Rare enough that about every other file has one.
     const auto rare = [&] { return random() % (lines * 8) == 0; };
     const auto number = [&] {

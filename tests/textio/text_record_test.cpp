@@ -256,8 +256,10 @@ TEST_F(text_record_test, reads_number_texts_by_the_number_syntax)
 
 TEST_F(text_record_test, fails_on_a_bad_number_text_and_goes_on_behind_it)
 {
-    reading("1.5abc 12,5 - + 7\r\n1.5 8");
-    for (int bad = 0; bad < 4; ++bad)
+    // Numbers past the largest double are no numbers either: a drawing
+    // cannot hold them.
+    reading("1.5abc 12,5 - + 1E999 -2e400 7\r\n1.5 8");
+    for (int bad = 0; bad < 6; ++bad)
         EXPECT_THAT([&] { record.readNumber(); }, ioError(106, "Invalid input"));
     EXPECT_EQ(record.readNumber(), 7.0);
     EXPECT_THAT([&] { record.readInteger(); }, ioError(106, "Invalid input"));
