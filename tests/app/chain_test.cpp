@@ -107,6 +107,23 @@ struct Window {
         return lines;
     }
     QString drawingField() { return child<FileNameEdit>("FileNameEdit2")->text(); }
+    // "Просмотр" pressed: what its status line says at each drawing point;
+    // empty when no preview opened.
+    QStringList previewSays(const QList<QPointF>& points)
+    {
+        button(6)->click();
+        auto* preview = window.findChild<korvala::PreviewWindow*>();
+        if (!preview)
+            return {};
+        korvala::PreviewView* view = preview->view();
+        view->resize(400, 300);
+        view->setView(points.first(), 10);
+        QStringList said;
+        for (const QPointF& point : points)
+            said.append(view->describe(view->toScreen(point.x(), point.y())));
+        preview->close();
+        return said;
+    }
 };
 
 // Every file under `folder` with its bytes, to prove nothing changed.
@@ -620,16 +637,10 @@ private slots:
         }
 
         // The preview names the point under the cursor as the drawing has it.
-        w.button(6)->click();
-        auto* preview = w.window.findChild<korvala::PreviewWindow*>();
-        QVERIFY(preview);
-        korvala::PreviewView* view = preview->view();
-        view->resize(400, 300);
-        view->setView(QPointF(200, 140), 10);
-        QVERIFY2(view->describe(view->toScreen(200, 140))
-                     .endsWith(QStringLiteral("пункт %1, отметка 14.00").arg(drawn.last())),
-                 qPrintable(view->describe(view->toScreen(200, 140))));
-        preview->close();
+        const QStringList said = w.previewSays({QPointF(200, 140)});
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().endsWith(QStringLiteral("пункт %1, отметка 14.00").arg(drawn.last())),
+                 qPrintable(said.first()));
         QCOMPARE(w.boxes.unexpected(), 0);
     }
 
@@ -670,18 +681,10 @@ private slots:
         QCOMPARE(entities.count(QStringLiteral("ATTRIB")), 6);
         QCOMPARE(entities.count(QStringLiteral("TEXT")), 0);
 
-        w.button(6)->click();
-        auto* preview = w.window.findChild<korvala::PreviewWindow*>();
-        QVERIFY(preview);
-        korvala::PreviewView* view = preview->view();
-        view->resize(400, 300);
-        view->setView(QPointF(200, 100), 10);
-        QVERIFY2(
-            view->describe(view->toScreen(200, 100)).endsWith(QStringLiteral("пункт P1, отметка 10.50, код опора")),
-            qPrintable(view->describe(view->toScreen(200, 100))));
-        QVERIFY2(view->describe(view->toScreen(200, 110)).endsWith(QStringLiteral("пункт P2, отметка 11.00")),
-                 qPrintable(view->describe(view->toScreen(200, 110))));
-        preview->close();
+        const QStringList said = w.previewSays({QPointF(200, 100), QPointF(200, 110)});
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said.first().endsWith(QStringLiteral("пункт P1, отметка 10.50, код опора")), qPrintable(said.first()));
+        QVERIFY2(said.last().endsWith(QStringLiteral("пункт P2, отметка 11.00")), qPrintable(said.last()));
     }
 
     void bad_lines_left_out_in_the_dialog_are_listed_after_the_list_is_written()
