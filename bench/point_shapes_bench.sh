@@ -43,7 +43,9 @@ for n in ${POINTS:-1000000}; do
         for shape in $shapes; do
             rm -rf run && mkdir run && cp "$shape.txt" run/pts.txt
             sync
-            /usr/bin/python3 "$here/timed.py" time.txt /dev/null "$cli" run/pts.txt
+            # Names of up to 11 characters: a field of 16 keeps them whole
+            # in every shape, so the lists can be compared.
+            /usr/bin/python3 "$here/timed.py" time.txt /dev/null "$cli" --name-width 16 run/pts.txt
             read -r t _ kb < time.txt
             echo "$t" >> "$shape.times"
             if ((kb > $(cat "$shape.peak"))); then echo "$kb" > "$shape.peak"; fi
