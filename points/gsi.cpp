@@ -219,7 +219,6 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
             point.name = std::to_string(reading.points.size() + 1);
         reading.points.push_back(std::move(point));
     }
-    reading.duplicateNames = duplicateNamesOf(reading.points);
     return reading;
 }
 

@@ -87,7 +87,6 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
             point.code.assign(fields[codeColumn]);
         reading.points.push_back(std::move(point));
     }
-    reading.duplicateNames = duplicateNamesOf(reading.points);
     return reading;
 }
 

@@ -68,7 +68,6 @@ struct PointFileReading {
     // Lines of an instrument file without coordinates: station set-ups,
     // angles, remarks.
     std::size_t otherLines = 0;
-    std::vector<DuplicateName> duplicateNames;
 };
 
 // Every line by `format`: points, and every line that is no point with why.
@@ -76,7 +75,8 @@ struct PointFileReading {
 PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format);
 PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format);
 
-// The names the points of a reading share, each with its lines.
+// The names the points of a reading share, each with its lines, as the file
+// has them. The commands judge names as the list's field holds them instead.
 std::vector<DuplicateName> duplicateNamesOf(const std::vector<PointRow>& points);
 
 }  // namespace korvala

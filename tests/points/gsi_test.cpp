@@ -247,8 +247,8 @@ TEST(gsi_test, counts_lines_without_coordinates_and_names_bad_lines)
     EXPECT_EQ(englishReason(reading.badLines[0]), "\"81..00+0000x000\" is no GSI word");
     EXPECT_EQ(englishReason(reading.badLines[1]), "word 83 missing");
     EXPECT_EQ(englishReason(reading.badLines[2]), "\"82.00+00002000\" is no GSI word");
-    ASSERT_EQ(reading.duplicateNames.size(), 1u);
-    EXPECT_THAT(reading.duplicateNames[0].lines, ElementsAre(3u, 8u));
+    ASSERT_EQ(duplicateNamesOf(reading.points).size(), 1u);
+    EXPECT_THAT(duplicateNamesOf(reading.points)[0].lines, ElementsAre(3u, 8u));
 }
 
 // A file is GSI throughout, in units this program reads, or it is refused

@@ -465,9 +465,9 @@ TEST(point_format_test, reads_every_point_and_lists_every_bad_line_with_its_reas
     EXPECT_THAT(reading.preamble, IsEmpty());
     EXPECT_EQ(reading.blankLines, 2u);
     EXPECT_EQ(reading.commentLines, 2u);
-    ASSERT_EQ(reading.duplicateNames.size(), 1u);
-    EXPECT_EQ(reading.duplicateNames[0].name, "P1");
-    EXPECT_THAT(reading.duplicateNames[0].lines, ElementsAre(2u, 8u));
+    ASSERT_EQ(duplicateNamesOf(reading.points).size(), 1u);
+    EXPECT_EQ(duplicateNamesOf(reading.points)[0].name, "P1");
+    EXPECT_THAT(duplicateNamesOf(reading.points)[0].lines, ElementsAre(2u, 8u));
 }
 
 TEST(point_format_test, names_points_by_their_order_where_the_file_has_no_names)
@@ -482,7 +482,7 @@ TEST(point_format_test, names_points_by_their_order_where_the_file_has_no_names)
     EXPECT_DOUBLE_EQ(reading.points[1].z, 124);
     ASSERT_EQ(reading.badLines.size(), 1u);
     EXPECT_EQ(englishReason(reading.badLines[0]), "1 field, 3 expected");
-    EXPECT_THAT(reading.duplicateNames, IsEmpty());
+    EXPECT_THAT(duplicateNamesOf(reading.points), IsEmpty());
 }
 
 }  // namespace
