@@ -39,6 +39,13 @@ constexpr std::string_view InsertZ = "\x02";
 constexpr std::string_view TextZ = "\x03";
 // The marker block's flags: 2 where it defines attributes.
 constexpr std::string_view BlockFlags = "\x04";
+// A point's texts are TEXT entities, or attributes (ATTRIB) of its
+// reference where the drawing has them. Then the reference says they
+// follow ("66 1" in place of this line), and each attribute ends with its
+// tag (on the line after this one) and flags; a flat drawing has neither.
+constexpr std::string_view TextEntity = "\x05";
+constexpr std::string_view AttributesFollow = "\x06";
+constexpr std::string_view AttributeTag = "\x07";
 
 // Header with code page and version, the tables, the marker block with its
 // circle, then (after its attribute definitions, if any) the end of the
@@ -149,6 +156,7 @@ constexpr std::string_view AttributeDefinitions[] = {
 constexpr std::string_view Insert[] = {
     "INSERT",
     "  8", PointLayer,
+    AttributesFollow,
     "  2", MarkerBlock,
     "  10", Value,  // Y
     "  20", Value,  // X
@@ -157,61 +165,7 @@ constexpr std::string_view Insert[] = {
     "  0",
 };
 
-// A reference that its attributes follow, ended by a SEQEND.
-constexpr std::string_view AttributedInsert[] = {
-    "INSERT",
-    "  8", PointLayer,
-    "  66", "1",
-    "  2", MarkerBlock,
-    "  10", Value,  // Y
-    "  20", Value,  // X
-    "  30", InsertZ,
-    "  50", "7.02216063075412E-15",
-    "  0",
-};
-
-constexpr std::string_view NameAttribute[] = {
-    "ATTRIB",
-    "  8", NameLayer,
-    "40", Value,  // name text height
-    "50", "0",
-    "10", Value,  // Y
-    "20", Value,  // X + 0.8
-    "  30", TextZ,
-    "1", Value,  // the name
-    "2", NameTag,
-    "70", "0",
-    "  0",
-};
-
-constexpr std::string_view ElevationAttribute[] = {
-    "ATTRIB",
-    "  8", ElevationLayer,
-    "40", Value,  // elevation text height
-    "50", "0",
-    "10", Value,  // Y
-    "20", Value,  // X - 0.3
-    "  30", TextZ,
-    "1", Value,  // the elevation
-    "2", ElevationTag,
-    "70", "0",
-    "  0",
-};
-
-constexpr std::string_view CodeAttribute[] = {
-    "ATTRIB",
-    "  8", CodeLayer,
-    "40", Value,  // name text height
-    "50", "0",
-    "10", Value,  // Y
-    "20", Value,  // X - 0.3 - 1.5 x name height
-    "  30", TextZ,
-    "1", Value,  // the code, empty where the point has none
-    "2", CodeTag,
-    "70", "0",
-    "  0",
-};
-
+// Ends the attributes that follow a reference.
 constexpr std::string_view AttributesEnd[] = {
     "SEQEND",
     "  8", PointLayer,
@@ -219,7 +173,7 @@ constexpr std::string_view AttributesEnd[] = {
 };
 
 constexpr std::string_view NameText[] = {
-    "TEXT",
+    TextEntity,
     "  8", NameLayer,
     "40", Value,  // name text height
     "50", "0",
@@ -227,11 +181,12 @@ constexpr std::string_view NameText[] = {
     "20", Value,  // X + 0.8
     "  30", TextZ,
     "1", Value,  // the name
+    AttributeTag, NameTag,
     "  0",
 };
 
 constexpr std::string_view ElevationText[] = {
-    "TEXT",
+    TextEntity,
     "  8", ElevationLayer,
     "40", Value,  // elevation text height
     "50", "0",
@@ -239,11 +194,12 @@ constexpr std::string_view ElevationText[] = {
     "20", Value,  // X - 0.3
     "  30", TextZ,
     "1", Value,  // the elevation
+    AttributeTag, ElevationTag,
     "  0",
 };
 
 constexpr std::string_view CodeText[] = {
-    "TEXT",
+    TextEntity,
     "  8", CodeLayer,
     "40", Value,  // name text height
     "50", "0",
@@ -251,6 +207,7 @@ constexpr std::string_view CodeText[] = {
     "20", Value,  // X - 0.3 - 1.5 x name height
     "  30", TextZ,
     "1", Value,  // the code
+    AttributeTag, CodeTag,
     "  0",
 };
 
@@ -262,7 +219,19 @@ constexpr std::string_view Closing[] = {
 
 // A flat document of N points without attributes has 154 + 46 x N lines.
 static_assert(std::size(Preamble) + std::size(PreambleEnd) == 151 && std::size(Closing) == 3);
-static_assert(std::size(Insert) + std::size(NameText) + std::size(ElevationText) == 46);
+// The lines of a table in a flat drawing without attributes.
+constexpr std::size_t flatLines(std::span<const std::string_view> lines)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == AttributeTag)
+            ++i;
+        else if (lines[i] != AttributesFollow)
+            ++count;
+    }
+    return count;
+}
+static_assert(flatLines(Insert) + flatLines(NameText) + flatLines(ElevationText) == 46);
 
 constexpr std::string_view LineEnd = "\r\n";
 
@@ -283,20 +252,43 @@ public:
     explicit LineTable(std::span<const std::string_view> lines, const DrawingOptions& options = {})
     {
         starts_.push_back(0);
-        for (std::string_view line : lines) {
+        const auto put = [&](std::string_view line) {
+            text_.append(line);
+            text_.append(LineEnd);
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string_view line = lines[i];
+            if (line == AttributesFollow) {
+                if (options.attributes) {
+                    put("  66");
+                    put("1");
+                }
+                continue;
+            }
+            if (line == AttributeTag) {
+                const std::string_view tag = lines[++i];
+                if (options.attributes) {
+                    put("2");
+                    put(tag);
+                    put("70");
+                    put("0");
+                }
+                continue;
+            }
             if (line == InsertZ)
                 line = options.elevationAsZ ? Value : "0";
             else if (line == TextZ)
                 line = options.elevationAsZ ? Value : "0.0";
             else if (line == BlockFlags)
                 line = options.attributes ? "2" : "0";
+            else if (line == TextEntity)
+                line = options.attributes ? "ATTRIB" : "TEXT";
             if (line == Value) {
                 starts_.push_back(text_.size());
                 text_.append(LineEnd);  // ends the value line
                 continue;
             }
-            text_.append(line);
-            text_.append(LineEnd);
+            put(line);
         }
         starts_.push_back(text_.size());
         text_.append(Slack, '\0');
@@ -462,11 +454,10 @@ struct Layout {
     explicit Layout(const DrawingOptions& drawing)
         : options(drawing),
           preamble(Preamble, drawing),
-          insert(drawing.attributes ? std::span<const std::string_view>(AttributedInsert) : Insert, drawing),
-          nameText(drawing.attributes ? std::span<const std::string_view>(NameAttribute) : NameText, drawing),
-          elevationText(drawing.attributes ? std::span<const std::string_view>(ElevationAttribute) : ElevationText,
-                        drawing),
-          codeText(drawing.attributes ? std::span<const std::string_view>(CodeAttribute) : CodeText, drawing)
+          insert(Insert, drawing),
+          nameText(NameText, drawing),
+          elevationText(ElevationText, drawing),
+          codeText(CodeText, drawing)
     {
     }
 
