@@ -552,9 +552,9 @@ void PointFormatDialog::showHead(const PointFileFormat& format, const ReadingSum
     // The field is judged on the first points only; for each name shown it
     // cuts as the whole reading's will.
     const NameField field = nameFieldFor(format, lines_, head.points, nameWidth_, true);
-    showPoints(head.points, field);
+    const std::vector<std::size_t> cutLines = showPoints(head.points, field);
     showLinesBeforePoints(head);
-    showReadingNote(format, head, field);
+    showReadingNote(format, head, field, cutLines);
 }
 
 void PointFormatDialog::showLinesBeforePoints(const ReadingSummary& head)
@@ -579,7 +579,7 @@ void PointFormatDialog::showLinesBeforePoints(const ReadingSummary& head)
 // What the core would warn of afterwards, said here while it can be changed:
 // columns nobody named, a column of text no role takes.
 void PointFormatDialog::showReadingNote(const PointFileFormat& format, const ReadingSummary& head,
-                                        const NameField& field)
+                                        const NameField& field, const std::vector<std::size_t>& cutLines)
 {
     PointFileReading first;
     first.points = head.points;
@@ -596,10 +596,6 @@ void PointFormatDialog::showReadingNote(const PointFileFormat& format, const Rea
                              .arg(warning.column + 1)
                              .arg(quotedText(warning.text)));
     }
-    std::vector<std::size_t> cutLines;
-    for (const PointRow& point : head.points)
-        if (cutToField(point.name, field).size() != stripSeparators(point.name).size())
-            cutLines.push_back(point.line);
     if (!cutLines.empty())
         notes.append(QStringLiteral("Имена длиннее %1 знаков будут обрезаны (в таблице выделены): %2. "
                                     "Больше знаков сохранит «Ширина имени» главного окна.")
@@ -609,8 +605,9 @@ void PointFormatDialog::showReadingNote(const PointFileFormat& format, const Rea
     readingNote_->setVisible(!notes.isEmpty());
 }
 
-void PointFormatDialog::showPoints(const std::vector<PointRow>& points, const NameField& field)
+std::vector<std::size_t> PointFormatDialog::showPoints(const std::vector<PointRow>& points, const NameField& field)
 {
+    std::vector<std::size_t> cutLines;
     const int shown = static_cast<int>(points.size());
     pointsTable_->clearContents();
     pointsTable_->setRowCount(shown);
@@ -621,6 +618,7 @@ void PointFormatDialog::showPoints(const std::vector<PointRow>& points, const Na
         const std::string drawn = cutToField(point.name, field);
         setCell(pointsTable_, row, 0, displayText(drawn));
         if (drawn.size() != stripSeparators(point.name).size()) {
+            cutLines.push_back(point.line);
             QTableWidgetItem* cell = pointsTable_->item(row, 0);
             cell->setBackground(QColor(0xFF, 0xF0, 0xB0));
             cell->setToolTip(QStringLiteral("В файле: «%1»; в списке и на чертеже — первые %2 знаков")
@@ -634,6 +632,7 @@ void PointFormatDialog::showPoints(const std::vector<PointRow>& points, const Na
     }
     // The file's line numbers, to match the table with the file.
     pointsTable_->setVerticalHeaderLabels(lineNumbers);
+    return cutLines;
 }
 
 void PointFormatDialog::showReading()

@@ -92,10 +92,13 @@ private:
     // What a reading shows before its counts are known: its first points,
     // the lines before them, what it assumed.
     void showHead(const PointFileFormat& format, const ReadingSummary& head);
-    // The names as the list will hold them in `field`, cut ones marked.
-    void showPoints(const std::vector<PointRow>& points, const NameField& field);
+    // The names as the list will hold them in `field`, cut ones marked;
+    // returns the lines of those.
+    std::vector<std::size_t> showPoints(const std::vector<PointRow>& points, const NameField& field);
     void showLinesBeforePoints(const ReadingSummary& head);
-    void showReadingNote(const PointFileFormat& format, const ReadingSummary& head, const NameField& field);
+    // `cutLines`: of the names `field` cuts.
+    void showReadingNote(const PointFileFormat& format, const ReadingSummary& head, const NameField& field,
+                         const std::vector<std::size_t>& cutLines);
     void showReading();
     void updateAcceptance();
     void rebuildRoleCombos(const std::vector<ColumnRole>& roles);
