@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        korvala::ConsoleWindow window(argv[1], {}, korvala::defaultParameterTexts());
+        korvala::ConsoleWindow window(argv[1], {}, korvala::RunOptions{});
         korvala::sourceNameChanged(window);
         korvala::normalise(window);
     } catch (const std::exception& e) {

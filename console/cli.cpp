@@ -142,8 +142,7 @@ Outcome convert(const std::string& file, const RunOptions& options, std::ostream
         // files too. What runs killed there outright left goes first.
         platform::removeAbandonedFolders(platform::folderOf(file), PrivateFolderPrefix);
         const PrivateFolder folder(platform::folderOf(file));
-        window.emplace(file, folder.path(), options.fields, onProgress, options.statement, options.nameWidth,
-                       options.drawing);
+        window.emplace(file, folder.path(), options, onProgress);
         sourceNameChanged(*window);
         const CommandResult normalised = normalise(*window);
         if (!normalised.done()) {
@@ -215,8 +214,7 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
 {
     std::optional<ConsoleWindow> window;
     try {
-        window.emplace(file, std::string(), options.fields, ConsoleWindow::ProgressListener{}, options.statement,
-                       options.nameWidth);
+        window.emplace(file, std::string(), options);
         const PointFileCheck found = checkPointFile(*window);
         printWarnings(file, &*window, err);
         if (found.way == ReadingWay::ByFormat)

@@ -18,16 +18,12 @@ void stopIfRequested()
 
 }  // namespace
 
-ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
-                             ProgressListener onProgress, PointFormatStatement statement, int nameWidth,
-                             DrawingOptions drawing)
+ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFolder, RunOptions options,
+                             ProgressListener onProgress)
     : source_(std::move(sourceFileName)),
       folder_(std::move(workingFolder)),
-      parameters_(std::move(parameterTexts)),
-      onProgress_(std::move(onProgress)),
-      statement_(std::move(statement)),
-      nameWidth_(nameWidth),
-      drawing_(drawing)
+      options_(std::move(options)),
+      onProgress_(std::move(onProgress))
 {
 }
 
@@ -182,16 +178,16 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
                         + optionsLine(separatorAndMarkOptions(*format)) + ")";
         throw EPointFormatError(source_, "two readings fit: " + readings);
     }
-    return PointFormatChoice{*detection.format, statement_.skipBadLines, false};
+    return PointFormatChoice{*detection.format, options_.statement.skipBadLines, false};
 }
 
 bool ConsoleWindow::firstLineIsPoint(std::string_view firstLine)
 {
-    if (!statement_.hints.firstLineIsPoint)
+    if (!options_.statement.hints.firstLineIsPoint)
         warnings_.push_back(": warning: line 1 \"" + std::string(firstLine)
                             + "\" reads as a point but was taken for the header; " + FirstLineIsPointOption
                             + " reads it as a point");
-    return statement_.hints.firstLineIsPoint;
+    return options_.statement.hints.firstLineIsPoint;
 }
 
 std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& duplicates)
@@ -212,7 +208,7 @@ void ConsoleWindow::showWarnings(const PointFileWarnings& warnings)
 
 std::string ConsoleWindow::parameterText(DrawingParameter parameter) const
 {
-    return parameters_[static_cast<int>(parameter)];
+    return options_.fields[static_cast<int>(parameter)];
 }
 
 void ConsoleWindow::runReadSource()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commands/parameter_defaults.h"
 #include "commands/window_model.h"
+#include "console/console_options.h"
 #include "textio/line_list.h"
 
 #include <functional>
@@ -25,17 +25,17 @@ public:
     // `done` and `total` are 0 when a stage begins.
     using ProgressListener = std::function<void(Stage stage, std::int64_t done, std::int64_t total)>;
 
-    // The commands keep their working files in `workingFolder`.
-    ConsoleWindow(std::string sourceFileName, std::string workingFolder, ParameterTexts parameterTexts,
-                  ProgressListener onProgress = {}, PointFormatStatement statement = {},
-                  int nameWidth = working_file::NameWidth, DrawingOptions drawing = {});
+    // The commands keep their working files in `workingFolder`; the run's
+    // options stand for what the user set in the window.
+    ConsoleWindow(std::string sourceFileName, std::string workingFolder, RunOptions options,
+                  ProgressListener onProgress = {});
 
     std::string sourceFileName() const override { return source_; }
     std::string workingFolder() const override { return folder_; }
     void showDrawingFileName(const std::string&) override {}
     std::string parameterText(DrawingParameter parameter) const override;
-    int nameWidth() const override { return nameWidth_; }
-    DrawingOptions drawingOptions() const override { return drawing_; }
+    int nameWidth() const override { return options_.nameWidth; }
+    DrawingOptions drawingOptions() const override { return options_.drawing; }
     void clearLog() override;
     void appendLog(std::string_view line) override { lines_.append(line); }
     void appendLogMessage(std::string_view line) override { lines_.appendOwnText(line); }
@@ -50,7 +50,7 @@ public:
     // The options stand for the user's answers: a file of another shape is
     // read as detected, with what the options state; a choice between two
     // readings is left to them, and without them the file is refused.
-    PointFormatStatement statedPointFormat() const override { return statement_; }
+    PointFormatStatement statedPointFormat() const override { return options_.statement; }
     std::optional<PointFormatChoice> choosePointFormat(const PointFormatQuestion& question) override;
     bool firstLineIsPoint(std::string_view firstLine) override;
     void showWarnings(const PointFileWarnings& warnings) override;
@@ -65,15 +65,12 @@ public:
 private:
     std::string source_;
     std::string folder_;
-    ParameterTexts parameters_;
+    RunOptions options_;
     ProgressListener onProgress_;
     Stage stage_ = Stage::Reading;
     LineList lines_;
     std::vector<std::string> messages_;
-    PointFormatStatement statement_;
     std::vector<std::string> warnings_;
-    int nameWidth_;
-    DrawingOptions drawing_;
 };
 
 // "separator semicolon, decimal comma, columns PNEZD, points from line 2".
