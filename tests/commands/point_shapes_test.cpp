@@ -323,6 +323,24 @@ TEST_F(point_shapes_test, warns_of_names_more_than_one_point_has)
             EXPECT_THAT(source(), HasSubstr("\r\nPoint_0002      1.000"));
         }
     }
+    // Past the widest field another shape is cut too, and names are judged
+    // as the field holds them: whole, these three differ.
+    {
+        const std::string stem(32, 'S');
+        RecordingWindow window;
+        acceptDetected(window);
+        ASSERT_TRUE(normaliseSource(window, "Name;X;Y;Z\r\n" + stem + "-1;1;2;3\r\n" + stem + "-2;1;2;3\r\nP3;1;2;3\r\n"
+                                                + stem + ";4;5;6\r\n")
+                        .done());
+        ASSERT_EQ(window.warnings.size(), 1u);
+        const PointFileWarnings& told = window.warnings[0];
+        ASSERT_EQ(told.duplicateNames.size(), 1u);
+        EXPECT_EQ(told.duplicateNames[0].name, stem);
+        EXPECT_THAT(told.duplicateNames[0].lines, ElementsAre(1u, 2u, 4u));
+        ASSERT_EQ(told.cuts.names.size(), 2u);
+        EXPECT_EQ(told.cuts.names[0].name, stem + "-1");
+        EXPECT_EQ(told.cuts.names[0].cut, stem);
+    }
 }
 
 }  // namespace

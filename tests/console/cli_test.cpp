@@ -372,8 +372,11 @@ TEST(cli_test, lists_fifty_lines_of_a_kind_then_counts_the_rest)
     std::string bad = "Name;X;Y;Z\n";
     std::string repeated = "Name;X;Y;Z\n";
     std::string preamble;
-    for (int i = 1; i <= 60; ++i)
+    std::string cut = "Name X Y Z\n";
+    for (int i = 1; i <= 60; ++i) {
         preamble += "job " + std::to_string(i) + "\n";
+        cut += "LongName" + std::to_string(i) + " 1 2 3\n";
+    }
     preamble += "Name;X;Y;Z\n";
     for (int i = 1; i <= 200; ++i) {
         bad += "P" + std::to_string(i) + (i % 3 == 0 && i <= 180 ? ";1;2\n" : ";1;2;3\n");
@@ -383,6 +386,7 @@ TEST(cli_test, lists_fifty_lines_of_a_kind_then_counts_the_rest)
     writeBytes(dir / "bad.txt", bad);
     writeBytes(dir / "repeated.txt", repeated);
     writeBytes(dir / "preamble.txt", preamble);
+    writeBytes(dir / "cut.txt", cut);
     const auto count = [](const std::string& text, const std::string& what) {
         std::size_t n = 0;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -406,6 +410,12 @@ TEST(cli_test, lists_fifty_lines_of_a_kind_then_counts_the_rest)
     EXPECT_THAT(preambleRun.out, HasSubstr("preamble.txt:50: preamble: \"job 50\"\npreamble.txt: 10 more lines\n"));
     EXPECT_THAT(preambleRun.err, HasSubstr("lines 1, 2, 3"));
     EXPECT_THAT(preambleRun.err, HasSubstr(", 50 and 10 more stand before the points"));
+
+    const CliRun cutRun = run({"cut.txt"});
+    EXPECT_EQ(count(cutRun.err, "\" cut to \"LongName\""), 50u);
+    EXPECT_THAT(cutRun.err, HasSubstr("cut.txt:51: warning: \"LongName50\" cut to \"LongName\"\n"
+                                      "cut.txt: warning: 10 more names cut\n"));
+    EXPECT_THAT(cutRun.err, HasSubstr("cut.txt: warning: 60 names cut to 8 characters"));
 }
 
 }  // namespace

@@ -400,3 +400,60 @@ TEST_F(working_file_test, reads_back_names_of_a_field_of_characters)
 
 }  // namespace
 }  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// A line that crosses the end of the reader's buffer is read by the field
+// readers: its name must take exactly the field's characters there too, at
+// every place the buffer may end in it.
+TEST_F(working_file_test, reads_a_name_field_of_characters_across_the_buffer_end)
+{
+    const NameField fields[] = {{8, true}, {12, true}, {8, false}};
+    const std::string names[] = {"Опора15", "Берёзовка-12", "Т№7"};
+    for (const NameField& field : fields) {
+        for (const std::string& whole : names) {
+            const std::string name = cutToField(whole, field);
+            const std::string target = pointLineText(name, 6172345.125, 412345.5, 123.25, {}, field) + "\r\n";
+            const std::string after = pointLineText("П2", 7.0, 8.0, 9.0, {}, field) + "\r\n";
+            for (std::size_t shift = 1; shift < target.size() + 2; ++shift) {
+                SCOPED_TRACE(::testing::Message() << "width " << field.width << (field.utf8 ? " UTF-8 " : " bytes ")
+                                                  << name << ", line starts " << shift << " bytes before the end");
+                std::string file = "     3\r\n";
+                const std::string filler = pointLineText("f", 1.0, 2.0, 3.0, {}, field);
+                const std::size_t start = TextRecord::BufferSize - shift;
+                // Filler lines, the last one's code making up the difference.
+                while (file.size() + 2 * (filler.size() + 4) < start)
+                    file += filler + "\r\n";
+                file += filler + " " + std::string(start - file.size() - filler.size() - 3, 'c') + "\r\n";
+                ASSERT_EQ(file.size(), start);
+                file += target + after;
+                putBytes(file);
+
+                TextRecord in(path_);
+                in.openForReading();
+                readCountLine(in);
+                PointLine line;
+                const PointLineNeeds needs{NameNeed::Always, NumberNeed::Value, NumberNeed::Value,
+                                           NumberNeed::Value, CodeNeed::Text, field};
+                // The filler lines are passed over within the first buffer.
+                ASSERT_EQ(in.buffered().size(), TextRecord::BufferSize - 8);
+                in.consume(start - 8);
+                readPointLine(in, line, needs);
+                EXPECT_EQ(line.point.name, std::string(field.width - charactersOf(name, field), ' ') + name);
+                EXPECT_EQ(line.point.x, 6172345.125);
+                EXPECT_EQ(line.point.y, 412345.5);
+                EXPECT_EQ(line.point.z, 123.25);
+                EXPECT_FALSE(line.hasCode);
+                readPointLine(in, line, needs);
+                EXPECT_EQ(line.point.name, std::string(field.width - charactersOf("П2", field), ' ') + "П2");
+                EXPECT_EQ(line.point.x, 7.0);
+                EXPECT_EQ(line.point.z, 9.0);
+                EXPECT_TRUE(in.atEnd());
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvala
