@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include "commands/front_end_texts.h"
+#include "textio/message_text.h"
 #include "textio/windows1251.h"
 
 #include <QApplication>
@@ -15,6 +16,16 @@ QString displayText(std::string_view bytes)
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     const std::string utf8 = windows1251ToUtf8(bytes);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString quotedFileText(std::string_view utf8, std::size_t characters)
+{
+    return QString::fromStdString(quotedText(utf8, characters));
+}
+
+QString wholeFileText(std::string_view utf8)
+{
+    return QString::fromStdString(escapedText(utf8));
 }
 
 BusyCursor::BusyCursor()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textio/message_text.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -13,6 +15,12 @@ namespace korvala {
 
 // Text for the screen: valid UTF-8 as it is, anything else as Windows-1251.
 QString displayText(std::string_view bytes);
+
+// A point file's text (UTF-8) as a message quotes it: about 80 characters,
+// then "…"; control characters and bytes of no character as escapes.
+QString quotedFileText(std::string_view utf8, std::size_t characters = QuotedCharacters);
+// The same, whole, for a box's details.
+QString wholeFileText(std::string_view utf8);
 
 // The busy cursor of a running command, shown until the guard ends.
 class BusyCursor {

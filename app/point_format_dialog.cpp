@@ -126,13 +126,9 @@ ReadingSummary readHead(const std::vector<std::string_view>& lines, const PointF
 }
 
 // A text of the file quoted in a sentence, cut where it would swamp it.
-QString quotedText(std::string_view text)
+QString inGuillemets(std::string_view text)
 {
-    constexpr qsizetype Longest = 100;
-    QString shown = displayText(text);
-    if (shown.size() > Longest)
-        shown = shown.left(Longest) + QStringLiteral("…");
-    return QStringLiteral("«") + shown + QStringLiteral("»");
+    return QStringLiteral("«") + quotedFileText(text) + QStringLiteral("»");
 }
 
 QString number(double value)
@@ -568,7 +564,7 @@ void PointFormatDialog::showLinesBeforePoints(const ReadingSummary& head)
     for (int row = 0; row < shown; ++row) {
         const std::size_t line = before[static_cast<std::size_t>(row)];
         setCell(beforePointsTable_, row, 0, QString::number(line + 1), true);
-        setCell(beforePointsTable_, row, 1, line < lines_.size() ? displayText(lines_[line]) : QString());
+        setCell(beforePointsTable_, row, 1, line < lines_.size() ? quotedFileText(lines_[line]) : QString());
         setCell(beforePointsTable_, row, 2,
                 line == head.header ? QStringLiteral("заголовок") : QStringLiteral("не читается"));
     }
@@ -594,7 +590,7 @@ void PointFormatDialog::showReadingNote(const PointFileFormat& format, const Rea
             notes.append(QStringLiteral("Столбец %1 (%2) — текст, который не читается, а точки будут названы по "
                                         "порядку 1, 2, 3, … Если это имена точек, выберите для столбца «Имя».")
                              .arg(warning.column + 1)
-                             .arg(quotedText(warning.text)));
+                             .arg(inGuillemets(warning.text)));
     }
     if (!cutLines.empty())
         notes.append(QStringLiteral("Имена длиннее %1 знаков будут обрезаны (в таблице выделены): %2. "
@@ -616,19 +612,19 @@ std::vector<std::size_t> PointFormatDialog::showPoints(const std::vector<PointRo
         const PointRow& point = points[static_cast<std::size_t>(row)];
         lineNumbers.append(QString::number(point.line + 1));
         const std::string drawn = cutToField(point.name, field);
-        setCell(pointsTable_, row, 0, displayText(drawn));
+        setCell(pointsTable_, row, 0, quotedFileText(drawn));
         if (drawn.size() != stripSeparators(point.name).size()) {
             cutLines.push_back(point.line);
             QTableWidgetItem* cell = pointsTable_->item(row, 0);
             cell->setBackground(QColor(0xFF, 0xF0, 0xB0));
             cell->setToolTip(QStringLiteral("В файле: «%1»; в списке и на чертеже — первые %2 знаков")
-                                 .arg(displayText(point.name))
+                                 .arg(quotedFileText(point.name))
                                  .arg(field.width));
         }
         setCell(pointsTable_, row, 1, number(point.x), true);
         setCell(pointsTable_, row, 2, number(point.y), true);
         setCell(pointsTable_, row, 3, number(point.z), true);
-        setCell(pointsTable_, row, 4, displayText(point.code));
+        setCell(pointsTable_, row, 4, quotedFileText(point.code));
     }
     // The file's line numbers, to match the table with the file.
     pointsTable_->setVerticalHeaderLabels(lineNumbers);
@@ -644,7 +640,8 @@ void PointFormatDialog::showReading()
     for (int row = 0; row < badShown; ++row) {
         const BadLine& line = reading_.badLines[static_cast<std::size_t>(row)];
         setCell(badLinesTable_, row, 0, QString::number(line.line + 1), true);
-        setCell(badLinesTable_, row, 1, displayText(line.text));
+        // A column of its own: room for an instrument's longest lines.
+        setCell(badLinesTable_, row, 1, quotedFileText(line.text, 2 * QuotedCharacters));
         setCell(badLinesTable_, row, 2, badLineReason(line));
     }
 
@@ -689,7 +686,7 @@ QString PointFormatDialog::readingDescription(const PointFileFormat& format) con
     if (!head.points.empty()) {
         const PointRow& point = head.points.front();
         text += QStringLiteral(" — первая точка %1: X %2, Y %3, Z %4")
-                    .arg(displayText(point.name), number(point.x), number(point.y), number(point.z));
+                    .arg(quotedFileText(point.name), number(point.x), number(point.y), number(point.z));
     }
     return text;
 }
@@ -755,11 +752,11 @@ QString detectionProblemText(const DetectionProblem& problem)
     case Kind::None: break;
     case Kind::SeparatorLine:
         return QStringLiteral("строка 1 задаёт разделитель, которого программа не знает: «%1»")
-            .arg(displayText(problem.text));
+            .arg(quotedFileText(problem.text));
     case Kind::MixedMarks:
         return QStringLiteral("в файле и десятичные точки, и запятые: строка %1 — «%2», строка %3 — «%4»")
-            .arg(QString::number(problem.line + 1), displayText(problem.text), QString::number(problem.otherLine + 1),
-                 displayText(problem.otherText));
+            .arg(QString::number(problem.line + 1), quotedFileText(problem.text), QString::number(problem.otherLine + 1),
+                 quotedFileText(problem.otherText));
     case Kind::NoElevation:
         return QStringLiteral("в файле нет столбца отметок: у точек по две координаты (строка %1)")
             .arg(problem.line + 1);
@@ -780,7 +777,7 @@ QString detectionProblemText(const DetectionProblem& problem)
                     .arg(numbersText(problem.number));
         if (!problem.text.empty())
             text += QStringLiteral(", а «%1» (поле %2) — не число")
-                        .arg(displayText(problem.text), QString::number(problem.column + 1));
+                        .arg(quotedFileText(problem.text), QString::number(problem.column + 1));
         else if (problem.column != 0)
             text += QStringLiteral(", а поле %1 пустое").arg(problem.column + 1);
         return text;
@@ -794,8 +791,8 @@ QString detectionProblemText(const DetectionProblem& problem)
             .arg(QString::number(problem.line + 1),
                  gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet
                      ? QStringLiteral("футах")
-                     : QStringLiteral("единицах «%1»").arg(displayText(problem.text)),
-                 displayText(problem.otherText));
+                     : QStringLiteral("единицах «%1»").arg(quotedFileText(problem.text)),
+                 quotedFileText(problem.otherText));
     case Kind::NoGsi: return QStringLiteral("в файле нет строк GSI");
     }
     return {};
@@ -808,16 +805,21 @@ QString badLineReason(const BadLine& line)
     case BadLine::Fault::NoNumber:
         if (line.field.empty())
             return QStringLiteral("поле %1 пустое").arg(columnName(line.role));
-        return QStringLiteral("«%1» — не число (%2)").arg(displayText(line.field), columnName(line.role));
-    case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(displayText(line.field));
+        return QStringLiteral("«%1» — не число (%2)").arg(quotedFileText(line.field), columnName(line.role));
+    case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(quotedFileText(line.field));
     case BadLine::Fault::GsiMissing: return QStringLiteral("нет слова %1").arg(gsiWordOf(line.role));
     case BadLine::Fault::GsiNotMeasured:
         return QStringLiteral("%1 («%2»)")
             .arg(line.role == ColumnRole::Elevation
                      ? QStringLiteral("отметка не измерена")
                      : QStringLiteral("координата %1 не измерена").arg(columnName(line.role)),
-                 displayText(line.field));
-    case BadLine::Fault::NotAsEver: break;
+                 quotedFileText(line.field));
+    case BadLine::Fault::NotAsEver:
+        if (line.role == ColumnRole::Ignored)
+            break;
+        if (line.field.empty())
+            return QStringLiteral("нет %1").arg(columnName(line.role));
+        return QStringLiteral("«%1» — не число (%2)").arg(quotedFileText(line.field), columnName(line.role));
     }
     return QStringLiteral("строка не оканчивается тремя числами");
 }
@@ -859,7 +861,7 @@ QString readingWarningText(const ReadingWarning& warning)
     case Kind::HeaderNamesColumns: {
         const QString text =
             QStringLiteral("заголовок %1 называет столбцы в порядке %2, а файл читается как %3.")
-                .arg(quotedText(warning.text), columnsText(warning.columns),
+                .arg(inGuillemets(warning.text), columnsText(warning.columns),
                      columnsText({ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting, ColumnRole::Elevation}));
         return aboutLines(lines, text, text);
     }
@@ -867,12 +869,12 @@ QString readingWarningText(const ReadingWarning& warning)
         const QString text =
             QStringLiteral("слов больше, чем называет заголовок %1: последние три прочитаны как X Y Z, "
                            "остальные — как имя.")
-                .arg(quotedText(warning.text));
+                .arg(inGuillemets(warning.text));
         return aboutLines(lines, text, text);
     }
     case Kind::NumberEndsName: {
         const QString text = QStringLiteral(" числом (%1) — возможно, это ещё один столбец, а не часть имени.")
-                                 .arg(quotedText(warning.text));
+                                 .arg(inGuillemets(warning.text));
         return aboutLines(lines, QStringLiteral("имя оканчивается") + text,
                           QStringLiteral("имена оканчиваются") + text);
     }
@@ -895,7 +897,7 @@ QString readingWarningText(const ReadingWarning& warning)
         const QString text = QStringLiteral("столбец %1 (%2) — текст, который не читается, а точки названы по "
                                             "порядку 1, 2, 3, … — возможно, это их имена.")
                                  .arg(warning.column + 1)
-                                 .arg(quotedText(warning.text));
+                                 .arg(inGuillemets(warning.text));
         return aboutLines(lines, text, text);
     }
     }

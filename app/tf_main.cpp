@@ -107,19 +107,15 @@ void fitFormFont(QWidget& form)
 // details hold every one. A name's lines are listed to the measure of any
 // other warning's, in the details too.
 constexpr std::size_t ListedWarnings = 50;
-constexpr qsizetype ShownLineLength = 100;
 
 QString quotedLine(std::string_view line, bool full)
 {
-    QString text = displayText(line);
-    if (!full && text.size() > ShownLineLength)
-        text = text.left(ShownLineLength) + QStringLiteral("…");
-    return QStringLiteral("«") + text + QStringLiteral("»");
+    return QStringLiteral("«") + (full ? wholeFileText(line) : quotedFileText(line)) + QStringLiteral("»");
 }
 
 QString duplicateNameText(const DuplicateName& duplicate)
 {
-    return displayText(duplicate.name) + QStringLiteral(" (") + linesText(duplicate.lines) + QLatin1Char(')');
+    return quotedFileText(duplicate.name) + QStringLiteral(" (") + linesText(duplicate.lines) + QLatin1Char(')');
 }
 
 QString readingWarningsText(const std::vector<ReadingWarning>& warnings)
@@ -153,7 +149,7 @@ QString warningsText(const PointFileWarnings& warnings, bool full)
             const CutName& cut = cuts.names[i];
             lines.append(QStringLiteral("строка %1: «%2» → «%3»")
                              .arg(cut.line + 1)
-                             .arg(displayText(cut.name), displayText(cut.cut)));
+                             .arg(quotedFileText(cut.name), quotedFileText(cut.cut)));
         }
         if (listed < count)
             lines.append(QStringLiteral("и ещё %1").arg(count - listed));

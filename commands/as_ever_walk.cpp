@@ -174,7 +174,11 @@ AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstL
 
 BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line)
 {
-    return {index, utf8Of(lines, line)};
+    BadLine bad{index, utf8Of(lines, line)};
+    const NotThreeNumbers why = whyNotThreeNumbers(line);
+    bad.role = why.role;
+    bad.field = utf8Of(lines, why.word);
+    return bad;
 }
 
 bool firstLineReadsAsPoint(const LineList& lines)

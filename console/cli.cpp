@@ -14,6 +14,7 @@
 #include "textio/errors.h"
 #include "textio/file_ops.h"
 #include "textio/line_list.h"
+#include "textio/message_text.h"
 #include "textio/number_format.h"
 #include "textio/separators.h"
 #include "textio/windows1251.h"
@@ -103,14 +104,26 @@ void printWarnings(const std::string& file, const ConsoleWindow* window, std::os
             err << file << warning << '\n';
 }
 
-// The bad lines of a file the program has always read are told as they
-// always were; those of a file of another shape with why.
+// Every bad line with why; a line of the old shape, as UTF-8, gets its why
+// here.
+void printBadLines(const std::string& file, const std::string& label, std::vector<BadLine> badLines,
+                   std::ostream& err)
+{
+    for (BadLine& bad : badLines) {
+        if (bad.fault == BadLine::Fault::NotAsEver && bad.role == ColumnRole::Ignored) {
+            const NotThreeNumbers why = whyNotThreeNumbers(bad.text);
+            bad.role = why.role;
+            bad.field = why.word;
+        }
+    }
+    for (const std::string& text : badLineTexts(badLines, label, true))
+        err << file << text << '\n';
+}
+
 void printBadLines(const std::string& file, const EPointInputError& e, std::ostream& err)
 {
-    const bool otherShape = e.pointNumber() == 0;
-    for (const std::string& text : badLineTexts(e.badLines(), e.message(), otherShape))
-        err << file << text << '\n';
-    if (otherShape)
+    printBadLines(file, e.message(), e.badLines(), err);
+    if (e.pointNumber() == 0)
         err << file << ": not converted; " << SkipBadLinesOption << " leaves the bad lines out\n";
 }
 
@@ -169,7 +182,7 @@ Outcome convert(const std::string& file, const RunOptions& options, std::ostream
         if (!e.badLines().empty())
             printBadLines(file, e, err);
         else if (findPointLine(file, e.pointNumber(), lineNumber, text))
-            err << file << ':' << lineNumber << ": " << e.message() << ": \"" << text << "\"\n";
+            printBadLines(file, e.message(), {{lineNumber - 1, text}}, err);
         else
             err << file << ": " << messageWithFinalPoint(e.message()) << '\n';
     } catch (const Exception& e) {

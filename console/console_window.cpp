@@ -5,6 +5,7 @@
 #include "console/console_options.h"
 #include "platform/stop_request.h"
 #include "points/english_reasons.h"
+#include "textio/message_text.h"
 
 namespace korvala {
 
@@ -72,14 +73,14 @@ std::string readingWarningText(const ReadingWarning& warning)
         return linesDo("stands", "stand") + " before the points and " + (one ? "is" : "are") + " no header; not read"
                + offerText(warning, "reads from the first of them");
     case Kind::HeaderNamesColumns:
-        return "the header \"" + warning.text + "\" names the columns " + columnOrderText(warning.columns)
+        return "the header " + inQuotes(warning.text) + " names the columns " + columnOrderText(warning.columns)
                + ", the file was read as name X Y Z" + offerText(warning, "reads it by its header");
     case Kind::MoreWordsThanHeader:
-        return linesDo("has", "have") + " more words than the header \"" + warning.text
-               + "\" names; the last three were read as X Y Z, the rest as the name"
+        return linesDo("has", "have") + " more words than the header " + inQuotes(warning.text)
+               + " names; the last three were read as X Y Z, the rest as the name"
                + offerText(warning, "reads the last as a code");
     case Kind::NumberEndsName:
-        return "the names of " + lines + " end in a number (\"" + warning.text + "\"): a column more than name X Y Z?"
+        return "the names of " + lines + " end in a number (" + inQuotes(warning.text) + "): a column more than name X Y Z?"
                + offerText(warning, "reads the last as a code");
     case Kind::NoName:
         return linesDo("holds", "hold")
@@ -90,8 +91,8 @@ std::string readingWarningText(const ReadingWarning& warning)
         return "no header names the columns; they were taken for " + columnOrderText(warning.columns) + " ("
                + columnsText(warning.columns) + "), from " + lines + "; " + OrderOption + " reads them otherwise";
     case Kind::TextColumnUnread:
-        return "column " + std::to_string(warning.column + 1) + " (\"" + warning.text
-               + "\") holds text that no column role reads, while the points are numbered 1, 2, 3, ..."
+        return "column " + std::to_string(warning.column + 1) + " (" + inQuotes(warning.text)
+               + ") holds text that no column role reads, while the points are numbered 1, 2, 3, ..."
                + offerText(warning, "reads it as the name");
     }
     return {};
@@ -104,8 +105,7 @@ std::vector<std::string> cutNameTexts(const NameCuts& cuts)
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < cuts.names.size() && i < ListedLines; ++i) {
         const CutName& cut = cuts.names[i];
-        texts.push_back(":" + std::to_string(cut.line + 1) + ": warning: \"" + cut.name + "\" cut to \"" + cut.cut
-                        + "\"");
+        texts.push_back(":" + std::to_string(cut.line + 1) + ": warning: " + inQuotes(cut.name) + " cut to " + inQuotes(cut.cut));
     }
     if (cuts.names.empty())
         return texts;
@@ -147,7 +147,7 @@ std::vector<std::string> badLineTexts(const std::vector<BadLine>& badLines, std:
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < badLines.size() && i < ListedLines; ++i) {
         const BadLine& bad = badLines[i];
-        std::string text = ":" + std::to_string(bad.line + 1) + ": " + std::string(label) + ": \"" + bad.text + "\"";
+        std::string text = ":" + std::to_string(bad.line + 1) + ": " + std::string(label) + ": " + inQuotes(bad.text);
         if (withReasons)
             text += " (" + englishReason(bad) + ")";
         texts.push_back(std::move(text));
@@ -184,8 +184,8 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
 bool ConsoleWindow::firstLineIsPoint(std::string_view firstLine)
 {
     if (!options_.statement.hints.firstLineIsPoint)
-        warnings_.push_back(": warning: line 1 \"" + std::string(firstLine)
-                            + "\" reads as a point but was taken for the header; " + FirstLineIsPointOption
+        warnings_.push_back(": warning: line 1 " + inQuotes(firstLine)
+                            + " reads as a point but was taken for the header; " + FirstLineIsPointOption
                             + " reads it as a point");
     return options_.statement.hints.firstLineIsPoint;
 }
@@ -194,7 +194,7 @@ std::vector<std::string> duplicateNameTexts(const std::vector<DuplicateName>& du
 {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < duplicates.size() && i < ListedLines; ++i)
-        texts.push_back(": warning: point name \"" + duplicates[i].name + "\" is on " + linesText(duplicates[i].lines));
+        texts.push_back(": warning: point name " + inQuotes(duplicates[i].name) + " is on " + linesText(duplicates[i].lines));
     if (duplicates.size() > ListedLines)
         texts.push_back(": warning: " + std::to_string(duplicates.size() - ListedLines) + " more names repeat");
     return texts;

@@ -1,6 +1,7 @@
 #include "points/english_reasons.h"
 
 #include "points/gsi_words.h"
+#include "textio/message_text.h"
 
 namespace korvala {
 
@@ -41,15 +42,20 @@ std::string coordinateName(ColumnRole role)
 std::string englishReason(const BadLine& line)
 {
     switch (line.fault) {
-    case BadLine::Fault::NotAsEver: break;
+    case BadLine::Fault::NotAsEver:
+        if (line.role == ColumnRole::Ignored)
+            break;
+        if (line.field.empty())
+            return std::string(roleLabel(line.role)) + " missing";
+        return inQuotes(line.field) + " is no number (" + roleLabel(line.role) + ")";
     case BadLine::Fault::Fields: return fieldsText(line.fields) + ", " + std::to_string(line.expected) + " expected";
     case BadLine::Fault::NoNumber:
         if (line.field.empty())
             return std::string(roleLabel(line.role)) + " is empty";
-        return "\"" + line.field + "\" is no number (" + roleLabel(line.role) + ")";
-    case BadLine::Fault::GsiWord: return "\"" + line.field + "\" is no GSI word";
+        return inQuotes(line.field) + " is no number (" + roleLabel(line.role) + ")";
+    case BadLine::Fault::GsiWord: return inQuotes(line.field) + " is no GSI word";
     case BadLine::Fault::GsiMissing: return "word " + std::to_string(gsiWordOf(line.role)) + " missing";
-    case BadLine::Fault::GsiNotMeasured: return coordinateName(line.role) + " not measured (\"" + line.field + "\")";
+    case BadLine::Fault::GsiNotMeasured: return coordinateName(line.role) + " not measured (" + inQuotes(line.field) + ")";
     }
     return "the line does not end in three numbers";
 }
@@ -59,10 +65,10 @@ std::string englishProblem(const DetectionProblem& problem)
     using Kind = DetectionProblem::Kind;
     switch (problem.kind) {
     case Kind::None: break;
-    case Kind::SeparatorLine: return "line 1 sets a separator this program does not read: " + problem.text;
+    case Kind::SeparatorLine: return "line 1 sets a separator this program does not read: " + quotedText(problem.text);
     case Kind::MixedMarks:
-        return "decimal points and decimal commas are mixed: " + lineText(problem.line) + " has \"" + problem.text
-               + "\", " + lineText(problem.otherLine) + " has \"" + problem.otherText + "\"";
+        return "decimal points and decimal commas are mixed: " + lineText(problem.line) + " has " + inQuotes(problem.text)
+               + ", " + lineText(problem.otherLine) + " has " + inQuotes(problem.otherText);
     case Kind::NoElevation:
         return "the file has no elevation column: its points have two coordinates (" + lineText(problem.line) + ")";
     case Kind::HeaderOverText:
@@ -78,7 +84,7 @@ std::string englishProblem(const DetectionProblem& problem)
                 + (problem.mark == DecimalMark::Comma ? "comma" : "point") + ", where " + lineText(problem.line)
                 + " holds " + std::to_string(problem.number) + (problem.number == 1 ? " number" : " numbers");
         if (!problem.text.empty() || problem.column != 0)
-            text += " and \"" + problem.text + "\" (field " + std::to_string(problem.column + 1) + ") is no number";
+            text += " and " + inQuotes(problem.text) + " (field " + std::to_string(problem.column + 1) + ") is no number";
         return text;
     }
     case Kind::NoGsi: return "the file holds no GSI lines";
@@ -87,8 +93,8 @@ std::string englishProblem(const DetectionProblem& problem)
                + " does not: a file is GSI throughout or not at all";
     case Kind::GsiUnit:
         return lineText(problem.line) + " gives a coordinate in "
-               + (gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet ? std::string("feet") : "unit " + problem.text)
-               + ", which this program does not read: \"" + problem.otherText + "\"";
+               + (gsiUnitOf(problem.text).kind == GsiUnit::Kind::Feet ? std::string("feet") : "unit " + quotedText(problem.text))
+               + ", which this program does not read: " + inQuotes(problem.otherText);
     }
     return {};
 }

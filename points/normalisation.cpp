@@ -4,6 +4,7 @@
 #include "points/reverse_words.h"
 #include "points/working_file.h"
 #include "textio/errors.h"
+#include "textio/message_text.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
@@ -68,7 +69,7 @@ void EPointInputError::setBadLines(std::vector<BadLine> badLines)
     for (const BadLine& bad : badLines) {
         if (!details.empty())
             details += '\n';
-        details += "line " + std::to_string(bad.line + 1) + ": \"" + bad.text + "\" — " + englishReason(bad);
+        details += "line " + std::to_string(bad.line + 1) + ": \"" + escapedText(bad.text) + "\" — " + englishReason(bad);
     }
     setDetails(std::move(details));
     badLines_ = std::move(badLines);
@@ -82,6 +83,17 @@ bool endsInThreeNumbers(std::string_view line, std::string_view& name, double& x
             return false;
     name = stripSeparators(line.substr(0, end));
     return true;
+}
+
+NotThreeNumbers whyNotThreeNumbers(std::string_view line)
+{
+    std::size_t end = line.size();
+    for (const ColumnRole role : {ColumnRole::Elevation, ColumnRole::Easting, ColumnRole::Northing}) {
+        const std::string_view word = lastWord(line, end);
+        if (!isCoordinateWord(word))
+            return {role, word};
+    }
+    return {};
 }
 
 bool isCoordinateWord(std::string_view word)

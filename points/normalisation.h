@@ -58,6 +58,15 @@ bool endsInThreeNumbers(std::string_view line, std::string_view& name, double& x
 // Whether a word reads as a coordinate of such a line.
 bool isCoordinateWord(std::string_view word);
 
+// Why a line does not end in three numbers: the last of X, Y and Z, read
+// from the end, whose word is no number; `word` is empty where the line has
+// no word left for it.
+struct NotThreeNumbers {
+    ColumnRole role = ColumnRole::Ignored;
+    std::string_view word;
+};
+NotThreeNumbers whyNotThreeNumbers(std::string_view line);
+
 // The files the normalisation works through.
 struct NormalisationFiles {
     std::string working;   // holds the source's content, then the working list

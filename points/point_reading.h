@@ -29,7 +29,9 @@ struct PointRow {
 // words them in its own language.
 struct BadLine {
     enum class Fault {
-        NotAsEver,       // the line does not end in three numbers
+        // The line does not end in three numbers: `field`, read for `role`,
+        // is no number (none where the line has no word left for it).
+        NotAsEver,
         Fields,          // `fields` fields, `expected` expected
         NoNumber,        // `field`, in the column of `role`, is no number
         GsiWord,         // `field` is no GSI word

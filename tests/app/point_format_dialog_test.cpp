@@ -838,7 +838,7 @@ private slots:
                "возможно, это их имена.";
         QTest::addRow("a long header cut")
             << int(Kind::MoreWordsThanHeader) << 2 << 1 << QString(150, QLatin1Char('H')) << "" << 0
-            << "Строка 2: слов больше, чем называет заголовок «" + QString(100, QLatin1Char('H'))
+            << "Строка 2: слов больше, чем называет заголовок «" + QString(80, QLatin1Char('H'))
                    + "…»: последние три прочитаны как X Y Z, остальные — как имя.";
         QStringList fifty;
         for (int line = 10; line < 60; ++line)

@@ -35,6 +35,11 @@ def utf8(text):
 
 
 # A point measured without height: its elevation is dashes.
+def quoted(line):
+    """A line as a message quotes it: 80 characters, then an ellipsis."""
+    return line if len(line) <= 80 else line[:80] + "\u2026"
+
+
 GSI_NOT_MEASURED = (
     "*110001+00000000000000P1 81..00+0000000000001000 82..00+0000000000002000 83..00+0000000000003000\r\n"
     "*110002+00000000000000P2 81..00+0000000000001100 82..00+0000000000002100 83..10+00000000000-----\r\n"
@@ -141,12 +146,12 @@ CASES = [
       '("81..00+0000x000" is no GSI word)']),
     ("a GSI job with a point not measured in height",
      utf8(GSI_NOT_MEASURED), [], None,
-     ['pts.txt:2: Invalid input: "' + GSI_NOT_MEASURED.splitlines()[1] + '" '
+     ['pts.txt:2: Invalid input: "' + quoted(GSI_NOT_MEASURED.splitlines()[1]) + '" '
       '(elevation not measured ("83..10+00000000000-----"))']),
     ("a GSI job with a point not measured in height left out",
      utf8(GSI_NOT_MEASURED), ["--skip-bad-lines"],
      [("P1", 2, 1, 3, None), ("P3", 2.2, 1.2, 3.2, None)],
-     ['pts.txt:2: skipped: "' + GSI_NOT_MEASURED.splitlines()[1] + '" '
+     ['pts.txt:2: skipped: "' + quoted(GSI_NOT_MEASURED.splitlines()[1]) + '" '
       '(elevation not measured ("83..10+00000000000-----"))']),
     ("a GSI file in feet",
      utf8("110001+000000P1 81..00+00001000 82..00+00002000 83..00+00003000\n"

@@ -96,7 +96,7 @@ TEST(cli_test, goes_on_after_a_bad_file_and_names_its_line)
     const CliRun r = run({"a.txt", "b.txt", "missing.txt", "c.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "a.txt: 4 points -> a.txt.dxf\nc.txt: 1 points -> c.txt.dxf\n");
-    EXPECT_THAT(r.err, HasSubstr("b.txt:5: Invalid input: \"pp7 1 2\"\n"));
+    EXPECT_THAT(r.err, HasSubstr("b.txt:5: Invalid input: \"pp7 1 2\" (\"pp7\" is no number (X))\n"));
     EXPECT_THAT(r.err, HasSubstr("missing.txt: Unable to open file \"missing.txt\": "));
     EXPECT_EQ(readBytes(dir / "b.txt"), bad);
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("a.txt", "a.txt.bak", "a.txt.dxf", "b.txt", "b.txt.bak", "c.txt",
@@ -210,7 +210,7 @@ TEST(cli_test, the_console_leaves_no_working_folder_after_a_failure)
     writeBytes(dir / "data" / "bad.txt", bad);
     const CliRun r = run({"data/bad.txt", "data/missing.txt"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("data/bad.txt:3: Invalid input: \"b 1 x 3\"\n"));
+    EXPECT_THAT(r.err, HasSubstr("data/bad.txt:3: Invalid input: \"b 1 x 3\" (\"x\" is no number (Y))\n"));
     EXPECT_THAT(r.err, HasSubstr("data/missing.txt: Unable to open file \"data/missing.txt\": "));
     EXPECT_EQ(readBytes(dir / "data" / "bad.txt"), bad);
     EXPECT_THAT(listFolder(dir / "data"), ElementsAre("bad.txt", "bad.txt.bak"));
@@ -292,7 +292,7 @@ TEST(cli_test, the_console_prints_a_bad_line_of_any_encoding_as_utf8)
         writeBytes(dir / "pts.txt", c.source);
         const CliRun r = run({"pts.txt"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "pts.txt:3: Invalid input: \"опора 1 x 3\"\n");
+        EXPECT_EQ(r.err, "pts.txt:3: Invalid input: \"опора 1 x 3\" (\"x\" is no number (Y))\n");
         EXPECT_EQ(readBytes(dir / "pts.txt"), c.source);
     }
 }
@@ -300,8 +300,10 @@ TEST(cli_test, the_console_prints_a_bad_line_of_any_encoding_as_utf8)
 TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"X", "B2 - 200 3"}, {"X", "B2 + 200 3"},   {"Y", "B2 100 - 3"},
-        {"Y", "B2 100 + 3"}, {"Z", "B2 100 200 -"}, {"Z", "B2 100 200 +"},
+        {"\"-\" is no number (X)", "B2 - 200 3"}, {"\"+\" is no number (X)", "B2 + 200 3"},
+        {"\"-\" is no number (Y)", "B2 100 - 3"}, {"\"+\" is no number (Y)", "B2 100 + 3"},
+        {"\"-\" is no number (Z)", "B2 100 200 -"}, {"\"+\" is no number (Z)", "B2 100 200 +"},
+        {"X missing", "100 200"},
     };
     for (const auto& [which, line] : cases) {
         SCOPED_TRACE(std::string(which) + ": " + line);
@@ -310,7 +312,7 @@ TEST(cli_test, the_console_names_the_line_of_a_sign_alone)
         writeBytes(dir / "pts.txt", source);
         const CliRun r = run({"pts.txt"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "pts.txt:3: Invalid input: \"" + std::string(line) + "\"\n");
+        EXPECT_EQ(r.err, "pts.txt:3: Invalid input: \"" + std::string(line) + "\" (" + which + ")\n");
         EXPECT_EQ(readBytes(dir / "pts.txt"), source);
         EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak"));
     }
@@ -438,6 +440,43 @@ TEST(cli_test, refuses_a_reading_that_finds_no_point)
     const CliRun checked = run({"--check", "--first-line", "9", "pts.txt"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_THAT(checked.out, HasSubstr("pts.txt: would not convert: no line reads as a point by this reading\n"));
+}
+
+}  // namespace
+}  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// A damaged file's bytes reach no terminal: a message quotes a line cut
+// short, with its control bytes and foreign bytes as escapes.
+TEST(cli_test, messages_quote_damaged_lines_as_short_text)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    std::string garbage;
+    for (int i = 0; i < 100'000; ++i)
+        garbage += static_cast<char>((i * 37 + 11) % 256 == 10 || (i * 37 + 11) % 256 == 13 ? 0 : (i * 37 + 11) % 256);
+    const std::string files[] = {
+        "h\r\nP1 1 2 3\r\n" + std::string(512, '\0') + "\r\nP2 4 5 6\r\n",
+        "h\r\nP1 1 2 3\r\n\x1b]0;pwned\x07" + garbage + "\r\nP2 4 5 6\r\n",
+        "Name;X;Y;Z\r\nP1;1;2;3\r\n" + garbage + "\r\nP2;4;5;6\r\n",
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.substr(0, 30));
+        writeBytes(dir / "pts.txt", bytes);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"pts.txt"}, {"--check", "pts.txt"}, {"--skip-bad-lines", "pts.txt"}}) {
+            writeBytes(dir / "pts.txt", bytes);
+            const CliRun r = run(args);
+            EXPECT_THAT(r.err, HasSubstr("pts.txt:3: "));
+            std::istringstream lines(r.out + r.err);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_LT(line.size(), 400u) << line.substr(0, 100);
+                for (const char c : line)
+                    ASSERT_FALSE(static_cast<unsigned char>(c) < 32 && c != '\t') << line.substr(0, 100);
+            }
+        }
+    }
 }
 
 }  // namespace
