@@ -53,4 +53,11 @@ static_assert(NameOffset * 1000 == NameOffsetThousandths && ElevationOffset * 10
 // descenders keeps clear of the elevation's digits.
 inline constexpr double CodeDrop = 1.5;
 
+// The width of a blank, in text heights. The texts name no style, so CAD
+// draws them in STANDARD, whose font is txt: its blank moves the pen 6 of
+// the 6 units its capitals stand. A loose text's value starts with a blank;
+// an attribute's does not, so an attribute stands this far (times its
+// height) right of the text's place to put its glyphs where the text's are.
+inline constexpr double BlankWidth = 1.0;
+
 }  // namespace korvala::drawing_format

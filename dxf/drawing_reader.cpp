@@ -14,6 +14,7 @@ namespace korvala {
 
 namespace {
 
+using drawing_format::BlankWidth;
 using drawing_format::CodeLayer;
 using drawing_format::MarkerBlock;
 
@@ -151,7 +152,7 @@ void readEntities(GroupReader& in, Drawing& drawing)
                 in.fail("a block reference to a block other than the point marker");
             drawing.inserts.push_back(point);
         } else if (in.is(0, "TEXT") || in.is(0, "ATTRIB")) {
-            // An attribute stands where its text would, and is drawn as one.
+            // An attribute is drawn as the text it stands for.
             const bool attribute = in.is(0, "ATTRIB");
             DrawingText text{0, 0, 0, 0, 0, 0};
             std::string layer = "0";
@@ -174,6 +175,10 @@ void readEntities(GroupReader& in, Drawing& drawing)
             // A point without a code has an empty code attribute: no text.
             if (attribute && text.length == 0 && layer == CodeLayer)
                 continue;
+            // An attribute's value lacks the text's leading blank and stands
+            // that blank further right: back to the text's place.
+            if (attribute)
+                text.x -= BlankWidth * text.height;
             text.layer = layerIndex(drawing, layer, in);
             drawing.texts.push_back(text);
         } else if (in.is(0, "SEQEND")) {

@@ -17,7 +17,9 @@ struct DrawingPoint {
 };
 
 struct DrawingText {
-    double x;  // insertion point, the left end of the base line
+    // Insertion point, the left end of the base line; an attribute's is
+    // that of the text it stands for, a blank left of its own.
+    double x;
     double y;
     double height;
     std::uint32_t start;  // of its bytes in Drawing::textBytes

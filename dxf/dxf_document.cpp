@@ -113,11 +113,12 @@ constexpr std::string_view PreambleEnd[] = {
     "  0",
 };
 
-// The marker block's attributes, where the texts stand beside the point.
+// The marker block's attributes, where the texts stand beside the point
+// (a blank to the right, as the attributes of the references).
 constexpr std::string_view AttributeDefinitions[] = {
     "ATTDEF",
     "8", NameLayer,
-    "10", "0.0",
+    "10", Value,  // name blank
     "20", Value,  // name offset
     "30", "0.0",
     "40", Value,  // name text height
@@ -127,7 +128,7 @@ constexpr std::string_view AttributeDefinitions[] = {
     "70", "0",
     "0", "ATTDEF",
     "8", ElevationLayer,
-    "10", "0.0",
+    "10", Value,  // elevation blank
     "20", Value,  // - elevation offset
     "30", "0.0",
     "40", Value,  // elevation text height
@@ -137,7 +138,7 @@ constexpr std::string_view AttributeDefinitions[] = {
     "70", "0",
     "0", "ATTDEF",
     "8", CodeLayer,
-    "10", "0.0",
+    "10", Value,  // name blank
     "20", Value,  // - code drop
     "30", "0.0",
     "40", Value,  // name text height
@@ -177,7 +178,7 @@ constexpr std::string_view NameText[] = {
     "  8", NameLayer,
     "40", Value,  // name text height
     "50", "0",
-    "10", Value,  // Y
+    "10", Value,  // Y (+ name blank)
     "20", Value,  // X + 0.8
     "  30", TextZ,
     "1", Value,  // the name
@@ -190,7 +191,7 @@ constexpr std::string_view ElevationText[] = {
     "  8", ElevationLayer,
     "40", Value,  // elevation text height
     "50", "0",
-    "10", Value,  // Y
+    "10", Value,  // Y (+ elevation blank)
     "20", Value,  // X - 0.3
     "  30", TextZ,
     "1", Value,  // the elevation
@@ -203,7 +204,7 @@ constexpr std::string_view CodeText[] = {
     "  8", CodeLayer,
     "40", Value,  // name text height
     "50", "0",
-    "10", Value,  // Y
+    "10", Value,  // Y (+ name blank)
     "20", Value,  // X - 0.3 - 1.5 x name height
     "  30", TextZ,
     "1", Value,  // the code
@@ -382,10 +383,11 @@ public:
 
     // x plus an offset (the same in thousandths), with three decimals. When
     // x's text is its fixed text the sum is taken in thousandths: the double
-    // sum lies within 2^-53 * (2|x| + 2) of the exact one, under 0.23
-    // thousandths for the 15 digits a fixed text has at most, too near to
-    // round elsewhere (and is +0 when the exact one is 0), so it writes as
-    // the exact sum.
+    // sum lies within 2^-53 * (2|x| + 2|offset|) of the exact one, under 0.23
+    // thousandths for the 15 digits a fixed text has at most and offsets of
+    // a few hundred at most (a text's place or blank for heights below 100),
+    // too near to round elsewhere (and is +0 when the exact one is 0), so it
+    // writes as the exact sum.
     void numberPlus(double value, const FixedText& text, double offset, std::int64_t offsetThousandths, int width)
     {
         if (text.size == 0)
@@ -476,6 +478,10 @@ struct Layout {
     std::string elevationHeight;
     // How far below its point a code text stands.
     std::int64_t codeDropThousandths = 0;
+    // How far right of a text's place its attribute stands: a blank of the
+    // name's height (name and code) or of the elevation's.
+    std::int64_t nameBlankThousandths = 0;
+    std::int64_t elevationBlankThousandths = 0;
 };
 
 // The one place a name becomes the drawing's text value. R12 texts have no
@@ -503,13 +509,17 @@ void writePreamble(DxfWriter& dxf, const Layout& layout, double markerRadius)
     dxf.number(markerRadius, Size.width, Size.decimals);
     dxf.end();
     if (layout.options.attributes) {
+        const auto units = [](std::int64_t thousandths) { return static_cast<double>(thousandths) / 1000; };
         dxf.begin(layout.attributeDefinitions,
-                  3 * DxfWriter::NumberRoom + 2 * layout.nameHeight.size() + layout.elevationHeight.size());
+                  6 * DxfWriter::NumberRoom + 2 * layout.nameHeight.size() + layout.elevationHeight.size());
+        dxf.number(units(layout.nameBlankThousandths), DrawingZ.width, DrawingZ.decimals);
         dxf.number(NameOffset, DrawingZ.width, DrawingZ.decimals);
         dxf.value(layout.nameHeight);
+        dxf.number(units(layout.elevationBlankThousandths), DrawingZ.width, DrawingZ.decimals);
         dxf.number(-ElevationOffset, DrawingZ.width, DrawingZ.decimals);
         dxf.value(layout.elevationHeight);
-        dxf.number(-static_cast<double>(layout.codeDropThousandths) / 1000, DrawingZ.width, DrawingZ.decimals);
+        dxf.number(units(layout.nameBlankThousandths), DrawingZ.width, DrawingZ.decimals);
+        dxf.number(-units(layout.codeDropThousandths), DrawingZ.width, DrawingZ.decimals);
         dxf.value(layout.nameHeight);
         dxf.end();
     }
@@ -534,6 +544,17 @@ void writeInsert(DxfWriter& dxf, const Layout& layout, const PointLine& line)
     dxf.end();
 }
 
+// A text's x: the point's Y; an attribute's, `blankThousandths` to the right
+// of it, since its value has no blank before it.
+void writeTextX(DxfWriter& dxf, const Layout& layout, const PointLine& line, std::int64_t blankThousandths)
+{
+    if (layout.options.attributes)
+        dxf.numberPlus(line.point.y, line.yText, static_cast<double>(blankThousandths) / 1000, blankThousandths,
+                       DrawingX.width);
+    else
+        dxf.number(line.point.y, DrawingX.width, DrawingX.decimals, line.yText);
+}
+
 void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const PointLine& line)
 {
     const PointRecord& point = line.point;
@@ -541,7 +562,7 @@ void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
     nameTextValue(stripSeparators(point.name), utf8Names, name, layout.options.attributes);
     dxf.begin(layout.nameText, layout.nameHeight.size() + 3 * DxfWriter::NumberRoom + name.size());
     dxf.value(layout.nameHeight);
-    dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+    writeTextX(dxf, layout, line, layout.nameBlankThousandths);
     dxf.numberPlus(point.x, line.xText, NameOffset, NameOffsetThousandths, DrawingY.width);
     writeZ(dxf, layout, line);
     dxf.value(name);
@@ -553,7 +574,7 @@ void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointLine& l
     const PointRecord& point = line.point;
     dxf.begin(layout.elevationText, layout.elevationHeight.size() + 4 * DxfWriter::NumberRoom + 1);
     dxf.value(layout.elevationHeight);
-    dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+    writeTextX(dxf, layout, line, layout.elevationBlankThousandths);
     dxf.numberPlus(point.x, line.xText, -ElevationOffset, -ElevationOffsetThousandths, DrawingY.width);
     writeZ(dxf, layout, line);
     if (layout.options.attributes)
@@ -574,7 +595,7 @@ void writeCodeText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
         nameTextValue(line.code, utf8Names, code, layout.options.attributes);
     dxf.begin(layout.codeText, layout.nameHeight.size() + 3 * DxfWriter::NumberRoom + code.size());
     dxf.value(layout.nameHeight);
-    dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+    writeTextX(dxf, layout, line, layout.nameBlankThousandths);
     dxf.numberPlus(point.x, line.xText, -static_cast<double>(layout.codeDropThousandths) / 1000,
                    -layout.codeDropThousandths, DrawingY.width);
     writeZ(dxf, layout, line);
@@ -699,6 +720,8 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     layout.elevationHeight = formatNumber(elevationHeight, Size.width, Size.decimals);
     // The heights have at most two decimals, so this is exact in thousandths.
     layout.codeDropThousandths = ElevationOffsetThousandths + std::llround(CodeDrop * 1000 * nameHeight);
+    layout.nameBlankThousandths = std::llround(BlankWidth * 1000 * nameHeight);
+    layout.elevationBlankThousandths = std::llround(BlankWidth * 1000 * elevationHeight);
 
     TextRecord in(inputFileName);
     TextRecord out(outputFileName);

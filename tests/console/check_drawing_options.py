@@ -6,7 +6,9 @@ Each point file is converted four times: flat (the drawing as ever), with
 - --3d changes nothing but the z lines of the references and texts, which
   hold the point's elevation;
 - --attributes gives each reference NAME, ELEV and CODE attributes with the
-  flat texts' values, places, heights and layers, and no loose text;
+  flat texts' values less their leading blank, their heights and layers,
+  a blank to the right of their places (check_attribute_glyphs.py renders
+  both), and no loose text;
 - every drawing is R12 in ANSI_1251 and audits clean in ezdxf;
 - GDAL (ogr2ogr) reads each reference as a point with its z, and takes the
   attributes out as a table.
@@ -28,6 +30,9 @@ CLI = os.path.abspath(sys.argv[1])
 OGR2OGR = shutil.which("ogr2ogr") or "/usr/bin/ogr2ogr"
 OPTIONS = [[], ["--3d"], ["--attributes"], ["--3d", "--attributes"]]
 TOLERANCE = 0.0005
+# A blank of txt, the font of the STANDARD style the texts take, is as wide
+# as the text is high.
+BLANK = 1.0
 
 SAMPLE = ("4\r\n"
           "    pp1111 116392.604   -3861.314 218.761\r\n"
@@ -139,7 +144,9 @@ def check_file(what, data):
                                "%s: tag %s on %s" % (label, tag, layer))
                     expect(value == expected[1], "%s: %s %r, flat %r" % (label, layer, value, expected[1]))
                     if layer in flat_own:
-                        expect(abs(place.x - expected[2].x) < TOLERANCE and abs(place.y - expected[2].y) < TOLERANCE
+                        blank = BLANK * height if attributed else 0
+                        expect(abs(place.x - expected[2].x - blank) < TOLERANCE
+                               and abs(place.y - expected[2].y) < TOLERANCE
                                and height == expected[3], "%s: %s at %s" % (label, layer, place))
                     expect(abs(place.z - (elevation if raised else 0)) < 0.006, "%s: %s z %s" % (label, layer, place.z))
                 if attributed:

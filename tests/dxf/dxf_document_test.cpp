@@ -5,6 +5,7 @@
 #include "tests/support/scratch_folder.h"
 #include "textio/errors.h"
 #include "textio/number_format.h"
+#include "textio/number_parse.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
 
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -376,7 +378,9 @@ TEST_F(dxf_document_test, at_elevation_only_the_z_lines_change)
 // With attributes the marker block defines NAME, ELEV and CODE where the
 // texts stand, and each reference carries its point's values (in the
 // drawing's code page), a CODE with no value where the point has no code;
-// no loose text is written.
+// no loose text is written. The values lack the texts' leading blank, so
+// each attribute stands a blank of its height (as wide as the text is
+// high) to the right.
 TEST_F(dxf_document_test, writes_each_point_as_a_reference_with_its_attributes)
 {
     for (const bool raised : {false, true}) {
@@ -391,11 +395,11 @@ TEST_F(dxf_document_test, writes_each_point_as_a_reference_with_its_attributes)
         std::vector<std::string> expected = expectedPreamble();
         // clang-format off
         const std::vector<std::string> definitions = {
-            "ATTDEF", "8", "PointsName", "10", "0.0", "20", "0.800", "30", "0.0", "40", " 1.50",
+            "ATTDEF", "8", "PointsName", "10", "1.500", "20", "0.800", "30", "0.0", "40", " 1.50",
             "1", "", "3", "Point name", "2", "NAME", "70", "0",
-            "0", "ATTDEF", "8", "PointsHeight", "10", "0.0", "20", "-0.300", "30", "0.0", "40", " 0.98",
+            "0", "ATTDEF", "8", "PointsHeight", "10", "0.980", "20", "-0.300", "30", "0.0", "40", " 0.98",
             "1", "", "3", "Elevation", "2", "ELEV", "70", "0",
-            "0", "ATTDEF", "8", "PointsCode", "10", "0.0", "20", "-2.550", "30", "0.0", "40", " 1.50",
+            "0", "ATTDEF", "8", "PointsCode", "10", "1.500", "20", "-2.550", "30", "0.0", "40", " 1.50",
             "1", "", "3", "Code", "2", "CODE", "70", "0",
             "0",
         };
@@ -406,32 +410,68 @@ TEST_F(dxf_document_test, writes_each_point_as_a_reference_with_its_attributes)
         const auto endBlock = std::find(expected.begin(), expected.end(), "ENDBLK");
         expected.insert(endBlock, definitions.begin(), definitions.end());
         const auto point = [&](const std::string& y, const std::string& x, const std::string& z,
-                               const std::string& nameY, const std::string& elevationY, const std::string& codeY,
-                               const std::string& name, const std::string& elevation, const std::string& code) {
+                               const std::string& nameX, const std::string& elevationX, const std::string& nameY,
+                               const std::string& elevationY, const std::string& codeY, const std::string& name,
+                               const std::string& elevation, const std::string& code) {
             const std::string insertZ = raised ? z : "0", textZ = raised ? z : "0.0";
             // clang-format off
             const std::vector<std::string> entities = {
                 "INSERT", "  8", "Points", "  66", "1", "  2", "b503",
                 "  10", y, "  20", x, "  30", insertZ, "  50", "7.02216063075412E-15", "  0",
                 "ATTRIB", "  8", "PointsName", "40", " 1.50", "50", "0",
-                "10", y, "20", nameY, "  30", textZ, "1", name, "2", "NAME", "70", "0", "  0",
+                "10", nameX, "20", nameY, "  30", textZ, "1", name, "2", "NAME", "70", "0", "  0",
                 "ATTRIB", "  8", "PointsHeight", "40", " 0.98", "50", "0",
-                "10", y, "20", elevationY, "  30", textZ, "1", elevation, "2", "ELEV", "70", "0", "  0",
+                "10", elevationX, "20", elevationY, "  30", textZ, "1", elevation, "2", "ELEV", "70", "0", "  0",
                 "ATTRIB", "  8", "PointsCode", "40", " 1.50", "50", "0",
-                "10", y, "20", codeY, "  30", textZ, "1", code, "2", "CODE", "70", "0", "  0",
+                "10", nameX, "20", codeY, "  30", textZ, "1", code, "2", "CODE", "70", "0", "  0",
                 "SEQEND", "  8", "Points", "  0",
             };
             // clang-format on
             expected.insert(expected.end(), entities.begin(), entities.end());
         };
-        point("     -37.500", "    512.250", "7.100", "    513.050", "    511.950", "    509.700", "A12", "7.10",
-              "\xEE\xEF\xEE\xF0\xE0 3");
-        point("       2.000", "      1.000", "3.000", "      1.800", "      0.700", "     -1.550", "p", "3.00", "");
+        point("     -37.500", "    512.250", "7.100", "     -36.000", "     -36.520", "    513.050", "    511.950",
+              "    509.700", "A12", "7.10", "\xEE\xEF\xEE\xF0\xE0 3");
+        point("       2.000", "      1.000", "3.000", "       3.500", "       2.980", "      1.800", "      0.700",
+              "     -1.550", "p", "3.00", "");
         expected.insert(expected.end(), Closing.begin(), Closing.end());
         ASSERT_EQ(lines.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
     }
+}
+
+// Each attribute's x is its point's Y plus a blank of its own text's height
+// (name and code the name's, elevation the elevation's), summed in
+// thousandths from the text as read or from the double, whatever the
+// number's form: sums of 0 are "0.000", never "-0.000".
+TEST_F(dxf_document_test, puts_each_attribute_a_blank_of_its_height_right_whatever_the_number)
+{
+    // clang-format off
+    const std::vector<std::string> ys = {"-1.500", "-0.980", "-0.000", "0.000", "-0.8005", "1.0005", "-1.4995",
+                                         "999999999999.999", "-999999999999.999", "+5.000", "005.000", "1e3",
+                                         ".250", "7.", "116392.6045", "-0.004", "2.675", "999.995", "-37.500"};
+    // clang-format on
+    std::string input = "     " + std::to_string(ys.size()) + "\r\n";
+    for (const std::string& y : ys)
+        input += pointLine("       p", "      10.000 " + y + "   7.100");
+    putInput(input);
+    WriteDxfDocument(input_, output_, 1.5, 0.98, 0.3, {}, {}, {}, {.attributes = true});
+    const std::vector<std::string> lines = outputLines();
+
+    std::map<std::string, std::vector<std::string>> xs;
+    for (std::size_t i = 0; i + 8 < lines.size(); ++i)
+        if (lines[i] == "ATTRIB")
+            xs[lines[i + 2]].push_back(lines[i + 8]);
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const std::string& y : ys) {
+        const double value = parseNumber(y);
+        expected["PointsName"].push_back(formatNumber(value + 1.5, 12, 3));
+        expected["PointsHeight"].push_back(formatNumber(value + 0.98, 12, 3));
+        expected["PointsCode"].push_back(formatNumber(value + 1.5, 12, 3));
+    }
+    EXPECT_EQ(xs, expected);
+    EXPECT_EQ(expected["PointsName"][0], "       0.000");
+    EXPECT_EQ(expected["PointsHeight"][1], "       0.000");
 }
 
 // A bad point stops the one pass of an attributed drawing after the last
