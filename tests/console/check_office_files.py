@@ -12,12 +12,13 @@ back by its fixed columns and the drawing by its entities (every 20th with
 ezdxf as well). What the program prints must be text: UTF-8, no control
 bytes, no endless lines.
 
-    check_office_files.py <korvala-cli> [--files N] [--seed S] [--only INDEX]
+    check_office_files.py <korvala-cli> [--files N] [--seed S] [--only INDEX] [--verbose]
 
 KORVALA_OFFICE_FILES and KORVALA_OFFICE_SEED set the count and the seed as
-the options do. A failure keeps, for each family and kind, its first
-failing file with its meaning and the program's output in a folder whose
-path is printed; --seed and --only make that file alone again.
+the options do. A failure keeps, for each family, kind and problem, the
+smallest failing file with its meaning and the program's output in a
+folder whose path is printed; --seed and --only make that file alone
+again, --verbose lists every failing file.
 """
 import argparse
 import collections
@@ -469,7 +470,8 @@ def meaning_text(case):
 
 def keep(out_root, key, runs):
     case = runs[0].case
-    folder = os.path.join(out_root, re.sub(r"[^\w.-]+", "_", "%s--%s" % key).strip("_"))
+    label = "%s--%s--%s" % (key[0], key[1], key[2].replace("--skip-bad-lines: ", "skipping "))
+    folder = os.path.join(out_root, re.sub(r"[^\w.-]+", "_", label).strip("_"))
     os.makedirs(folder, exist_ok=True)
     name = os.path.basename(runs[0].path)
     with open(os.path.join(folder, name), "wb") as f:
@@ -559,8 +561,10 @@ def main():
                 categories[key][category] += 1
             if case.family == "damaged":
                 bases[key][case.base] += 1
-            if key not in first or len(case.data) < len(first[key][0].case.data):
-                first[key] = case_runs
+            for category in set(problems):
+                kept = key + (category,)
+                if kept not in first or len(case.data) < len(first[kept][0].case.data):
+                    first[kept] = case_runs
             if args.verbose:
                 for r in case_runs:
                     for category, detail in r.problems:
@@ -585,7 +589,8 @@ def main():
     for key, case_runs in sorted(first.items()):
         keep(out_root, key, case_runs)
     print()
-    print("%d of %d files failed; the smallest failing file of each kind, its meaning and the output: %s"
+    print("%d of %d files failed; the smallest failing file of each kind and problem, its meaning and the "
+          "output: %s"
           % (sum(failed.values()), len(by_case), out_root))
     print("one file again: %s %s --seed %s --only INDEX (INDEX from meaning.txt)"
           % (sys.argv[0], args.cli, args.seed))
