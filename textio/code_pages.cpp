@@ -194,43 +194,58 @@ constexpr HighReadings makeReadings(const Table& t)
 constexpr std::array<HighReadings, 3> Readings = {makeReadings(Tables[0]), makeReadings(Tables[1]),
                                                   makeReadings(Tables[2])};
 
-// Costs in tenths of a nat, beside russian::BigramCost. A character that is
-// no Russian letter costs more than most letters in bad company, so the
-// code page that gives letters wins.
-constexpr int PunctuationCost = 50;
-constexpr int ForeignLetterCost = 70;
-constexpr int SymbolCost = 100;
+// Costs in tenths of a nat, beside russian::BigramCost. A Russian point
+// file has next to no characters but letters: the code page that gives
+// letters where another gives symbols wins even with rare letter pairs.
+// Letters of other languages cost as much as symbols, but a line of them is
+// still readable (Ukrainian is).
+constexpr int PunctuationCost = 90;
+constexpr int ForeignLetterCost = 120;
+constexpr int SymbolCost = 120;
 // The case pattern of a word of two letters or more: lower, upper and
-// capitalised alike, anything else ("оПОРА", "ПрТБ") rare.
-constexpr int PlainCaseCost = 11;
-constexpr int MixedCaseCost = 60;
+// capitalised alike; anything else ("оПОРА", "ПрТБ") rare.
+constexpr int PlainCaseCost = 10;
+constexpr int MixedCaseCost = 100;
+// A word of up to three letters may be an abbreviation ("ЛЭП", "пк", "ГРП"):
+// initials, each as likely as it is to start a word, rather than a run of
+// letters that follow one another.
+constexpr int AbbreviationLength = 3;
+constexpr int AbbreviationCost = 15;
 // How much better another code page must read the file to be chosen over
-// Windows-1251, and a line to count as unreadable in the code page chosen.
-constexpr std::int64_t FileMargin = 30;
-constexpr std::int64_t LineMargin = 40;
+// Windows-1251, and a line to be named unreadable in the code page chosen.
+constexpr std::int64_t FileMargin = 40;
+constexpr std::int64_t LineMargin = 50;
 
-struct LineReading {
+// A run of non-ASCII bytes, read as text of the code page.
+struct TextReading {
     std::int64_t cost = 0;
     bool symbols = false;
 };
 
-LineReading readLine(CodePage page, std::string_view bytes)
+TextReading readText(CodePage page, std::string_view bytes)
 {
     const HighReadings& readings = Readings[static_cast<std::size_t>(page)];
-    LineReading line;
+    TextReading text;
     int prev = 0;  // the letter before, 0 at the edge of a word
     int letters = 0;
     int uppers = 0;
     bool firstUpper = false;
+    std::int64_t wordCost = 0;
+    std::int64_t initialsCost = AbbreviationCost;
     const auto endWord = [&] {
         if (prev == 0)
             return;
-        line.cost += russian::BigramCost[prev][0];
+        wordCost += russian::BigramCost[prev][0];
+        if (letters <= AbbreviationLength)
+            wordCost = std::min(wordCost, initialsCost);
         if (letters >= 2) {
             const bool plain = uppers == 0 || uppers == letters || (uppers == 1 && firstUpper);
-            line.cost += plain ? PlainCaseCost : MixedCaseCost;
+            wordCost += plain ? PlainCaseCost : MixedCaseCost;
         }
+        text.cost += wordCost;
         prev = letters = uppers = 0;
+        wordCost = 0;
+        initialsCost = AbbreviationCost;
     };
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
@@ -240,7 +255,8 @@ LineReading readLine(CodePage page, std::string_view bytes)
         }
         const ByteReading& r = readings[b - 0x80];
         if (r.kind == Kind::Letter) {
-            line.cost += russian::BigramCost[prev][r.letter];
+            wordCost += russian::BigramCost[prev][r.letter];
+            initialsCost += russian::BigramCost[0][r.letter];
             if (letters == 0)
                 firstUpper = r.upper;
             ++letters;
@@ -251,18 +267,18 @@ LineReading readLine(CodePage page, std::string_view bytes)
         endWord();
         switch (r.kind) {
         case Kind::Punctuation:
-            line.cost += PunctuationCost;
+            text.cost += PunctuationCost;
             break;
         case Kind::ForeignLetter:
-            line.cost += ForeignLetterCost;
+            text.cost += ForeignLetterCost;
             break;
         default:
-            line.cost += SymbolCost;
-            line.symbols = true;
+            text.cost += SymbolCost;
+            text.symbols = true;
         }
     }
     endWord();
-    return line;
+    return text;
 }
 
 }  // namespace
@@ -341,14 +357,25 @@ std::string codePageToWindows1251(CodePage page, std::string_view bytes)
 void CodePageDetector::addLine(std::string_view bytes)
 {
     const std::size_t index = lines_++;
-    if (asciiPrefixLength(bytes) == bytes.size())
+    std::size_t i = asciiPrefixLength(bytes);
+    if (i == bytes.size())
         return;
     const bool utf8 = isUtf8CyrillicLine(bytes);
-    std::array<LineReading, AllCodePages.size()> line;
-    for (std::size_t p = 0; p < line.size(); ++p) {
-        line[p] = readLine(AllCodePages[p], bytes);
-        if (!utf8)
-            readings_[p].cost += line[p].cost;
+    std::array<TextReading, AllCodePages.size()> line;
+    while (i < bytes.size()) {
+        std::size_t end = i;
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80)
+            ++end;
+        const std::string_view text = bytes.substr(i, end - i);
+        const bool votes = !utf8 && countsInVote(text);
+        for (std::size_t p = 0; p < line.size(); ++p) {
+            const TextReading reading = readText(AllCodePages[p], text);
+            line[p].cost += reading.cost;
+            line[p].symbols = line[p].symbols || reading.symbols;
+            if (votes)
+                readings_[p].cost += reading.cost;
+        }
+        i = end + asciiPrefixLength(bytes.substr(end));
     }
     for (std::size_t p = 0; p < line.size(); ++p) {
         bool unreadable = utf8 || line[p].symbols;
@@ -361,6 +388,20 @@ void CodePageDetector::addLine(std::string_view bytes)
             r.named.push_back(index);
         ++r.unreadable;
     }
+}
+
+bool CodePageDetector::countsInVote(std::string_view text)
+{
+    const auto known = seen_.find(std::string(text));
+    if (known == seen_.end()) {
+        if (seen_.size() < MaxTextsKept)
+            seen_.emplace(text, 1);
+        return true;
+    }
+    if (known->second >= 2)
+        return false;
+    ++known->second;
+    return true;
 }
 
 CodePage CodePageDetector::codePage() const noexcept

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korvala {
@@ -65,6 +66,11 @@ public:
     static constexpr std::size_t MaxNamedLines = 100;
 
 private:
+    // Whether a run of non-ASCII bytes counts in the choice: each distinct one
+    // at most twice, so that a code repeated down a file ("урез" on every
+    // line) is not taken for many words.
+    bool countsInVote(std::string_view text);
+
     struct Reading {
         // How unlikely the lines are as Russian text in this code page, in
         // tenths of a nat.
@@ -74,6 +80,10 @@ private:
     };
     std::array<Reading, AllCodePages.size()> readings_;
     std::size_t lines_ = 0;
+    // How often each run was seen; past MaxTextsKept of them, new ones count
+    // every time (by then a file has said what it is).
+    std::unordered_map<std::string, int> seen_;
+    static constexpr std::size_t MaxTextsKept = 4096;
 };
 
 // Whether a line is valid UTF-8 holding Cyrillic that Windows-1251 holds: a

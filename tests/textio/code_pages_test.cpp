@@ -106,7 +106,7 @@ TEST(code_pages_test, finds_the_code_page_of_short_russian_texts)
         {"one lower-case name", {"опора1"}},
         {"one capitalised name", {"Бровка"}},
         {"one name in capitals", {"ЗАБОР"}},
-        {"a code beside a point", {"12,4521.301,8874.220,101.52,кол"}},
+        {"a code beside a point", {"12,4521.301,8874.220,101.52,бровка"}},
         {"lower case", {"опора1", "кол", "угол здания"}},
         {"capitals", {"ОПОРА ЛЭП", "Т12", "РЕПЕР 3"}},
         {"capitalised", {"Бровка", "Забор 2", "Дер"}},
@@ -131,6 +131,8 @@ TEST(code_pages_test, keeps_windows1251_when_nothing_speaks_against_it)
         {"Latin only", {"1,100.0,200.0,10.0,pk1", "2,100.5,200.5,10.5,T12"}},
         // One letter alone reads as the same letter in KOI8-R (Е and е).
         {"a letter", {"\xC5"}},
+        // KOI8-R "кол" alone reads as an abbreviation, "ЛПМ".
+        {"a short word alone", {"\xCB\xCF\xCC"}},
         {"a file read as Windows-1251 today", {"\xCE\xEF\xEE\xF0\xE0 \xB9" "5",  // Опора №5
                                                "\xD0\xEF" "3 \xAB\xEA\xF0\xE0\xE9\xBB",  // Рп3 «край»
                                                "\xEB\xFD\xEF"}},  // лэп
@@ -166,7 +168,7 @@ TEST(code_pages_test, names_the_lines_the_chosen_code_page_cannot_read)
          W,
          {2}},
         {"CP866 in Windows-1251",
-         {{W, "забор"}, {W, ""}, {D, "опора"}, {W, "дер"}, {W, "1 2 3"}, {D, "ОПОРА"}},
+         {{W, "забор"}, {W, ""}, {D, "опора"}, {W, "дерево"}, {W, "1 2 3"}, {D, "ОПОРА"}, {W, "Угол здания"}},
          W,
          {2, 5}},
         {"Windows-1251 in KOI8-R",
