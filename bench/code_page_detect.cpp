@@ -29,9 +29,10 @@ int main(int argc, char** argv)
             detector.addLine(line);
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }
-        std::printf("%s\t%s\t", argv[k], std::string(korvala::codePageName(detector.codePage())).c_str());
+        const korvala::CodePage page = detector.codePage();
+        std::printf("%s\t%s\t", argv[k], std::string(korvala::codePageName(page)).c_str());
         const char* separator = "";
-        for (const std::size_t line : detector.unreadableLines()) {
+        for (const std::size_t line : detector.unreadableLines(page)) {
             std::printf("%s%zu", separator, line + 1);
             separator = ",";
         }

@@ -392,12 +392,11 @@ void CodePageDetector::addLine(std::string_view bytes)
 
 bool CodePageDetector::countsInVote(std::string_view text)
 {
-    const auto known = seen_.find(std::string(text));
-    if (known == seen_.end()) {
-        if (seen_.size() < MaxTextsKept)
-            seen_.emplace(text, 1);
+    if (seen_.size() >= MaxTextsKept)
         return true;
-    }
+    const auto [known, added] = seen_.try_emplace(std::string(text), 1);
+    if (added)
+        return true;
     if (known->second >= 2)
         return false;
     ++known->second;
@@ -414,14 +413,14 @@ CodePage CodePageDetector::codePage() const noexcept
     return CodePage::Windows1251;
 }
 
-std::vector<std::size_t> CodePageDetector::unreadableLines() const
+std::vector<std::size_t> CodePageDetector::unreadableLines(CodePage page) const
 {
-    return readings_[static_cast<std::size_t>(codePage())].named;
+    return readings_[static_cast<std::size_t>(page)].named;
 }
 
-std::size_t CodePageDetector::unreadableLineCount() const noexcept
+std::size_t CodePageDetector::unreadableLineCount(CodePage page) const noexcept
 {
-    return readings_[static_cast<std::size_t>(codePage())].unreadable;
+    return readings_[static_cast<std::size_t>(page)].unreadable;
 }
 
 bool isUtf8CyrillicLine(std::string_view line)

@@ -55,14 +55,15 @@ public:
 
     CodePage codePage() const noexcept;
 
-    // Lines that give no readable text in codePage(), ascending: those with
-    // bytes that read as symbols, box drawing or control characters, those
-    // another code page reads much better (a KOI8-R line in a Windows-1251
-    // file reads as letters, but as "пРПТБ1"), and UTF-8 lines
-    // (isUtf8CyrillicLine). At most the first MaxNamedLines of them.
-    std::vector<std::size_t> unreadableLines() const;
+    // Lines that give no readable text in `page` (codePage(), or one the
+    // user chose), ascending: those with bytes that read as symbols, box
+    // drawing or control characters, those another code page reads much
+    // better (a KOI8-R line in a Windows-1251 file reads as letters, but as
+    // "пРПТБ1"), and UTF-8 lines (isUtf8CyrillicLine). At most the first
+    // MaxNamedLines of them.
+    std::vector<std::size_t> unreadableLines(CodePage page) const;
     // All of them, named or not.
-    std::size_t unreadableLineCount() const noexcept;
+    std::size_t unreadableLineCount(CodePage page) const noexcept;
     static constexpr std::size_t MaxNamedLines = 100;
 
 private:
@@ -80,8 +81,8 @@ private:
     };
     std::array<Reading, AllCodePages.size()> readings_;
     std::size_t lines_ = 0;
-    // How often each run was seen; past MaxTextsKept of them, new ones count
-    // every time (by then a file has said what it is).
+    // How often each run was seen; once MaxTextsKept are known, every run
+    // counts every time (by then a file has said what it is).
     std::unordered_map<std::string, int> seen_;
     static constexpr std::size_t MaxTextsKept = 4096;
 };

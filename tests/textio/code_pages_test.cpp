@@ -120,7 +120,7 @@ TEST(code_pages_test, finds_the_code_page_of_short_russian_texts)
             SCOPED_TRACE(std::string(codePageName(page)) + ", " + what);
             const CodePageDetector detector = detectorOf(page, lines);
             EXPECT_EQ(codePageName(detector.codePage()), codePageName(page));
-            EXPECT_EQ(detector.unreadableLineCount(), 0u);
+            EXPECT_EQ(detector.unreadableLineCount(detector.codePage()), 0u);
         }
 }
 
@@ -133,6 +133,11 @@ TEST(code_pages_test, keeps_windows1251_when_nothing_speaks_against_it)
         {"a letter", {"\xC5"}},
         // KOI8-R "кол" alone reads as an abbreviation, "ЛПМ".
         {"a short word alone", {"\xCB\xCF\xCC"}},
+        // "урез" reads a little better as KOI8-R "СПЕГ"; a code on every line
+        // is one word said again, not as many words.
+        {"one code down the file",
+         {"1 \xF3\xF0\xE5\xE7", "2 \xF3\xF0\xE5\xE7", "3 \xF3\xF0\xE5\xE7", "4 \xF3\xF0\xE5\xE7",
+          "5 \xF3\xF0\xE5\xE7", "6 \xF3\xF0\xE5\xE7"}},
         {"a file read as Windows-1251 today", {"\xCE\xEF\xEE\xF0\xE0 \xB9" "5",  // Опора №5
                                                "\xD0\xEF" "3 \xAB\xEA\xF0\xE0\xE9\xBB",  // Рп3 «край»
                                                "\xEB\xFD\xEF"}},  // лэп
@@ -143,7 +148,7 @@ TEST(code_pages_test, keeps_windows1251_when_nothing_speaks_against_it)
         for (const std::string& line : lines)
             detector.addLine(line);
         EXPECT_EQ(detector.codePage(), CodePage::Windows1251);
-        EXPECT_EQ(detector.unreadableLineCount(), 0u);
+        EXPECT_EQ(detector.unreadableLineCount(detector.codePage()), 0u);
     }
 }
 
@@ -184,21 +189,35 @@ TEST(code_pages_test, names_the_lines_the_chosen_code_page_cannot_read)
         for (const auto& [page, utf8] : lines)
             detector.addLine(utf8ToCodePage(page, utf8));
         EXPECT_EQ(codePageName(detector.codePage()), codePageName(expected));
-        EXPECT_EQ(detector.unreadableLines(), unreadable);
-        EXPECT_EQ(detector.unreadableLineCount(), unreadable.size());
+        EXPECT_EQ(detector.unreadableLines(expected), unreadable);
+        EXPECT_EQ(detector.unreadableLineCount(expected), unreadable.size());
     }
+}
+
+TEST(code_pages_test, names_the_lines_a_code_page_the_user_chose_cannot_read)
+{
+    // Windows-1251 found, KOI8-R chosen: its capitalised names read as
+    // "оПОРА", its all-caps one as lower-case gibberish.
+    CodePageDetector detector;
+    for (const char* name : {"Опора 1", "Забор", "", "Т12", "УГОЛ ЗДАНИЯ", "Бровка"})
+        detector.addLine(utf8ToCodePage(CodePage::Windows1251, name));
+    EXPECT_EQ(detector.codePage(), CodePage::Windows1251);
+    EXPECT_EQ(detector.unreadableLines(CodePage::Windows1251), std::vector<std::size_t>{});
+    EXPECT_EQ(detector.unreadableLines(CodePage::Koi8R), (std::vector<std::size_t>{0, 1, 4, 5}));
+    EXPECT_EQ(detector.unreadableLines(CodePage::Cp866), (std::vector<std::size_t>{0, 1, 3, 4, 5}));
 }
 
 TEST(code_pages_test, takes_utf8_lines_for_what_they_are)
 {
-    // A UTF-8 line in a KOI8-R file is named, and does not sway the choice
-    // although Windows-1251 reads it as letters ("РѕРїРѕСЂР°").
+    // UTF-8 lines in a KOI8-R file are named, and do not sway the choice
+    // although Windows-1251 reads them a little better ("С‘Р»РєР°").
     CodePageDetector detector;
-    detector.addLine(utf8ToCodePage(CodePage::Koi8R, "кол"));
-    detector.addLine("опора опора опора опора");
     detector.addLine(utf8ToCodePage(CodePage::Koi8R, "Забор"));
+    detector.addLine(utf8ToCodePage(CodePage::Koi8R, "кол"));
+    for (const char* utf8 : {"ёлка", "юг", "ёлка 2", "юг 2"})
+        detector.addLine(utf8);
     EXPECT_EQ(detector.codePage(), CodePage::Koi8R);
-    EXPECT_EQ(detector.unreadableLines(), std::vector<std::size_t>{1});
+    EXPECT_EQ(detector.unreadableLines(CodePage::Koi8R), (std::vector<std::size_t>{2, 3, 4, 5}));
 
     const std::pair<const char*, bool> lines[] = {
         {"опора1", true},
@@ -225,11 +244,11 @@ TEST(code_pages_test, names_the_first_unreadable_lines_and_counts_all)
     for (std::size_t k = 0; k < CodePageDetector::MaxNamedLines + 5; ++k)
         detector.addLine("\xB5\xB6\xB7");  // µ¶· in Windows-1251, box drawing in the others
     EXPECT_EQ(detector.codePage(), CodePage::Windows1251);
-    const std::vector<std::size_t> lines = detector.unreadableLines();
+    const std::vector<std::size_t> lines = detector.unreadableLines(CodePage::Windows1251);
     ASSERT_EQ(lines.size(), CodePageDetector::MaxNamedLines);
     EXPECT_EQ(lines.front(), 20u);
     EXPECT_EQ(lines.back(), 20u + CodePageDetector::MaxNamedLines - 1);
-    EXPECT_EQ(detector.unreadableLineCount(), CodePageDetector::MaxNamedLines + 5);
+    EXPECT_EQ(detector.unreadableLineCount(CodePage::Windows1251), CodePageDetector::MaxNamedLines + 5);
 }
 
 }  // namespace
