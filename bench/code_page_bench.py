@@ -9,6 +9,7 @@ Usage: python3 bench/code_page_bench.py build/bench/code_page_detect [FILES_PER_
 """
 import collections
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,11 +33,20 @@ def percent(hits, total):
 
 
 def table(title, rows, columns, cell):
+    width = max(7, max(len(str(c)) for c in columns) + 2)
     print(title)
-    print("%-14s" % "" + "".join("%7s" % c for c in columns))
+    print("%-14s" % "" + "".join("%*s" % (width, c) for c in columns))
     for r in rows:
-        print("%-14s" % r + "".join("%7s" % cell(r, c) for c in columns))
+        print("%-14s" % r + "".join("%*s" % (width, cell(r, c)) for c in columns))
     print()
+
+
+def distinct_words(path):
+    """How many distinct runs of non-ASCII bytes a file holds: a code
+    repeated down the file tells no more than once."""
+    runs = re.findall(rb"[\x80-\xff]+", open(path, "rb").read())
+    n = len(set(runs))
+    return str(n) if n < 4 else "4+"
 
 
 def main():
@@ -64,6 +74,9 @@ def main():
         planted_right = collections.Counter()
         planted_total = collections.Counter()
         by_case = collections.Counter()
+        by_words = collections.Counter()
+        by_words_total = collections.Counter()
+        uby_words = collections.Counter()
         by_case_total = collections.Counter()
         mistaken = collections.Counter()
         for row in index:
@@ -82,6 +95,11 @@ def main():
                     uright[page, key] += UCHARDET_NAMES.get(theirs[path].rsplit(": ", 1)[1]) == page
             by_case_total[page, case] += 1
             by_case[page, case] += found == page
+            words = distinct_words(path)
+            by_words_total[page, words] += 1
+            by_words[page, words] += found == page
+            if theirs:
+                uby_words[page, words] += UCHARDET_NAMES.get(theirs[path].rsplit(": ", 1)[1]) == page
             if found != page:
                 mistaken[page, found] += 1
 
@@ -91,6 +109,13 @@ def main():
             table("uchardet: the same files, %", pages, columns, lambda r, c: percent(uright[r, c], total[r, c]))
         cases = ["lower", "upper", "capitalised", "as written", "mixed"]
         table("Ours by case of the names, %", pages, cases, lambda r, c: percent(by_case[r, c], by_case_total[r, c]))
+        word_columns = ["1", "2", "3", "4+"]
+        table("Ours by distinct Cyrillic words in the file (as written), %", pages, word_columns,
+              lambda r, c: percent(by_words[r, c], by_words_total[r, c]))
+        if theirs:
+            table("uchardet by distinct Cyrillic words, %", pages, word_columns,
+                  lambda r, c: percent(uby_words[r, c], by_words_total[r, c]))
+        table("Files by distinct Cyrillic words", pages, word_columns, lambda r, c: by_words_total[r, c])
         table("Ours: taken for another code page (files)", pages, pages, lambda r, c: mistaken[r, c])
         table("Ours: clean files with a line named unreadable, %", pages, columns,
               lambda r, c: percent(warned[r, c], total[r, c]))

@@ -89,10 +89,12 @@ constexpr Table makeTable(const HighHalf& high)
     return t;
 }
 
-constexpr std::array<Table, 3> Tables = {makeTable(Windows1251High), makeTable(Koi8RHigh),
-                                         makeTable(Cp866High)};
+constexpr std::array<Table, 3> Tables = {makeTable(Windows1251High), makeTable(Koi8RHigh), makeTable(Cp866High)};
 
-constexpr const Table& tableOf(CodePage page) { return Tables[static_cast<std::size_t>(page)]; }
+constexpr const Table& tableOf(CodePage page)
+{
+    return Tables[static_cast<std::size_t>(page)];
+}
 
 constexpr int byteOf(const Table& t, char32_t cp)
 {
@@ -134,9 +136,8 @@ void appendEscape(std::string& out, char32_t cp)
         out += Hex[(cp >> (4 * d)) & 0xF];
 }
 
-// ---- Reading a line as Russian text ----
-
-// What a byte of the high half reads as, for judging text.
+// What a byte of the high half reads as, for judging a reading as Russian
+// text.
 enum class Kind : std::uint8_t {
     Letter,         // А to я, Ё, ё
     Punctuation,    // what Russian text around numbers has: №, °, «», dashes, quotes
@@ -174,10 +175,8 @@ constexpr ByteReading readCharacter(char32_t cp)
     case 0x2019:
     case 0x201C:
     case 0x201D:
-    case 0x201E:
-        return {Kind::Punctuation};
-    default:
-        return {Kind::Symbol};
+    case 0x201E: return {Kind::Punctuation};
+    default: return {Kind::Symbol};
     }
 }
 
@@ -266,15 +265,9 @@ TextReading readText(CodePage page, std::string_view bytes)
         }
         endWord();
         switch (r.kind) {
-        case Kind::Punctuation:
-            text.cost += PunctuationCost;
-            break;
-        case Kind::ForeignLetter:
-            text.cost += ForeignLetterCost;
-            break;
-        default:
-            text.cost += SymbolCost;
-            text.symbols = true;
+        case Kind::Punctuation: text.cost += PunctuationCost; break;
+        case Kind::ForeignLetter: text.cost += ForeignLetterCost; break;
+        default: text.cost += SymbolCost; text.symbols = true;
         }
     }
     endWord();
@@ -286,12 +279,9 @@ TextReading readText(CodePage page, std::string_view bytes)
 std::string_view codePageName(CodePage page) noexcept
 {
     switch (page) {
-    case CodePage::Koi8R:
-        return "KOI8-R";
-    case CodePage::Cp866:
-        return "CP866";
-    default:
-        return "Windows-1251";
+    case CodePage::Koi8R: return "KOI8-R";
+    case CodePage::Cp866: return "CP866";
+    default: return "Windows-1251";
     }
 }
 
@@ -300,7 +290,10 @@ char32_t codePageCharacter(CodePage page, unsigned char byte) noexcept
     return byte < 0x80 ? char32_t(byte) : tableOf(page).high[byte - 0x80];
 }
 
-int codePageByte(CodePage page, char32_t cp) noexcept { return byteOf(tableOf(page), cp); }
+int codePageByte(CodePage page, char32_t cp) noexcept
+{
+    return byteOf(tableOf(page), cp);
+}
 
 std::string codePageToUtf8(CodePage page, std::string_view bytes)
 {

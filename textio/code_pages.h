@@ -15,8 +15,7 @@ namespace korvala {
 // (IBM866) of DOS programs. Bytes below 0x80 are ASCII in each.
 enum class CodePage { Windows1251, Koi8R, Cp866 };
 
-inline constexpr std::array<CodePage, 3> AllCodePages = {CodePage::Windows1251, CodePage::Koi8R,
-                                                         CodePage::Cp866};
+inline constexpr std::array<CodePage, 3> AllCodePages = {CodePage::Windows1251, CodePage::Koi8R, CodePage::Cp866};
 
 // "Windows-1251", "KOI8-R", "CP866", as a user reads them.
 std::string_view codePageName(CodePage page) noexcept;
@@ -45,7 +44,10 @@ std::string codePageToWindows1251(CodePage page, std::string_view bytes);
 // likely each letter follows the one before in Russian. Point files hold few
 // and short texts, so every word counts; Windows-1251 wins unless another
 // code page reads clearly better, so that files read as Windows-1251 before
-// still are, and a file without Cyrillic is Windows-1251.
+// still are, and a file without Cyrillic is Windows-1251. So is a file whose
+// only Cyrillic is a short code or two ("кол", "ПК" in KOI8-R): words of up
+// to three letters may be abbreviations, which read plausibly in any of the
+// three.
 class CodePageDetector {
 public:
     // The next line of the file, without its line break. Lines are numbered

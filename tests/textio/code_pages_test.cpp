@@ -46,16 +46,19 @@ TEST(code_pages_test, reads_and_writes_names_as_the_code_pages_have_them)
         std::string bytes;
     };
     const Case cases[] = {
-        {CodePage::Koi8R, "опора1", "\xCF\xD0\xCF\xD2\xC1"
-                                    "1"},
+        {CodePage::Koi8R, "опора1",
+         "\xCF\xD0\xCF\xD2\xC1"
+         "1"},
         {CodePage::Koi8R, "ОПОРА ЛЭП", "\xEF\xF0\xEF\xF2\xE1 \xEC\xFC\xF0"},
         {CodePage::Koi8R, "Ёлка", "\xB3\xCC\xCB\xC1"},
         {CodePage::Cp866, "Опор 1", "\x8E\xAF\xAE\xE0 1"},
         {CodePage::Cp866, "ёмкость", "\xF1\xAC\xAA\xAE\xE1\xE2\xEC"},
-        {CodePage::Cp866, "Репер№5", "\x90\xA5\xAF\xA5\xE0\xFC"
-                                     "5"},
-        {CodePage::Windows1251, "Репер№5", "\xD0\xE5\xEF\xE5\xF0\xB9"
-                                           "5"},
+        {CodePage::Cp866, "Репер№5",
+         "\x90\xA5\xAF\xA5\xE0\xFC"
+         "5"},
+        {CodePage::Windows1251, "Репер№5",
+         "\xD0\xE5\xEF\xE5\xF0\xB9"
+         "5"},
     };
     for (const auto& [page, utf8, bytes] : cases) {
         SCOPED_TRACE(std::string(codePageName(page)) + " " + utf8);
@@ -73,12 +76,12 @@ TEST(code_pages_test, escapes_what_a_code_page_lacks_as_the_drawing_does)
         std::string bytes;
     };
     const Case cases[] = {
-        {CodePage::Koi8R, "№5", "\\U+21165"},
-        {CodePage::Koi8R, "«Т»", "\\U+00AB\xF4\\U+00BB"},
+        {CodePage::Koi8R, "№5", "\\U+21165"},              // KOI8-R has no №
+        {CodePage::Koi8R, "«Т»", "\\U+00AB\xF4\\U+00BB"},  // nor quotation marks
         {CodePage::Cp866, "€", "\\U+20AC"},
         {CodePage::Cp866, "Ї", "\xF4"},  // CP866 has a few Ukrainian letters
         {CodePage::Koi8R, "Ї", "\\U+0407"},
-        {CodePage::Koi8R, "😀", "\\U+1F600"},
+        {CodePage::Koi8R, "😀", "\\U+1F600"},  // beyond 16 bits
     };
     for (const auto& [page, utf8, bytes] : cases) {
         SCOPED_TRACE(std::string(codePageName(page)) + " " + utf8);
@@ -136,11 +139,14 @@ TEST(code_pages_test, keeps_windows1251_when_nothing_speaks_against_it)
         // "урез" reads a little better as KOI8-R "СПЕГ"; a code on every line
         // is one word said again, not as many words.
         {"one code down the file",
-         {"1 \xF3\xF0\xE5\xE7", "2 \xF3\xF0\xE5\xE7", "3 \xF3\xF0\xE5\xE7", "4 \xF3\xF0\xE5\xE7",
-          "5 \xF3\xF0\xE5\xE7", "6 \xF3\xF0\xE5\xE7"}},
-        {"a file read as Windows-1251 today", {"\xCE\xEF\xEE\xF0\xE0 \xB9" "5",  // Опора №5
-                                               "\xD0\xEF" "3 \xAB\xEA\xF0\xE0\xE9\xBB",  // Рп3 «край»
-                                               "\xEB\xFD\xEF"}},  // лэп
+         {"1 \xF3\xF0\xE5\xE7", "2 \xF3\xF0\xE5\xE7", "3 \xF3\xF0\xE5\xE7", "4 \xF3\xF0\xE5\xE7", "5 \xF3\xF0\xE5\xE7",
+          "6 \xF3\xF0\xE5\xE7"}},
+        {"a file read as Windows-1251 today",
+         {"\xCE\xEF\xEE\xF0\xE0 \xB9"
+          "5",  // Опора №5
+          "\xD0\xEF"
+          "3 \xAB\xEA\xF0\xE0\xE9\xBB",  // Рп3 «край»
+          "\xEB\xFD\xEF"}},              // лэп
     };
     for (const auto& [what, lines] : cases) {
         SCOPED_TRACE(what);
@@ -168,10 +174,7 @@ TEST(code_pages_test, names_the_lines_the_chosen_code_page_cannot_read)
     constexpr CodePage K = CodePage::Koi8R;
     constexpr CodePage D = CodePage::Cp866;
     const Case cases[] = {
-        {"KOI8-R in Windows-1251",
-         {{W, "Опора 1"}, {W, "Опора 2"}, {K, "Опора 3"}, {W, "Угол здания"}},
-         W,
-         {2}},
+        {"KOI8-R in Windows-1251", {{W, "Опора 1"}, {W, "Опора 2"}, {K, "Опора 3"}, {W, "Угол здания"}}, W, {2}},
         {"CP866 in Windows-1251",
          {{W, "забор"}, {W, ""}, {D, "опора"}, {W, "дерево"}, {W, "1 2 3"}, {D, "ОПОРА"}, {W, "Угол здания"}},
          W,
@@ -224,11 +227,11 @@ TEST(code_pages_test, takes_utf8_lines_for_what_they_are)
         {"Ї Ў", true},  // Ukrainian and Belarusian letters Windows-1251 holds
         {"pk1 2.5", false},
         {"", false},
-        {"Ω", false},                      // UTF-8, but no Cyrillic
-        {"Ӂ", false},                      // Cyrillic that Windows-1251 lacks
-        {"\xCE\xEF\xEE\xF0\xE0", false},   // Опора in Windows-1251
-        {"\xD0\xA8", true},                // Windows-1251 "РЁ" is UTF-8 Ш
-        {"опора\xCE", false},              // UTF-8 with a byte of another code page
+        {"Ω", false},                     // UTF-8, but no Cyrillic
+        {"Ӂ", false},                     // Cyrillic that Windows-1251 lacks
+        {"\xCE\xEF\xEE\xF0\xE0", false},  // Опора in Windows-1251
+        {"\xD0\xA8", true},               // Windows-1251 "РЁ" is UTF-8 Ш
+        {"опора\xCE", false},             // UTF-8 with a byte of another code page
     };
     for (const auto& [line, utf8] : lines) {
         SCOPED_TRACE(line);
