@@ -1,5 +1,6 @@
 #include "textio/code_pages.h"
 
+#include "textio/utf8.h"
 #include "textio/windows1251.h"
 
 #include <gtest/gtest.h>
