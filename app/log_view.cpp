@@ -242,9 +242,9 @@ QString LogView::displayLine(std::size_t index) const
     const std::string_view line = lines_->line(index);
     // An ASCII line reads the same either way, and asks no judgement of the
     // whole text (which a large list would pay for on its first paint).
-    if (isAscii(line) || lines_->isOwnLine(index) || !lines_->textIsWindows1251())
+    if (isAscii(line) || lines_->isOwnLine(index) || lines_->textCode().utf8())
         return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    const std::string utf8 = windows1251ToUtf8(line);
+    const std::string utf8 = textToUtf8(line, lines_->textCode());
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string utf8Of(const LineList& lines, std::string_view line)
 {
-    return lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line);
+    return textToUtf8(line, lines.textCode());
 }
 
 const std::vector<ColumnRole> AsEverColumns = {ColumnRole::Name, ColumnRole::Northing, ColumnRole::Easting,

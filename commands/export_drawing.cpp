@@ -39,7 +39,10 @@ CommandResult exportDrawing(WindowModel& window)
 
     // The working list has no byte-order mark; the point file it came from
     // keeps the one that made its names UTF-8, whatever characters they hold.
-    const bool byteOrderMark = startsWithByteOrderMark(window.sourceFileName());
+    // Otherwise the list's text is what the normalisation read the file as.
+    std::optional<TextCode> text = window.listText;
+    if (startsWithByteOrderMark(window.sourceFileName()))
+        text = TextCode{};
 
     window.reportStage(Stage::WritingDrawing);
     window.clearLog();
@@ -47,8 +50,8 @@ CommandResult exportDrawing(WindowModel& window)
     window.saveLog(input);
     // The list as loaded tells its names' encoding and the width of their
     // field.
-    const NameField field = listNameField(window.logLines(), byteOrderMark);
-    const ListNames names{field.utf8 ? NameEncoding::Utf8 : NameEncoding::Windows1251, field.width};
+    const NameField field = listNameField(window.logLines(), text);
+    const ListNames names{text ? *text : window.logLines().textCode(), field.width};
 
     // The log is cleared once the document is complete, before its files are
     // closed: a failure in closing them leaves an empty log.

@@ -75,14 +75,14 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
     copySourceToWorkingFile(window, source, files.working, copy);
     // The log holds the source as loaded: its text as a whole tells how the
     // names are cut, the same way the log shows them.
-    const bool windows1251 = window.logLines().textIsWindows1251();
+    const bool utf8 = window.logLines().textCode().utf8();
     if (!isExistingFile(files.working)) {
         window.showMessage("В каталоге нет файла MCK742");
         return CommandResult::stopped();
     }
     window.reportStage(Stage::Normalising);
     const NormalisationResult normalised = NormalisePointFile(
-        files, {window.nameWidth(), !windows1251}, [&] { window.clearLog(); },
+        files, {window.nameWidth(), utf8}, [&] { window.clearLog(); },
         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     closingSteps(window, files.working, normalised.count, !normalised.failure);
     if (normalised.failure) {
@@ -124,14 +124,12 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     // would put an empty list over the user's file.
     if (reading.points.empty())
         throw EPointFormatError(window.sourceFileName(), NoPointRead);
-    const bool windows1251 = window.logLines().textIsWindows1251();
-    const auto inFileEncoding = [&](const std::string& text) {
-        return windows1251 && !isAscii(text) ? utf8ToWindows1251(text) : text;
-    };
+    const TextCode text = window.logLines().textCode();
+    const auto inFileEncoding = [&](const std::string& utf8) { return utf8ToText(utf8, text); };
 
     window.reportStage(Stage::Normalising);
     const auto count = static_cast<std::int64_t>(reading.points.size());
-    const NameField field = nameFieldFor(choice.format, lines, reading.points, window.nameWidth(), !windows1251);
+    const NameField field = nameFieldFor(choice.format, lines, reading.points, window.nameWidth(), text.utf8());
     const CutReading cut = cutNamesOf(reading.points, field);
     {
         TextRecord working(files.working);
@@ -202,6 +200,7 @@ CommandResult normalise(WindowModel& window)
                                    workingPath(folder, file_names::LineCopy),
                                    workingPath(folder, file_names::ReversedWords)};
     ReadingPlan plan = planReading(window);
+    window.listText = window.logLines().textCode();
     switch (plan.way) {
     case ReadingWay::Cancelled: return CommandResult::stopped();
     case ReadingWay::OwnList: return normaliseOwnList(window, files);

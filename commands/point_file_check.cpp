@@ -65,7 +65,7 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
     check.warnings.reading =
         warningsOfReading(plan.text.lines, plan.choice.format, reading, plan.detection, plan.choice.seen);
     const NameField field = nameFieldFor(plan.choice.format, plan.text.lines, reading.points, window.nameWidth(),
-                                         !window.logLines().textIsWindows1251());
+                                         window.logLines().textCode().utf8());
     CutReading cut = cutNamesOf(reading.points, field);
     check.warnings.duplicateNames = std::move(cut.duplicateNames);
     check.warnings.cuts = std::move(cut.cuts);

@@ -14,7 +14,8 @@ Utf8Lines utf8LinesOf(const LineList& lines)
 {
     Utf8Lines out;
     out.lines.reserve(lines.size());
-    if (!lines.textIsWindows1251()) {
+    const TextCode code = lines.textCode();
+    if (code.utf8()) {
         lines.forEachLine([&](std::string_view line) { out.lines.push_back(line); });
         return out;
     }
@@ -26,7 +27,7 @@ Utf8Lines utf8LinesOf(const LineList& lines)
         if (isAscii(line))
             out.converted->append(line);
         else
-            out.converted->append(windows1251ToUtf8(line));
+            out.converted->append(textToUtf8(line, code));
         ends.push_back(out.converted->size());
     });
     std::size_t start = 0;
@@ -63,7 +64,7 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
                               int nameWidth)
 {
     ReadingDecision decision;
-    const NameField field{nameWidth, !lines.textIsWindows1251()};
+    const NameField field{nameWidth, lines.textCode().utf8()};
     // Reading the program's own list again gives it back; as ever, a list
     // with codes would lose points and its names' blanks.
     if (readsOtherShapes && !stated.statesFormat() && isOwnList(lines)) {
@@ -111,7 +112,7 @@ namespace {
 std::string lineText(const LineList& lines, std::size_t index)
 {
     const std::string_view line = lines.line(index);
-    return lines.textIsWindows1251() ? windows1251ToUtf8(line) : std::string(line);
+    return textToUtf8(line, lines.textCode());
 }
 
 // The warnings that offer another reading are asked about before anything
@@ -156,13 +157,13 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
     if (plan.copy.firstLineIsPoint) {
         std::string_view name;
         endsInThreeNumbers(log.line(0), &name);
-        countName(walk, log, {window.nameWidth(), !log.textIsWindows1251()}, 0, name);
+        countName(walk, log, {window.nameWidth(), log.textCode().utf8()}, 0, name);
     }
     if (window.statedPointFormat().skipBadLines)
         plan.copy.skipped = std::move(walk.refused);
     else
         plan.knownBadLines = std::move(walk.refused);
-    plan.warnings.duplicateNames = walk.names.duplicates(log.textIsWindows1251());
+    plan.warnings.duplicateNames = walk.names.duplicates(log.textCode());
     plan.warnings.reading = std::move(walk.warnings);
     plan.warnings.cuts = std::move(walk.cuts);
     return plan;

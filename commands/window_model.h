@@ -57,6 +57,11 @@ public:
     virtual void saveLog(const std::string& fileName) = 0;
     // Read access, e.g. to the encoding the last load found.
     virtual const LineList& logLines() const = 0;
+    // The text of the working list: what the normalisation read the point
+    // file's text as, so that the export reads the list's names alike (a
+    // list's few names tell a code page less surely than the whole file
+    // did). None before a normalisation.
+    std::optional<TextCode> listText;
 
     virtual void setCommandEnabled(Command command, bool enabled) = 0;
     // Modal; returns when the user has dismissed it.

@@ -49,7 +49,7 @@ bool findPointLine(const std::string& source, std::int64_t pointNumber, std::siz
             lineNumber = i + 1;
             // The terminal takes UTF-8 (so does the Windows console, set up
             // for it): a Windows-1251 file's line would print as garbage.
-            text = lines.textIsWindows1251() ? windows1251ToUtf8(lines.line(i)) : std::string(lines.line(i));
+            text = textToUtf8(lines.line(i), lines.textCode());
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "textio/number_format.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
+#include "textio/text_judgement.h"
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
 
@@ -492,13 +493,15 @@ struct Layout {
 // names, and it costs no allocation.
 // An attribute's value has no blank before it: it is data, taken out of the
 // drawing as it stands.
-void nameTextValue(std::string_view strippedName, bool utf8Names, std::string& value, bool attribute = false)
+void nameTextValue(std::string_view strippedName, const TextCode& names, std::string& value, bool attribute = false)
 {
     value.clear();
     if (!attribute)
         value.push_back(' ');
-    if (!utf8Names || isAscii(strippedName))
+    if (isAscii(strippedName) || names.codePage == CodePage::Windows1251)
         value.append(strippedName);
+    else if (names.codePage)
+        value.append(codePageToWindows1251(*names.codePage, strippedName));
     else
         value.append(utf8ToWindows1251(strippedName));
 }
@@ -555,11 +558,11 @@ void writeTextX(DxfWriter& dxf, const Layout& layout, const PointLine& line, std
         dxf.number(line.point.y, DrawingX.width, DrawingX.decimals, line.yText);
 }
 
-void writeNameText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const PointLine& line)
+void writeNameText(DxfWriter& dxf, const Layout& layout, const TextCode& names, const PointLine& line)
 {
     const PointRecord& point = line.point;
     std::string& name = dxf.scratch();
-    nameTextValue(stripSeparators(point.name), utf8Names, name, layout.options.attributes);
+    nameTextValue(stripSeparators(point.name), names, name, layout.options.attributes);
     dxf.begin(layout.nameText, layout.nameHeight.size() + 3 * DxfWriter::NumberRoom + name.size());
     dxf.value(layout.nameHeight);
     writeTextX(dxf, layout, line, layout.nameBlankThousandths);
@@ -585,14 +588,14 @@ void writeElevationText(DxfWriter& dxf, const Layout& layout, const PointLine& l
 }
 
 // Codes are texts like names: converted as the names are.
-void writeCodeText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const PointLine& line)
+void writeCodeText(DxfWriter& dxf, const Layout& layout, const TextCode& names, const PointLine& line)
 {
     const PointRecord& point = line.point;
     std::string& code = dxf.scratch();
     if (layout.options.attributes && !line.hasCode)
         code.clear();
     else
-        nameTextValue(line.code, utf8Names, code, layout.options.attributes);
+        nameTextValue(line.code, names, code, layout.options.attributes);
     dxf.begin(layout.codeText, layout.nameHeight.size() + 3 * DxfWriter::NumberRoom + code.size());
     dxf.value(layout.nameHeight);
     writeTextX(dxf, layout, line, layout.nameBlankThousandths);
@@ -604,12 +607,12 @@ void writeCodeText(DxfWriter& dxf, const Layout& layout, bool utf8Names, const P
 }
 
 // A reference with its point's attributes: everything of one point together.
-void writeAttributedPoint(DxfWriter& dxf, const Layout& layout, bool utf8Names, const PointLine& line)
+void writeAttributedPoint(DxfWriter& dxf, const Layout& layout, const TextCode& names, const PointLine& line)
 {
     writeInsert(dxf, layout, line);
-    writeNameText(dxf, layout, utf8Names, line);
+    writeNameText(dxf, layout, names, line);
     writeElevationText(dxf, layout, line);
-    writeCodeText(dxf, layout, utf8Names, line);
+    writeCodeText(dxf, layout, names, line);
     dxf.begin(layout.attributesEnd, 0);
     dxf.end();
 }
@@ -659,16 +662,24 @@ void restart(TextRecord& in)
 
 namespace {
 
-// Whether the input's text as a whole is UTF-8: its numbers are ASCII, so
-// what is not is names and codes.
-bool inputIsUtf8(TextRecord& in)
+// What the input's text as a whole is: its numbers are ASCII, so what is
+// not is names and codes.
+TextCode inputText(TextRecord& in)
 {
-    PointTextEncoding text;
-    std::string line;
-    while (in.readLine(line))
-        if (!isAscii(line))
-            text.add(line);
-    return text.isUtf8();
+    const auto walk = [&](auto add) {
+        in.close();
+        in.openForReading();
+        std::string line;
+        while (in.readLine(line))
+            add(line);
+    };
+    TextJudge judge;
+    walk([&](std::string_view line) { judge.addLine(line); });
+    if (judge.needsSecondWalk())
+        walk([&](std::string_view line) { judge.addLineAgain(line); });
+    in.close();
+    in.openForReading();
+    return judge.judgement().code;
 }
 
 }  // namespace
@@ -677,7 +688,7 @@ namespace {
 
 // The points' entities, a pass over the input for each kind; returns the
 // number of points.
-std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout, bool utf8Names, const NameField& field,
+std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout, const TextCode& names, const NameField& field,
                            PassProgress& passes)
 {
     PointLine line;
@@ -693,7 +704,7 @@ std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout,
     passes.total = 3 * points;
     restart(in);
     forEachPoint(in, line, {NameNeed::Always, Text, Text, z, CodeNeed::None, field}, passes,
-                 [&](const PointLine& l) { writeNameText(dxf, layout, utf8Names, l); });
+                 [&](const PointLine& l) { writeNameText(dxf, layout, names, l); });
     restart(in);
     forEachPoint(in, line, {NameNeed::None, Text, Text, Text, CodeNeed::None, field}, passes,
                  [&](const PointLine& l) { writeElevationText(dxf, layout, l); });
@@ -703,7 +714,7 @@ std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout,
         restart(in);
         forEachPoint(in, line, {NameNeed::None, Text, Text, z, CodeNeed::Text, field}, passes, [&](const PointLine& l) {
             if (l.hasCode)
-                writeCodeText(dxf, layout, utf8Names, l);
+                writeCodeText(dxf, layout, names, l);
         });
     }
     return points;
@@ -728,13 +739,8 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     in.openForReading();
     // The name field is counted in characters of the input's text: its
     // encoding is known before a field is read.
-    bool utf8Names = names.encoding == NameEncoding::Utf8;
-    if (names.encoding == NameEncoding::AsTextSays) {
-        utf8Names = inputIsUtf8(in);
-        in.close();
-        in.openForReading();
-    }
-    const NameField field{names.width, utf8Names};
+    const TextCode text = names.text ? *names.text : inputText(in);
+    const NameField field{names.width, text.utf8()};
     out.createForWriting();
     // Only for the progress: the count line may say anything, up to the
     // largest count, so three passes of it must not overflow.
@@ -752,8 +758,8 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     // memory stays the same for any number of points either way.
     const std::int64_t points =
         options.attributes ? forEachPoint(in, line, {NameNeed::Always, Text, Text, Text, CodeNeed::Text, field}, passes,
-                                          [&](const PointLine& l) { writeAttributedPoint(dxf, layout, utf8Names, l); })
-                           : writeInPasses(in, dxf, layout, utf8Names, field, passes);
+                                          [&](const PointLine& l) { writeAttributedPoint(dxf, layout, text, l); })
+                           : writeInPasses(in, dxf, layout, text, field, passes);
     writeClosing(dxf, layout);
     if (beforeClosing)
         beforeClosing();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "textio/text_judgement.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace korvala {
@@ -10,16 +13,13 @@ namespace korvala {
 // passes are done, of how many (three per point of the count line).
 using DrawingProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// How the point names of the input are read: as UTF-8 or Windows-1251, as
-// its text as a whole says (PointTextEncoding, read before the first pass),
-// or as the caller knows it (UTF-8 whatever they hold, for a list made from
-// a point file whose byte-order mark said so).
-enum class NameEncoding { AsTextSays, Utf8, Windows1251 };
-
-// The names of the input: their encoding, and the width of their field in
-// characters of it.
+// The names of the input: their text, as the caller knows it (UTF-8
+// whatever they hold, for a list made from a point file whose byte-order
+// mark said so; the code page the point file was read in) or, where none
+// is given, as the input's text as a whole says (TextJudge, read before the
+// first pass); and the width of their field in characters of it.
 struct ListNames {
-    NameEncoding encoding = NameEncoding::AsTextSays;
+    std::optional<TextCode> text;
     int width = 8;
 };
 

@@ -26,7 +26,7 @@ void NameCensus::add(std::string_view name, std::size_t line)
         names_.push_back({hashOf(name), name, line});
 }
 
-std::vector<DuplicateName> NameCensus::duplicates(bool windows1251) const
+std::vector<DuplicateName> NameCensus::duplicates(const TextCode& text) const
 {
     std::vector<Entry> sorted = names_;
     std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
@@ -43,7 +43,7 @@ std::vector<DuplicateName> NameCensus::duplicates(bool windows1251) const
             ++j;
         if (j - i > 1) {
             const std::string_view name = sorted[i].name;
-            DuplicateName duplicate{windows1251 ? windows1251ToUtf8(name) : std::string(name), {}};
+            DuplicateName duplicate{textToUtf8(name, text), {}};
             for (std::size_t k = i; k < j; ++k)
                 duplicate.lines.push_back(sorted[k].line);
             found.push_back(std::move(duplicate));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textio/text_judgement.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,9 +23,8 @@ class NameCensus {
 public:
     void reserve(std::size_t points) { names_.reserve(points); }
     void add(std::string_view name, std::size_t line);
-    // Names in the order of their first point; `windows1251` names are
-    // given as UTF-8.
-    std::vector<DuplicateName> duplicates(bool windows1251 = false) const;
+    // Names in the order of their first point, as UTF-8 from `text`.
+    std::vector<DuplicateName> duplicates(const TextCode& text = {}) const;
 
 private:
     struct Entry {

@@ -52,9 +52,9 @@ std::optional<OwnListPoint> ownListPoint(std::string_view line, const NameField&
     return point;
 }
 
-NameField listNameField(const LineList& lines, bool utf8)
+NameField listNameField(const LineList& lines, std::optional<TextCode> text)
 {
-    NameField field{Narrowest, utf8 || !lines.textIsWindows1251()};
+    NameField field{Narrowest, (text ? *text : lines.textCode()).utf8()};
     // The widths every line of the sample is written with.
     std::uint64_t widths = ~std::uint64_t(0);
     std::size_t index = 0;

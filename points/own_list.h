@@ -1,6 +1,7 @@
 #pragma once
 
 #include "points/working_file.h"
+#include "textio/text_judgement.h"
 
 #include <optional>
 #include <string_view>
@@ -22,11 +23,11 @@ struct OwnListPoint {
 // name field.
 std::optional<OwnListPoint> ownListPoint(std::string_view line, const NameField& field = {});
 
-// The name field of a list this program wrote: UTF-8 or Windows-1251 as its
-// text as a whole says (UTF-8 whatever it holds where `utf8` says so), and
-// the width with which its lines are exactly as the program writes them.
+// The name field of a list this program wrote: characters of UTF-8 or bytes
+// of a code page as `text` says, or where none is given its text as a whole,
+// and the width with which its lines are exactly as the program writes them.
 // The width read as ever where none is.
-NameField listNameField(const LineList& lines, bool utf8 = false);
+NameField listNameField(const LineList& lines, std::optional<TextCode> text = {});
 
 // Whether the lines are a list this program wrote: a count line of five
 // blanks and the number of the lines after it, then point lines each

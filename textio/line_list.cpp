@@ -136,8 +136,8 @@ LineList::LineList(const LineList& other)
       crLfOnly_(other.crLfOnly_),
       encoding_(other.encoding_),
       mark_(other.mark_),
-      text_(other.text_),
-      textJudged_(other.textJudged_),
+      judgement_(other.judgement_),
+      statedText_(other.statedText_),
       ownBytes_(other.ownBytes_)
 {
     if (other.used_ != 0) {
@@ -186,8 +186,8 @@ void LineList::swap(LineList& other) noexcept
     std::swap(cursorOffset_, other.cursorOffset_);
     std::swap(encoding_, other.encoding_);
     std::swap(mark_, other.mark_);
-    std::swap(text_, other.text_);
-    std::swap(textJudged_, other.textJudged_);
+    std::swap(judgement_, other.judgement_);
+    std::swap(statedText_, other.statedText_);
     ownBytes_.swap(other.ownBytes_);
 }
 
@@ -221,15 +221,13 @@ void LineList::clear()
     crLfOnly_ = true;
     cursorIndex_ = 0;
     cursorOffset_ = 0;
-    text_ = PointTextEncoding();
-    textJudged_ = false;
+    judgement_.reset();
     ownBytes_.clear();
 }
 
 void LineList::append(std::string_view line)
 {
-    if (textJudged_)
-        text_.add(line);
+    judgement_.reset();
     appendLines(line);
 }
 
@@ -240,21 +238,35 @@ void LineList::appendOwnText(std::string_view line)
     ownBytes_.emplace_back(start, used_);
 }
 
-bool LineList::textIsWindows1251() const noexcept
+const TextJudgement& LineList::textJudgement() const
 {
-    if (encoding_ != TextEncoding::Utf8)
-        return false;
-    if (!textJudged_) {
-        // All the bytes but those of the program's own lines, in one go.
-        std::size_t from = 0;
-        for (const auto& [start, end] : ownBytes_) {
-            text_.add({data_ + from, start - from});
-            from = end;
-        }
-        text_.add({data_ + from, used_ - from});
-        textJudged_ = true;
-    }
-    return !text_.isUtf8();
+    if (judgement_)
+        return *judgement_;
+    // A mark says UTF-8 (UTF-16 is held as UTF-8); so does the user.
+    TextJudge judge = encoding_ != TextEncoding::Utf8 ? TextJudge(TextCode{})
+                      : statedText_                  ? TextJudge(*statedText_)
+                                                     : TextJudge();
+    // The program's own lines count as empty ones.
+    const auto walk = [&](auto add) {
+        auto own = ownBytes_.begin();
+        forEachLine([&](std::string_view line) {
+            const auto offset = static_cast<std::size_t>(line.data() - data_);
+            while (own != ownBytes_.end() && own->second <= offset)
+                ++own;
+            add(own != ownBytes_.end() && own->first <= offset ? std::string_view() : line);
+        });
+    };
+    walk([&](std::string_view line) { judge.addLine(line); });
+    if (judge.needsSecondWalk())
+        walk([&](std::string_view line) { judge.addLineAgain(line); });
+    judgement_ = judge.judgement();
+    return *judgement_;
+}
+
+void LineList::stateTextCode(std::optional<TextCode> code)
+{
+    statedText_ = code;
+    judgement_.reset();
 }
 
 bool LineList::isOwnLine(std::size_t index) const noexcept
@@ -439,7 +451,7 @@ public:
     void finish()
     {
         scanner_.finish();
-        loaded_.textJudged_ = false;
+        loaded_.judgement_.reset();
     }
 
 private:
@@ -495,6 +507,8 @@ void LineList::loadFromFile(const std::string& fileName)
         loader.readUtf8(mark.length, got);
     loader.finish();
     loaded.shrinkToFit();
+    // The user's word holds for every load.
+    loaded.statedText_ = statedText_;
     swap(loaded);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "textio/line_breaks.h"
-#include "textio/windows1251.h"
+#include "textio/text_judgement.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,7 +43,7 @@ public:
     // list never holds a line break inside a line.
     void append(std::string_view line);
     // A line in the program's own words, UTF-8 whatever the text around it
-    // is, so it neither counts in nor follows textIsWindows1251().
+    // is, so it neither counts in nor follows textJudgement().
     void appendOwnText(std::string_view line);
 
     // Replaces the lines by those of the file; EFOpenError when it cannot be
@@ -67,12 +68,16 @@ public:
     // first use after a load: a list that is never shown need not pay for it.
     std::size_t longestLine() const noexcept;
 
-    // Whether the lines are Windows-1251 text rather than UTF-8: decided for
-    // a loaded file without mark as a whole, with the lines appended since
-    // (PointTextEncoding); never for UTF-16 or a file with a UTF-8 mark.
-    // Judged on first use after a load, so a list that is never shown or
-    // asked does not pay for it.
-    bool textIsWindows1251() const noexcept;
+    // What the lines' text is and the lines that break it (TextJudge):
+    // judged for a loaded file without mark as a whole, with the lines
+    // appended since, unless the user stated it; UTF-8 for UTF-16 or a file
+    // with a UTF-8 mark. Judged on first use after a change, so a list that
+    // is never shown or asked does not pay for it.
+    const TextJudgement& textJudgement() const;
+    TextCode textCode() const { return textJudgement().code; }
+    // The user's word on the text of files without mark, for every later
+    // load; none: judged again.
+    void stateTextCode(std::optional<TextCode> code);
     // Whether line `index` came through appendOwnText.
     bool isOwnLine(std::size_t index) const noexcept;
 
@@ -129,11 +134,9 @@ private:
     mutable std::size_t cursorOffset_ = 0;
     TextEncoding encoding_ = TextEncoding::Utf8;
     bool mark_ = false;
-    // What the text says; complete when textJudged_, else the buffer still
-    // has to be read for it (lines appended after a judgement are added as
-    // they come).
-    mutable PointTextEncoding text_;
-    mutable bool textJudged_ = false;
+    // What the text is, once judged since the last change.
+    mutable std::optional<TextJudgement> judgement_;
+    std::optional<TextCode> statedText_;
     // Where the lines of appendOwnText lie in the buffer, ascending.
     std::vector<std::pair<std::size_t, std::size_t>> ownBytes_;
 };

@@ -388,7 +388,7 @@ TEST_F(dxf_document_test, writes_each_point_as_a_reference_with_its_attributes)
         putInput("     2\r\n"
                  "     A12     512.250     -37.500   7.100 опора 3\r\n"
                  "       p       1.000       2.000   3.000\r\n");
-        WriteDxfDocument(input_, output_, 1.5, 0.98, 0.3, {}, {}, {NameEncoding::Utf8, 8},
+        WriteDxfDocument(input_, output_, 1.5, 0.98, 0.3, {}, {}, {TextCode{}, 8},
                          {.elevationAsZ = raised, .attributes = true});
         const std::vector<std::string> lines = outputLines();
 
