@@ -119,10 +119,11 @@ ReadingSummary summarise(PointFileReading reading)
 
 // The lines before the points and the first lines after them by `format`:
 // the lines before them are only told apart, which is quick.
-ReadingSummary readHead(const std::vector<std::string_view>& lines, const PointFileFormat& format)
+ReadingSummary readHead(const std::vector<std::string_view>& lines, const std::vector<BadLine>& unreadable,
+                        const PointFileFormat& format)
 {
     const std::size_t to = std::min(lines.size(), std::min(format.firstDataLine, lines.size()) + HeadLines);
-    return summarise(readPointFile(std::span(lines).first(to), format));
+    return summarise(readPointFile(std::span(lines).first(to), format, unreadable));
 }
 
 // A text of the file quoted in a sentence, cut where it would swamp it.
@@ -156,11 +157,32 @@ void setCell(QTableWidget* table, int row, int column, const QString& text, bool
     table->setItem(row, column, item);
 }
 
+// What the file's text was read as, and why.
+QString encodingText(const PointFormatQuestion& question)
+{
+    switch (question.encoding) {
+    case TextEncoding::Utf8WithMark: return QStringLiteral("UTF-8 (по метке порядка байтов)");
+    case TextEncoding::Utf16LE: return QStringLiteral("UTF-16 LE (по метке порядка байтов)");
+    case TextEncoding::Utf16BE: return QStringLiteral("UTF-16 BE (по метке порядка байтов)");
+    case TextEncoding::Utf8: break;
+    }
+    const QString name = QString::fromStdString(std::string(textCodeName(question.text.code)));
+    if (question.text.byLetters())
+        return name + QStringLiteral(" (определена по буквам)");
+    return name;
+}
+
 // A file without lines still gets a dialog.
 const std::vector<std::string_view>& linesOf(const PointFormatQuestion& question)
 {
     static const std::vector<std::string_view> none;
     return question.lines ? *question.lines : none;
+}
+
+const std::vector<BadLine>& unreadableOf(const PointFormatQuestion& question)
+{
+    static const std::vector<BadLine> none;
+    return question.unreadable ? *question.unreadable : none;
 }
 
 PointFormatDialogAnswer& dialogAnswer()
@@ -174,6 +196,7 @@ PointFormatDialogAnswer& dialogAnswer()
 PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidget* parent, std::size_t backgroundLines)
     : QDialog(parent),
       lines_(linesOf(question)),
+      unreadable_(unreadableOf(question)),
       backgroundLines_(backgroundLines),
       nameWidth_(question.nameWidth),
       detection_(question.detection)
@@ -222,6 +245,11 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
         file->setObjectName(QStringLiteral("fileName"));
         file->setTextFormat(Qt::PlainText);
         layout->addWidget(file);
+    }
+    if (!question.text.ascii || question.encoding != TextEncoding::Utf8) {
+        auto* encoding = new QLabel(QStringLiteral("Кодировка: ") + encodingText(question));
+        encoding->setObjectName(QStringLiteral("encoding"));
+        layout->addWidget(encoding);
     }
 
     QString note;
@@ -477,12 +505,12 @@ void PointFormatDialog::settingsChanged()
     if (readFormat_ == format) {
         showReading();
     } else if (lines_.size() < backgroundLines_) {
-        reading_ = summarise(readPointFile(lines_, format));
+        reading_ = summarise(readPointFile(lines_, format, unreadable_));
         readFormat_ = format;
         showReading();
         emit readingShown();
     } else {
-        showHead(format, readHead(lines_, format));
+        showHead(format, readHead(lines_, unreadable_, format));
         badLinesTable_->setRowCount(0);
         countsLabel_->setText(QStringLiteral("Файл читается…"));
         if (!reader_.joinable())
@@ -514,7 +542,7 @@ void PointFormatDialog::startReading(const PointFileFormat& format)
     reader_ = std::thread([this, format] {
         std::shared_ptr<ReadingSummary> summary;
         try {
-            summary = std::make_shared<ReadingSummary>(summarise(readPointFile(lines_, format)));
+            summary = std::make_shared<ReadingSummary>(summarise(readPointFile(lines_, format, unreadable_)));
         } catch (const std::exception&) {
             // Out of memory: no reading, and so no OK.
         }
@@ -682,7 +710,7 @@ QString PointFormatDialog::readingDescription(const PointFileFormat& format) con
                        .arg(separatorText(format.separator), markText(format.decimalMark),
                             QString::fromStdString(columnOrderText(format.columns)));
     // The first point of the reading tells the readings apart at a glance.
-    const ReadingSummary head = readHead(lines_, format);
+    const ReadingSummary head = readHead(lines_, unreadable_, format);
     if (!head.points.empty()) {
         const PointRow& point = head.points.front();
         text += QStringLiteral(" — первая точка %1: X %2, Y %3, Z %4")
@@ -736,11 +764,12 @@ QString numbersText(std::size_t count)
 
 // "Строки 2, 3: " + `what`, where `one` and `many` say it of a line and of
 // several.
-QString aboutLines(const std::vector<std::size_t>& lines, const QString& one, const QString& many)
+QString aboutLines(const std::vector<std::size_t>& lines, const QString& one, const QString& many,
+                   std::size_t count = 0)
 {
-    QString text = linesText(lines);
+    QString text = linesText(lines, count);
     text[0] = text[0].toUpper();
-    return text + QStringLiteral(": ") + (lines.size() == 1 ? one : many);
+    return text + QStringLiteral(": ") + (std::max(count, lines.size()) == 1 ? one : many);
 }
 
 }  // namespace
@@ -807,13 +836,24 @@ QString badLineReason(const BadLine& line)
             return QStringLiteral("поле %1 пустое").arg(columnName(line.role));
         return QStringLiteral("«%1» — не число (%2)").arg(quotedFileText(line.field), columnName(line.role));
     case BadLine::Fault::GsiWord: return QStringLiteral("«%1» — не слово GSI").arg(quotedFileText(line.field));
-    case BadLine::Fault::GsiMissing: return QStringLiteral("нет слова %1").arg(gsiWordOf(line.role));
+    case BadLine::Fault::GsiMissing: {
+        QStringList words;
+        for (const ColumnRole role : line.missing)
+            words.append(QString::number(gsiWordOf(role)));
+        return (line.missing.size() == 1 ? QStringLiteral("нет слова ") : QStringLiteral("нет слов "))
+               + words.join(QStringLiteral(", "));
+    }
     case BadLine::Fault::GsiNotMeasured:
         return QStringLiteral("%1 («%2»)")
             .arg(line.role == ColumnRole::Elevation
                      ? QStringLiteral("отметка не измерена")
                      : QStringLiteral("координата %1 не измерена").arg(columnName(line.role)),
                  quotedFileText(line.field));
+    case BadLine::Fault::NotInEncoding:
+        if (line.field == "UTF-8" || line.field == "UTF-16")
+            return QStringLiteral("не текст в кодировке %1").arg(QString::fromStdString(line.field));
+        return QStringLiteral("текст UTF-8 в файле %1").arg(QString::fromStdString(line.field));
+    case BadLine::Fault::NulBytes: return QStringLiteral("нулевые байты — файл здесь повреждён");
     case BadLine::Fault::NotAsEver:
         if (line.role == ColumnRole::Ignored)
             break;
@@ -824,15 +864,17 @@ QString badLineReason(const BadLine& line)
     return QStringLiteral("строка не оканчивается тремя числами");
 }
 
-QString linesText(const std::vector<std::size_t>& lines)
+QString linesText(const std::vector<std::size_t>& lines, std::size_t count)
 {
+    count = std::max(count, lines.size());
+    const std::size_t listed = std::min(lines.size(), ListedLines);
     QStringList numbers;
-    for (std::size_t i = 0; i < lines.size() && i < ListedLines; ++i)
+    for (std::size_t i = 0; i < listed; ++i)
         numbers.append(QString::number(lines[i] + 1));
-    QString text = (lines.size() == 1 ? QStringLiteral("строка ") : QStringLiteral("строки "))
-                   + numbers.join(QStringLiteral(", "));
-    if (lines.size() > ListedLines)
-        text += QStringLiteral(" и ещё %1").arg(lines.size() - ListedLines);
+    QString text =
+        (count == 1 ? QStringLiteral("строка ") : QStringLiteral("строки ")) + numbers.join(QStringLiteral(", "));
+    if (count > listed)
+        text += QStringLiteral(" и ещё %1").arg(count - listed);
     return text;
 }
 
@@ -900,6 +942,13 @@ QString readingWarningText(const ReadingWarning& warning)
                                  .arg(inGuillemets(warning.text));
         return aboutLines(lines, text, text);
     }
+    case Kind::UnreadableText:
+        return aboutLines(lines,
+                          QStringLiteral("не читается как текст ни в %1, ни в другой кодировке.")
+                              .arg(QString::fromStdString(warning.text)),
+                          QStringLiteral("не читаются как текст ни в %1, ни в другой кодировке.")
+                              .arg(QString::fromStdString(warning.text)),
+                          warning.lineCount);
     }
     return {};
 }

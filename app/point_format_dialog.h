@@ -105,6 +105,8 @@ private:
     QString readingDescription(const PointFileFormat& format) const;
 
     const std::vector<std::string_view>& lines_;
+    // Lines that are no text of the file: bad lines of every reading.
+    const std::vector<BadLine>& unreadable_;
     const std::size_t backgroundLines_;
     // The characters of a name the user set the list to keep.
     const int nameWidth_;
@@ -157,7 +159,7 @@ QString badLineReason(const BadLine& line);
 QString detectionProblemText(const DetectionProblem& problem);
 QString readingWarningText(const ReadingWarning& warning);
 // "строка 7", "строки 2, 3, 5": up to ListedLines, then how many more.
-QString linesText(const std::vector<std::size_t>& lines);
+QString linesText(const std::vector<std::size_t>& lines, std::size_t count = 0);
 // "P E N Z (имя, Y, X, Z)".
 QString columnsText(const std::vector<ColumnRole>& columns);
 

@@ -117,8 +117,8 @@ AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstL
     std::vector<std::size_t> moreWords, numberEnds, noName, control;
     std::string firstNumberEnd;
     std::int64_t named = 0;
-    const auto onRefused = [&](std::size_t at, std::string_view line) {
-        walk.refused.push_back(refusedAsEver(lines, at, line));
+    const auto onRefused = [&](BadLine bad) {
+        walk.refused.push_back(std::move(bad));
         return onRefusal == OnRefusal::GoOn;
     };
     const auto onPoint = [&](std::size_t at, std::string_view line, std::string_view name, double, double, double) {
@@ -144,7 +144,7 @@ AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstL
         if (hasControlBytes(line))
             control.push_back(at);
     };
-    forEachPointLineAsEver(lines, firstLineIsPoint, onPoint, onRefused);
+    forEachPointLineAsEver(lines, firstLineIsPoint, textFaultsOf(lines), onPoint, onRefused);
 
     // A first line that reads as a point may be one: the reading offered
     // takes it as such.
@@ -169,6 +169,8 @@ AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstL
         walk.warnings.push_back(warningOf(ReadingWarning::Kind::NoName, std::move(noName)));
     if (!control.empty())
         walk.warnings.push_back(warningOf(ReadingWarning::Kind::ControlBytes, std::move(control)));
+    if (std::optional<ReadingWarning> unreadable = unreadableTextOf(lines.textJudgement()))
+        walk.warnings.push_back(std::move(*unreadable));
     return walk;
 }
 
@@ -179,6 +181,29 @@ BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view
     bad.role = why.role;
     bad.field = utf8Of(lines, why.word);
     return bad;
+}
+
+std::vector<BadLine> textFaultsOf(const LineList& lines)
+{
+    const TextJudgement& text = lines.textJudgement();
+    std::vector<std::size_t> faulty;
+    std::merge(text.nulLines.begin(), text.nulLines.end(), text.foreignLines.begin(), text.foreignLines.end(),
+               std::back_inserter(faulty));
+    faulty.erase(std::unique(faulty.begin(), faulty.end()), faulty.end());
+    const bool utf16 = lines.encoding() == TextEncoding::Utf16LE || lines.encoding() == TextEncoding::Utf16BE;
+    std::vector<BadLine> faults;
+    for (const std::size_t index : faulty) {
+        const std::string_view line = lines.line(index);
+        if (std::binary_search(text.nulLines.begin(), text.nulLines.end(), index)) {
+            faults.emplace_back(index, textToUtf8(line, text.code), BadLine::Fault::NulBytes);
+            continue;
+        }
+        // A UTF-8 line is shown as it is; one that is no UTF-8 with its
+        // bytes escaped.
+        faults.emplace_back(index, std::string(line), BadLine::Fault::NotInEncoding);
+        faults.back().field = utf16 ? "UTF-16" : std::string(textCodeName(text.code));
+    }
+    return faults;
 }
 
 bool firstLineReadsAsPoint(const LineList& lines)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,30 +41,46 @@ AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstL
 void countName(AsEverWalk& walk, const LineList& lines, const NameField& field, std::size_t line,
                std::string_view name);
 
+// A line the old shape refuses, its text as UTF-8.
+BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line);
+
+// The lines that are no text of the file, whatever its shape: not in its
+// encoding, or holding NUL bytes (the old shape would read those as
+// blanks). Ascending.
+std::vector<BadLine> textFaultsOf(const LineList& lines);
+
 // The point lines of a file read as ever, in order: every line but the
 // header (unless the first line is a point) and blank lines.
 // `onPoint(index, line, name, x, y, z)` gets those that end in three
-// numbers, `onRefused(index, line)` the others and returns whether to go on.
+// numbers, `onRefused(BadLine)` the others and the lines of `faults`
+// (textFaultsOf), and returns whether to go on.
 template <typename OnPoint, typename OnRefused>
-void forEachPointLineAsEver(const LineList& lines, bool firstLineIsPoint, OnPoint onPoint, OnRefused onRefused)
+void forEachPointLineAsEver(const LineList& lines, bool firstLineIsPoint, const std::vector<BadLine>& faults,
+                            OnPoint onPoint, OnRefused onRefused)
 {
     bool goOn = true;
     std::size_t index = 0;
+    auto fault = faults.begin();
     lines.forEachLine([&](std::string_view line) {
         const std::size_t at = index++;
-        if (!goOn || (at == 0 && !firstLineIsPoint) || stripSeparators(line).empty())
+        while (fault != faults.end() && fault->line < at)
+            ++fault;
+        if (!goOn || (at == 0 && !firstLineIsPoint))
+            return;
+        if (fault != faults.end() && fault->line == at) {
+            goOn = onRefused(*fault);
+            return;
+        }
+        if (stripSeparators(line).empty())
             return;
         std::string_view name;
         double x, y, z;
         if (endsInThreeNumbers(line, name, x, y, z))
             onPoint(at, line, name, x, y, z);
         else
-            goOn = onRefused(at, line);
+            goOn = onRefused(refusedAsEver(lines, at, line));
     });
 }
-
-// A line the old shape refuses, its text as UTF-8.
-BadLine refusedAsEver(const LineList& lines, std::size_t index, std::string_view line);
 
 // The first line ends in three numbers, yet is taken for the header.
 bool firstLineReadsAsPoint(const LineList& lines);

@@ -11,6 +11,8 @@
 #include "textio/text_record.h"
 #include "textio/windows1251.h"
 
+#include <algorithm>
+
 namespace korvala {
 namespace {
 
@@ -70,6 +72,15 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
 {
     const WorkingCopy& copy = plan.copy;
     const std::string source = window.sourceFileName();
+    // The passes would read a line of another encoding or of NUL bytes as
+    // any other: the file is refused before anything is written.
+    if (std::any_of(plan.knownBadLines.begin(), plan.knownBadLines.end(), [](const BadLine& bad) {
+            return bad.fault == BadLine::Fault::NotInEncoding || bad.fault == BadLine::Fault::NulBytes;
+        })) {
+        EPointInputError error(0);
+        error.setBadLines(std::move(plan.knownBadLines));
+        throw error;
+    }
     // A failed copy ends the command here: the passes must never run on a
     // truncated or an earlier list and save it over the user's file.
     copySourceToWorkingFile(window, source, files.working, copy);
@@ -111,10 +122,12 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
 {
     const std::vector<std::string_view>& lines = plan.text.lines;
     const PointFormatChoice& choice = plan.choice;
-    PointFileReading reading = readPointFile(lines, choice.format);
+    PointFileReading reading = readPointFile(lines, choice.format, plan.text.faults);
     // The lines are views into the log, which the list replaces.
     PointFileWarnings warnings;
     warnings.reading = warningsOfReading(lines, choice.format, reading, plan.detection, choice.seen);
+    if (std::optional<ReadingWarning> unreadable = unreadableTextOf(window.logLines().textJudgement()))
+        warnings.reading.push_back(std::move(*unreadable));
     if (!reading.badLines.empty() && !choice.skipBadLines) {
         EPointInputError error(0);
         error.setBadLines(std::move(reading.badLines));

@@ -23,12 +23,12 @@ void checkAsEver(const LineList& lines, ReadingPlan& plan, PointFileCheck& check
     check.skipBadLines = !plan.copy.skipped.empty();
     check.headerLines = check.firstLineIsPoint || lines.empty() ? 0 : 1;
     forEachPointLineAsEver(
-        lines, check.firstLineIsPoint,
+        lines, check.firstLineIsPoint, textFaultsOf(lines),
         [&](std::size_t, std::string_view, std::string_view, double x, double y, double z) {
             addPoint(check, x, y, z);
         },
-        [&](std::size_t index, std::string_view line) {
-            check.badLines.push_back(refusedAsEver(lines, index, line));
+        [&](BadLine bad) {
+            check.badLines.push_back(std::move(bad));
             return true;
         });
     check.blankLines =
@@ -52,7 +52,7 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
 {
     check.format = plan.choice.format;
     check.skipBadLines = plan.choice.skipBadLines;
-    PointFileReading reading = readPointFile(plan.text.lines, plan.choice.format);
+    PointFileReading reading = readPointFile(plan.text.lines, plan.choice.format, plan.text.faults);
     check.headerLines = reading.header ? 1 : 0;
     check.preambleLines = reading.preamble.size();
     for (const std::size_t line : reading.preamble)
@@ -64,6 +64,8 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
         addPoint(check, point.x, point.y, point.z);
     check.warnings.reading =
         warningsOfReading(plan.text.lines, plan.choice.format, reading, plan.detection, plan.choice.seen);
+    if (std::optional<ReadingWarning> unreadable = unreadableTextOf(window.logLines().textJudgement()))
+        check.warnings.reading.push_back(std::move(*unreadable));
     const NameField field = nameFieldFor(plan.choice.format, plan.text.lines, reading.points, window.nameWidth(),
                                          window.logLines().textCode().utf8());
     CutReading cut = cutNamesOf(reading.points, field);
@@ -81,6 +83,8 @@ PointFileCheck checkPointFile(WindowModel& window)
     ReadingPlan plan = planReading(window);
     PointFileCheck check;
     check.way = plan.way;
+    check.encoding = window.logLines().encoding();
+    check.text = window.logLines().textJudgement();
     switch (plan.way) {
     case ReadingWay::Cancelled: break;
     case ReadingWay::OwnList: checkOwnList(window.logLines(), check); break;

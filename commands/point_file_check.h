@@ -27,6 +27,9 @@ struct ValueRange {
 // writing anything.
 struct PointFileCheck {
     ReadingWay way = ReadingWay::AsEver;
+    // The file's text: its encoding as loaded (a mark), and as judged.
+    TextEncoding encoding = TextEncoding::Utf8;
+    TextJudgement text;
     // ByFormat: the format; AsEver: whether the first line is a point.
     PointFileFormat format;
     bool firstLineIsPoint = false;

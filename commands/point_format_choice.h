@@ -3,6 +3,8 @@
 #include "commands/reading_warnings.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
+#include "textio/line_list.h"
+#include "textio/text_judgement.h"
 
 #include <optional>
 #include <string>
@@ -26,14 +28,20 @@ enum class FormatQuestionReason {
 struct PointFormatQuestion {
     FormatQuestionReason reason = FormatQuestionReason::OtherShape;
     std::string fileName;
-    // The point file's lines, UTF-8 whatever its encoding.
+    // The point file's lines, UTF-8 whatever its encoding, and those that
+    // are no text of it (bad lines of every reading, empty in `lines`).
     const std::vector<std::string_view>* lines = nullptr;
+    const std::vector<BadLine>* unreadable = nullptr;
     // What the rules found; for DoubtfulAsEver the format offered.
     FormatDetection detection;
     // DoubtfulAsEver: what the reading as ever may not mean.
     std::vector<ReadingWarning> warnings;
     // The characters of a name the user set the list to keep.
     int nameWidth = working_file::NameWidth;
+    // What the file's text was read as: a byte-order mark's encoding, or
+    // how the text was judged.
+    TextEncoding encoding = TextEncoding::Utf8;
+    TextJudgement text;
 };
 
 struct PointFormatChoice {
@@ -52,6 +60,9 @@ struct PointFormatStatement {
     // What detection is to keep to.
     DetectionHints hints;
     bool skipBadLines = false;
+    // The text of a point file without byte-order mark, where the user
+    // knows it better than the judgement of its letters.
+    std::optional<TextCode> text;
 
     // A statement of the format itself: the file is read by it, whatever
     // shape it has.

@@ -10,6 +10,18 @@
 
 namespace korvala {
 
+namespace {
+
+Utf8Lines withFaults(Utf8Lines out, const LineList& lines)
+{
+    out.faults = textFaultsOf(lines);
+    for (const BadLine& fault : out.faults)
+        out.lines[fault.line] = {};
+    return out;
+}
+
+}  // namespace
+
 Utf8Lines utf8LinesOf(const LineList& lines)
 {
     Utf8Lines out;
@@ -17,7 +29,7 @@ Utf8Lines utf8LinesOf(const LineList& lines)
     const TextCode code = lines.textCode();
     if (code.utf8()) {
         lines.forEachLine([&](std::string_view line) { out.lines.push_back(line); });
-        return out;
+        return withFaults(std::move(out), lines);
     }
     // All lines in one text, then the views into it, which no longer moves.
     out.converted = std::make_unique<std::string>();
@@ -35,7 +47,7 @@ Utf8Lines utf8LinesOf(const LineList& lines)
         out.lines.emplace_back(out.converted->data() + start, end - start);
         start = end;
     }
-    return out;
+    return withFaults(std::move(out), lines);
 }
 
 namespace {
@@ -48,14 +60,15 @@ bool failsAsEver(const LineList& lines, const ReadingDecision& decision)
     std::size_t points = 0;
     std::size_t refused = 0;
     forEachPointLineAsEver(
-        lines, false, [&](std::size_t, std::string_view, std::string_view, double, double, double) { ++points; },
-        [&](std::size_t, std::string_view) { return ++refused, true; });
+        lines, false, decision.text.faults,
+        [&](std::size_t, std::string_view, std::string_view, double, double, double) { ++points; },
+        [&](const BadLine&) { return ++refused, true; });
     const FormatDetection& detection = decision.detection;
     if (!detection.format)
         return points > 0 && refused <= points;
     // A line the format reads (a minus sign as spreadsheets write it) is
     // read, by the format.
-    return readPointFile(decision.text.lines, *detection.format).points.size() <= points;
+    return readPointFile(decision.text.lines, *detection.format, decision.text.faults).points.size() <= points;
 }
 
 }  // namespace
@@ -126,10 +139,16 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     if (firstOffer == warnings.end())
         return std::nullopt;
     plan.text = utf8LinesOf(window.logLines());
-    PointFormatQuestion question{
-        FormatQuestionReason::DoubtfulAsEver, window.sourceFileName(), &plan.text.lines, {}, {}};
+    PointFormatQuestion question{FormatQuestionReason::DoubtfulAsEver,
+                                 window.sourceFileName(),
+                                 &plan.text.lines,
+                                 &plan.text.faults,
+                                 {},
+                                 {}};
     question.detection.format = firstOffer->otherReading;
     question.nameWidth = window.nameWidth();
+    question.encoding = window.logLines().encoding();
+    question.text = window.logLines().textJudgement();
     question.detection.columns = ColumnSource::Stated;
     std::copy_if(warnings.begin(), warnings.end(), std::back_inserter(question.warnings), offers);
     std::erase_if(warnings, offers);
@@ -173,9 +192,12 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
 {
     ReadingPlan plan;
     plan.text = std::move(decision.text);
-    PointFormatQuestion question{
-        FormatQuestionReason::OtherShape, window.sourceFileName(), &plan.text.lines, std::move(decision.detection), {}};
+    PointFormatQuestion question{FormatQuestionReason::OtherShape, window.sourceFileName(),
+                                 &plan.text.lines,                 &plan.text.faults,
+                                 std::move(decision.detection),    {}};
     question.nameWidth = window.nameWidth();
+    question.encoding = window.logLines().encoding();
+    question.text = window.logLines().textJudgement();
     std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
     if (!choice) {
         plan.way = ReadingWay::Cancelled;

@@ -23,10 +23,12 @@ namespace korvala {
 
 // The log's lines as UTF-8, whatever the file's encoding: views into the
 // log where it holds UTF-8 (valid while it is unchanged), else into text
-// converted from Windows-1251, held here.
+// converted from its code page, held here. Lines that are no text of the
+// file (textFaultsOf) are empty here and bad lines of every reading.
 struct Utf8Lines {
     std::unique_ptr<std::string> converted;
     std::vector<std::string_view> lines;
+    std::vector<BadLine> faults;
 };
 Utf8Lines utf8LinesOf(const LineList& lines);
 

@@ -64,6 +64,16 @@ std::optional<ReadingWarning> textColumnUnread(std::span<const std::string_view>
 
 }  // namespace
 
+std::optional<ReadingWarning> unreadableTextOf(const TextJudgement& text)
+{
+    if (text.unreadableLines.empty())
+        return std::nullopt;
+    ReadingWarning warning = warningOf(ReadingWarning::Kind::UnreadableText, text.unreadableLines);
+    warning.lineCount = std::max(text.unreadableCount, text.unreadableLines.size());
+    warning.text = textCodeName(text.code);
+    return warning;
+}
+
 CutReading cutNamesOf(const std::vector<PointRow>& points, const NameField& field)
 {
     // Names of a reading are UTF-8 whatever the list's encoding: one

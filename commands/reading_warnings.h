@@ -41,9 +41,13 @@ struct ReadingWarning {
         // Column `column` (the header's `text`, if any) holds text that no
         // role took, while the points are numbered 1, 2, 3, ...
         TextColumnUnread,
+        // `lines` read as no text in the file's code page (`text` names
+        // it), nor better in another: mojibake, binary data.
+        UnreadableText,
     };
     Kind kind = Kind::Preamble;
-    std::vector<std::size_t> lines;  // 0-based, every one
+    std::vector<std::size_t> lines;  // 0-based, every one, or the first of `lineCount`
+    std::size_t lineCount = 0;       // where more than `lines` holds
     std::string text;                // UTF-8
     std::vector<ColumnRole> columns;
     std::size_t column = 0;  // 0-based
@@ -100,5 +104,9 @@ CutReading cutNamesOf(const std::vector<PointRow>& points, const NameField& fiel
 
 // Front ends list this many lines of a warning, then count the rest.
 inline constexpr std::size_t ListedLines = 50;
+
+// The lines of a code page's file that read as no text in it; none where
+// every line does.
+std::optional<ReadingWarning> unreadableTextOf(const TextJudgement& text);
 
 }  // namespace korvala

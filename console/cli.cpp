@@ -216,10 +216,26 @@ std::string optionsText(const PointFileCheck& found)
         words = consoleOptionsFor(found.format);
     else if (found.firstLineIsPoint)
         words.push_back(FirstLineIsPointOption);
+    // A code page told by the letters alone is stated.
+    if (found.text.byLetters() || (found.text.stated && found.encoding == TextEncoding::Utf8))
+        words.insert(words.begin(), {EncodingOption, encodingWord(found.text.code)});
     // The report says which bad lines would be skipped.
     if (found.skipBadLines)
         words.push_back(SkipBadLinesOption);
     return words.empty() ? "(none)" : optionsLine(words);
+}
+
+// What the file's text was read as, and why.
+std::string textDescription(const PointFileCheck& found)
+{
+    switch (found.encoding) {
+    case TextEncoding::Utf8WithMark: return "UTF-8, by its byte-order mark";
+    case TextEncoding::Utf16LE: return "UTF-16 LE, by its byte-order mark";
+    case TextEncoding::Utf16BE: return "UTF-16 BE, by its byte-order mark";
+    case TextEncoding::Utf8: break;
+    }
+    const std::string name(textCodeName(found.text.code));
+    return found.text.stated ? name + ", as stated" : found.text.byLetters() ? name + ", by its letters" : name;
 }
 
 // --check: how the file would be read and what it holds; nothing written.
@@ -237,6 +253,8 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
         else
             out << file << ": read as ever: " << (found.firstLineIsPoint ? "" : "a header line, then ")
                 << "name X Y Z\n";
+        if (!found.text.ascii || found.encoding != TextEncoding::Utf8)
+            out << file << ": text " << textDescription(found) << '\n';
         out << file << ": options: " << optionsText(found) << '\n';
         out << file << ": " << countText(static_cast<std::size_t>(found.points), "point") << ", "
             << countText(found.headerLines, "header line") << ", " << countText(found.preambleLines, "preamble line")

@@ -9,6 +9,14 @@
 namespace korvala {
 namespace {
 
+std::string lowerCaseAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 // Names and values the table and consoleOptionsFor share.
 constexpr char SeparatorOption[] = "--separator";
 constexpr char DecimalCommaOption[] = "--decimal-comma";
@@ -17,8 +25,8 @@ constexpr char FirstLineOption[] = "--first-line";
 constexpr char FormatOption[] = "--format";
 constexpr char GsiValue[] = "gsi";
 
-// Where an option stands in the usage.
-enum class Group { Drawing, PointFile, Program };
+// Where an option stands in the usage: by what it changes.
+enum class Group { Drawing, List, Reading, Run };
 
 struct ConsoleOption {
     std::string name{};
@@ -32,7 +40,7 @@ struct ConsoleOption {
     std::string refusal{};
     // An option it cannot be given with.
     std::string excludes{};
-    Group group = Group::PointFile;
+    Group group = Group::Reading;
     // Takes a value it allows into the run's options; false refuses the value.
     std::function<bool(RunOptions&, const std::string&)> set{};
 };
@@ -71,6 +79,34 @@ std::vector<std::string> separatorWords()
     return words;
 }
 
+// The encodings as the option takes them: "utf-8", "windows-1251", ...
+std::vector<std::string> encodingWords()
+{
+    std::vector<std::string> words{"utf-8"};
+    for (const CodePage page : AllCodePages)
+        words.push_back(lowerCaseAscii(codePageName(page)));
+    return words;
+}
+
+}  // namespace
+
+std::string encodingWord(const TextCode& code)
+{
+    return lowerCaseAscii(textCodeName(code));
+}
+
+namespace {
+
+std::optional<TextCode> textCodeNamed(const std::string& word)
+{
+    if (word == "utf-8")
+        return TextCode{};
+    for (const CodePage page : AllCodePages)
+        if (word == lowerCaseAscii(codePageName(page)))
+            return TextCode{page};
+    return std::nullopt;
+}
+
 // "a, b, c" or, with `last` " or ", "a, b or c".
 std::string listed(const std::vector<std::string>& words, const char* last = ", ")
 {
@@ -95,6 +131,7 @@ const std::vector<ConsoleOption>& consoleOptions()
 {
     static const std::vector<ConsoleOption> options = [] {
         const std::vector<std::string> separators = separatorWords();
+        const std::vector<std::string> encodings = encodingWords();
         return std::vector<ConsoleOption>{
             drawingOption("--name-height", "H", DrawingParameter::NameHeight, "height of the point name texts"),
             drawingOption("--elevation-height", "H", DrawingParameter::ElevationHeight,
@@ -103,6 +140,7 @@ const std::vector<ConsoleOption>& consoleOptions()
             {.name = "--3d",
              .help = "the points' markers and texts at z = their elevation\n"
                      "(default: a flat drawing, z = 0)",
+             .group = Group::Drawing,
              .set =
                  [](RunOptions& options, const std::string&) {
                      options.drawing.elevationAsZ = true;
@@ -111,10 +149,22 @@ const std::vector<ConsoleOption>& consoleOptions()
             {.name = "--attributes",
              .help = "name, elevation and code as attributes of each\n"
                      "marker reference instead of loose texts",
+             .group = Group::Drawing,
              .set =
                  [](RunOptions& options, const std::string&) {
                      options.drawing.attributes = true;
                      return true;
+                 }},
+            {.name = EncodingOption,
+             .valueName = "ENC",
+             .values = encodings,
+             .help = "the text of a file without byte-order mark:\n" + listed(encodings, " or ")
+                     + " (default: as\nits bytes and letters tell)",
+             .refusal = "is none of " + listed(encodings),
+             .set =
+                 [](RunOptions& options, const std::string& value) {
+                     options.statement.text = textCodeNamed(value);
+                     return options.statement.text.has_value();
                  }},
             {.name = OrderOption,
              .valueName = "ORDER",
@@ -186,6 +236,7 @@ const std::vector<ConsoleOption>& consoleOptions()
              .help = "the list's name field: N characters, 8 to 32 (default 8;\n"
                      "a file of another shape: its longest name, up to 32)",
              .refusal = "is no name width: a whole number from 8 to 32",
+             .group = Group::List,
              .set =
                  [](RunOptions& options, const std::string& value) {
                      int width = 0;
@@ -208,6 +259,7 @@ const std::vector<ConsoleOption>& consoleOptions()
             {.name = "--check",
              .help = "only read each file, report what was found and\n"
                      "the options that read it so; nothing is written",
+             .group = Group::Run,
              .set =
                  [](RunOptions& options, const std::string&) {
                      options.check = true;
@@ -215,7 +267,7 @@ const std::vector<ConsoleOption>& consoleOptions()
                  }},
             {.name = "--help",
              .help = "show this help and exit",
-             .group = Group::Program,
+             .group = Group::Run,
              .set =
                  [](RunOptions& options, const std::string&) {
                      options.show = RunOptions::Show::Help;
@@ -223,7 +275,7 @@ const std::vector<ConsoleOption>& consoleOptions()
                  }},
             {.name = "--version",
              .help = "show the version and exit",
-             .group = Group::Program,
+             .group = Group::Run,
              .set =
                  [](RunOptions& options, const std::string&) {
                      options.show = RunOptions::Show::Version;
@@ -255,12 +307,14 @@ struct GroupIntro {
     const char* intro;
 };
 constexpr GroupIntro Groups[] = {
-    {Group::Drawing, "\nOptions (values from 0 to 99.99, at most two decimals):\n"},
-    {Group::PointFile, "\n"
-                       "A point file of another shape (other separators, decimal commas, a code column,\n"
-                       "no header, a preamble) is read as detected; these options say what the file\n"
-                       "cannot (axes are never swapped unless --order says so):\n"},
-    {Group::Program, "\n"},
+    {Group::Drawing, "\nThe drawing (values from 0 to 99.99, at most two decimals):\n"},
+    {Group::List, "\nThe normalised list:\n"},
+    {Group::Reading, "\n"
+                     "Reading the point file: a file of another shape (other separators, decimal\n"
+                     "commas, a code column, no header, a preamble) is read as detected; these\n"
+                     "options say what the file cannot (axes are never swapped unless --order\n"
+                     "says so):\n"},
+    {Group::Run, "\nThe run:\n"},
 };
 
 constexpr const char* UsageEnd =

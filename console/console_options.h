@@ -19,6 +19,7 @@ inline constexpr char OrderOption[] = "--order";
 inline constexpr char FirstLineIsPointOption[] = "--first-line-is-point";
 inline constexpr char SkipBadLinesOption[] = "--skip-bad-lines";
 inline constexpr char NameWidthOption[] = "--name-width";
+inline constexpr char EncodingOption[] = "--encoding";
 
 // The user's choices for every file of the run.
 struct RunOptions {
@@ -58,6 +59,9 @@ std::vector<std::string> consoleOptionsFor(const PointFileFormat& format);
 // Only its separator and decimal mark, what two readings of the same lines
 // differ in.
 std::vector<std::string> separatorAndMarkOptions(const PointFileFormat& format);
+// "utf-8", "windows-1251", "koi8-r", "cp866": --encoding's words.
+std::string encodingWord(const TextCode& code);
+
 // The options as they are typed, a blank between them. None of their words
 // holds a blank or a quote.
 std::string optionsLine(const std::vector<std::string>& words);

@@ -26,18 +26,23 @@ ConsoleWindow::ConsoleWindow(std::string sourceFileName, std::string workingFold
       options_(std::move(options)),
       onProgress_(std::move(onProgress))
 {
+    // What the user says of the point file's text holds for every load.
+    lines_.stateTextCode(options_.statement.text);
 }
 
 namespace {
 
-// "line 7", "lines 2, 3, 5": up to ListedLines, then how many more.
-std::string linesText(const std::vector<std::size_t>& lines)
+// "line 7", "lines 2, 3, 5": up to ListedLines, then how many more of
+// `count` (the lines given, unless more).
+std::string linesText(const std::vector<std::size_t>& lines, std::size_t count = 0)
 {
-    std::string text = lines.size() == 1 ? "line " : "lines ";
-    for (std::size_t i = 0; i < lines.size() && i < ListedLines; ++i)
+    count = std::max(count, lines.size());
+    std::string text = count == 1 ? "line " : "lines ";
+    const std::size_t listed = std::min(lines.size(), ListedLines);
+    for (std::size_t i = 0; i < listed; ++i)
         text += (i == 0 ? "" : ", ") + std::to_string(lines[i] + 1);
-    if (lines.size() > ListedLines)
-        text += " and " + std::to_string(lines.size() - ListedLines) + " more";
+    if (count > listed)
+        text += " and " + std::to_string(count - listed) + " more";
     return text;
 }
 
@@ -62,9 +67,9 @@ std::string offerText(const ReadingWarning& warning, const std::string& what)
 std::string readingWarningText(const ReadingWarning& warning)
 {
     using Kind = ReadingWarning::Kind;
-    const std::string lines = linesText(warning.lines);
+    const std::string lines = linesText(warning.lines, warning.lineCount);
     // The lines as the subject: "line 4 holds", "lines 2, 3 hold".
-    const bool one = warning.lines.size() == 1;
+    const bool one = std::max(warning.lines.size(), warning.lineCount) == 1;
     const auto linesDo = [&](const char* singular, const char* plural) {
         return lines + " " + (one ? singular : plural);
     };
@@ -94,6 +99,9 @@ std::string readingWarningText(const ReadingWarning& warning)
         return "column " + std::to_string(warning.column + 1) + " (" + inQuotes(warning.text)
                + ") holds text that no column role reads, while the points are numbered 1, 2, 3, ..."
                + offerText(warning, "reads it as the name");
+    case Kind::UnreadableText:
+        return linesDo("reads", "read") + " as no text in " + warning.text
+               + ", nor in another code page; " + EncodingOption + " states the file's encoding";
     }
     return {};
 }

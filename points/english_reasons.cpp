@@ -54,8 +54,19 @@ std::string englishReason(const BadLine& line)
             return std::string(roleLabel(line.role)) + " is empty";
         return inQuotes(line.field) + " is no number (" + roleLabel(line.role) + ")";
     case BadLine::Fault::GsiWord: return inQuotes(line.field) + " is no GSI word";
-    case BadLine::Fault::GsiMissing: return "word " + std::to_string(gsiWordOf(line.role)) + " missing";
+    case BadLine::Fault::GsiMissing: {
+        std::string words;
+        for (std::size_t i = 0; i < line.missing.size(); ++i)
+            words += (i == 0 ? "" : i + 1 == line.missing.size() ? " and " : ", ")
+                     + std::to_string(gsiWordOf(line.missing[i]));
+        return (line.missing.size() == 1 ? "word " : "words ") + words + " missing";
+    }
     case BadLine::Fault::GsiNotMeasured: return coordinateName(line.role) + " not measured (" + inQuotes(line.field) + ")";
+    case BadLine::Fault::NotInEncoding:
+        if (line.field == "UTF-8" || line.field == "UTF-16")
+            return "not " + line.field + " text";
+        return "UTF-8 text in a " + line.field + " file";
+    case BadLine::Fault::NulBytes: return "NUL bytes: the file is damaged here";
     }
     return "the line does not end in three numbers";
 }

@@ -131,11 +131,16 @@ GsiDetection detectGsi(std::span<const std::string_view> lines)
     return found;
 }
 
-PointFileReading readGsiFile(std::span<const std::string_view> lines)
+PointFileReading readGsiFile(std::span<const std::string_view> lines, std::span<const BadLine> unreadable)
 {
     PointFileReading reading;
     reading.points.reserve(lines.size());
+    auto next = unreadable.begin();
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (next != unreadable.end() && next->line == i) {
+            reading.badLines.push_back(*next++);
+            continue;
+        }
         if (stripSeparators(lines[i]).empty()) {
             ++reading.blankLines;
             continue;
@@ -212,6 +217,12 @@ PointFileReading readGsiFile(std::span<const std::string_view> lines)
             bad.fault = lacking->seen ? BadLine::Fault::GsiNotMeasured : BadLine::Fault::GsiMissing;
             bad.field = lacking->notMeasured;
             bad.role = lacking->role;
+            // Every word missing, in the order of their numbers.
+            for (const ColumnRole role : {ColumnRole::Easting, ColumnRole::Northing, ColumnRole::Elevation})
+                if (bad.fault == BadLine::Fault::GsiMissing
+                    && std::any_of(std::begin(coordinates), std::end(coordinates),
+                                   [&](const Coordinate& c) { return c.role == role && !c.seen; }))
+                    bad.missing.push_back(role);
             reading.badLines.push_back(std::move(bad));
             continue;
         }

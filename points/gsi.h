@@ -33,6 +33,6 @@ GsiDetection detectGsi(std::span<const std::string_view> lines);
 // them (station set-ups, angles, remarks) counted in `otherLines`; a line
 // with a malformed word, only some coordinates or one not measured (dashes
 // for its digits) is a bad line.
-PointFileReading readGsiFile(std::span<const std::string_view> lines);
+PointFileReading readGsiFile(std::span<const std::string_view> lines, std::span<const BadLine> unreadable = {});
 
 }  // namespace korvala

@@ -9,11 +9,13 @@
 
 namespace korvala {
 
-PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format)
+PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format,
+                               std::span<const BadLine> unreadable)
 {
     if (format.kind == PointFileKind::LeicaGsi)
-        return readGsiFile(lines);
+        return readGsiFile(lines, unreadable);
     PointFileReading reading;
+    auto next = unreadable.begin();
     const bool grouping = allowsGrouping(format.separator);
     const std::size_t nameColumn = columnOf(format.columns, ColumnRole::Name);
     const std::size_t codeColumn = columnOf(format.columns, ColumnRole::Code);
@@ -26,6 +28,10 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
     const std::size_t before = std::min(format.firstDataLine, lines.size());
     reading.header = headerLineOf(lines.subspan(0, before), 0, format);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (next != unreadable.end() && next->line == i) {
+            reading.badLines.push_back(*next++);
+            continue;
+        }
         switch (kindOfLine(lines[i], format.separator)) {
         case LineKind::Blank: ++reading.blankLines; continue;
         case LineKind::Comment: ++reading.commentLines; continue;

@@ -35,8 +35,12 @@ struct BadLine {
         Fields,          // `fields` fields, `expected` expected
         NoNumber,        // `field`, in the column of `role`, is no number
         GsiWord,         // `field` is no GSI word
-        GsiMissing,      // a GSI line with coordinates lacks that of `role`
+        GsiMissing,      // a GSI line with coordinates lacks those of `missing`
         GsiNotMeasured,  // `field`, the GSI word of `role`, has dashes: not measured
+        // The line is not in the file's encoding (`field` names it): bytes
+        // of no UTF-8 in a UTF-8 file, UTF-8 in a code page's.
+        NotInEncoding,
+        NulBytes,  // the line holds NUL bytes: a disk sector of zeros, binary data
     };
 
     BadLine() = default;
@@ -54,6 +58,7 @@ struct BadLine {
     std::size_t expected = 0;
     std::string field;
     ColumnRole role = ColumnRole::Ignored;
+    std::vector<ColumnRole> missing;
 };
 
 // Every line has one fate: the header, a point, a blank or comment line, a
@@ -74,7 +79,10 @@ struct PointFileReading {
 
 // Every line by `format`: points, and every line that is no point with why.
 // Points without a name column are named 1, 2, 3, ... in file order.
-PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format);
+// `unreadable` are lines that are no text of the file (NotInEncoding,
+// NulBytes), ascending: bad lines whatever the format.
+PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format,
+                               std::span<const BadLine> unreadable = {});
 PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format);
 
 // The names the points of a reading share, each with its lines, as the file

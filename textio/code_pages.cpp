@@ -418,11 +418,11 @@ std::size_t CodePageDetector::unreadableLineCount(CodePage page) const noexcept
 
 bool isUtf8CyrillicLine(std::string_view line)
 {
-    bool cyrillic = false;
+    int cyrillic = 0;
     const bool valid = forEachNonAsciiCharacter(line, [&](char32_t cp) {
-        cyrillic = cyrillic || (cp >= 0x0400 && cp <= 0x04FF && byteOf(Tables[0], cp) >= 0);
+        cyrillic += cp >= 0x0400 && cp <= 0x04FF && byteOf(Tables[0], cp) >= 0 ? 1 : 0;
     });
-    return valid && cyrillic;
+    return valid && cyrillic >= 2;
 }
 
 }  // namespace korvala

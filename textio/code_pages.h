@@ -89,9 +89,10 @@ private:
     static constexpr std::size_t MaxTextsKept = 4096;
 };
 
-// Whether a line is valid UTF-8 holding Cyrillic that Windows-1251 holds: a
-// UTF-8 line pasted into a one-byte file. Such lines do not count in the
-// detector's choice.
+// Whether a line is valid UTF-8 holding two letters or more of the Cyrillic
+// Windows-1251 holds: a UTF-8 line pasted into a one-byte file. One letter
+// is not enough: "Р№2" in Windows-1251 is UTF-8 "й2". Such lines do not
+// count in the detector's choice.
 bool isUtf8CyrillicLine(std::string_view line);
 
 }  // namespace korvala

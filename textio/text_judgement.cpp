@@ -32,6 +32,7 @@ void TextJudge::addLine(std::string_view bytes)
     const std::size_t ascii = asciiPrefixLength(bytes);
     if (ascii == bytes.size())
         return;
+    ascii_ = false;
     bool text = false;
     // The minus signs spreadsheets write before numbers speak for UTF-8 too:
     // as Windows-1251 their bytes are nonsense ("в€’" for U+2212).
@@ -63,6 +64,7 @@ TextJudgement TextJudge::judgement() const
 {
     TextJudgement found;
     found.nulLines = nul_;
+    found.ascii = ascii_;
     if (stated_) {
         found.code = *stated_;
         found.stated = true;
@@ -77,11 +79,17 @@ TextJudgement TextJudge::judgement() const
     }
     found.foreignLines = utf8Cyrillic_;
     if (detected_) {
-        // The UTF-8 lines are named as foreign already.
-        for (const std::size_t line : detector_.unreadableLines(*found.code.codePage))
-            if (!std::binary_search(utf8Cyrillic_.begin(), utf8Cyrillic_.end(), line))
+        // The UTF-8 lines and those of NUL bytes are named already.
+        const auto named = [&](std::size_t line) {
+            return std::binary_search(utf8Cyrillic_.begin(), utf8Cyrillic_.end(), line)
+                   || std::binary_search(nul_.begin(), nul_.end(), line);
+        };
+        const std::vector<std::size_t> unreadable = detector_.unreadableLines(*found.code.codePage);
+        for (const std::size_t line : unreadable)
+            if (!named(line))
                 found.unreadableLines.push_back(line);
-        found.unreadableCount = detector_.unreadableLineCount(*found.code.codePage) - utf8Cyrillic_.size();
+        found.unreadableCount = detector_.unreadableLineCount(*found.code.codePage)
+                                - (unreadable.size() - found.unreadableLines.size());
     }
     return found;
 }

@@ -33,6 +33,11 @@ struct TextJudgement {
     TextCode code;
     // Said by a byte-order mark or by the user, not judged.
     bool stated = false;
+    // Every byte is ASCII: any encoding reads it alike.
+    bool ascii = true;
+    // A code page found by its letters (CodePageDetector), not by plain
+    // rules.
+    bool byLetters() const { return !stated && code.codePage && code.codePage != CodePage::Windows1251; }
     // Lines that are not in that encoding: no UTF-8 in a UTF-8 file, UTF-8
     // Cyrillic in a code page's. Ascending, every one.
     std::vector<std::size_t> foreignLines;
@@ -70,6 +75,7 @@ public:
 private:
     std::optional<TextCode> stated_;
     std::size_t lines_ = 0;
+    bool ascii_ = true;
     std::size_t utf8Text_ = 0;
     std::vector<std::size_t> notUtf8_;
     std::vector<std::size_t> utf8Cyrillic_;

@@ -608,7 +608,7 @@ private slots:
                                   .arg(QString::fromStdString(file.text[2])),
                               QStringLiteral("4|%1|координата X не измерена («82..10+--------»)")
                                   .arg(QString::fromStdString(file.text[3])),
-                              QStringLiteral("5|%1|нет слова 82").arg(QString::fromStdString(file.text[4]))}));
+                              QStringLiteral("5|%1|нет слов 81, 82").arg(QString::fromStdString(file.text[4]))}));
         QCOMPARE(dialog.reading().pointCount, std::size_t(1));
     }
 

@@ -49,6 +49,41 @@ GSI_NOT_MEASURED = (
 # name, file bytes, options, expected points (name, X, Y, Z, code) or None
 # for a refused file, texts standard error must hold.
 CASES = [
+    # Code pages of DOS programs and old instruments, told by their letters;
+    # the drawing has the names in its own code page all the same.
+    ("KOI8-R, the program's own shape",
+     "Имя X Y Z\r\nОпора1 6172345.12 412345.67 123.4\r\nколодец 6172346.12 412346.67 124.4\r\n"
+     "ЗАБОР 6172347.12 412347.67 125.4\r\n".encode("koi8-r"), [],
+     [("Опора1", 6172345.12, 412345.67, 123.4, None), ("колодец", 6172346.12, 412346.67, 124.4, None),
+      ("ЗАБОР", 6172347.12, 412347.67, 125.4, None)], []),
+    ("CP866, the program's own shape",
+     "Имя X Y Z\r\nОпор 1 6172345.12 412345.67 123.4\r\nдерево 6172346.12 412346.67 124.4\r\n".encode("cp866"), [],
+     [("Опор 1", 6172345.12, 412345.67, 123.4, None), ("дерево", 6172346.12, 412346.67, 124.4, None)], []),
+    ("KOI8-R semicolons with codes",
+     "Точка;X;Y;Z;Код\r\nТ1;6172345,12;412345,67;123,4;опора\r\nТ2;6172346,12;412346,67;124,4;колодец\r\n"
+     .encode("koi8-r"), [],
+     [("Т1", 6172345.12, 412345.67, 123.4, "опора"), ("Т2", 6172346.12, 412346.67, 124.4, "колодец")], []),
+    ("a code page stated",
+     "Имя X Y Z\r\nпк1 1 2 3\r\n".encode("koi8-r"), ["--encoding", "koi8-r"], [("пк1", 1, 2, 3, None)], []),
+    # One encoding a file: a line of another is a bad line, named.
+    ("a UTF-8 CSV with a line pasted from Windows-1251",
+     utf8("Точка;X;Y;Z\r\nОП27;6172345,12;412345,67;123,4\r\nКол 2;6172346,12;412346,67;124,4\r\n")
+     + cp1251("ГГС136;6172347,12;412347,67;125,4\r\n") + utf8("Т4;6172348,12;412348,67;126,4\r\n"), [], None,
+     ['pts.txt:4: Invalid input: "\\xc3\\xc3\\xd1136;6172347,12;412347,67;125,4" (not UTF-8 text)']),
+    ("a UTF-8 CSV with a line pasted from Windows-1251, left out",
+     utf8("Точка;X;Y;Z\r\nОП27;6172345,12;412345,67;123,4\r\nКол 2;6172346,12;412346,67;124,4\r\n")
+     + cp1251("ГГС136;6172347,12;412347,67;125,4\r\n") + utf8("Т4;6172348,12;412348,67;126,4\r\n"),
+     ["--skip-bad-lines"],
+     [("ОП27", 6172345.12, 412345.67, 123.4, None), ("Кол 2", 6172346.12, 412346.67, 124.4, None),
+      ("Т4", 6172348.12, 412348.67, 126.4, None)],
+     ['pts.txt:4: skipped: "\\xc3\\xc3\\xd1136;6172347,12;412347,67;125,4" (not UTF-8 text)']),
+    ("a UTF-8 line in the program's own shape in Windows-1251",
+     cp1251("Имя X Y Z\r\nОпора1 1 2 3\r\n") + utf8("Колодец 4 5 6\r\n") + cp1251("Т3 7 8 9\r\n"), [], None,
+     ['pts.txt:3: Invalid input: "Колодец 4 5 6" (UTF-8 text in a Windows-1251 file)']),
+    ("a disk sector of zeros",
+     b"Name;X;Y;Z\r\nP1;1;2;3\r\n" + bytes(512) + b"P2;4;5;6\r\nP3;7;8;9\r\n", [], None,
+     ['pts.txt:3: Invalid input: "' + "\\x00" * 20 + '\u2026" (NUL bytes: the file is damaged here)']),
+
     ("Excel in a Russian locale: Windows-1251, semicolons, decimal commas, an empty row",
      cp1251("Имя;X;Y;Z\r\nП1;7012345,678;412345,120;123,456\r\n;;;\r\nП2;7012350,5;412340;124\r\n"), [],
      [("П1", 7012345.678, 412345.12, 123.456, None), ("П2", 7012350.5, 412340, 124, None)], []),
@@ -215,8 +250,15 @@ CASES = [
      [("1", 6172350, 412350, 100, None), ("", 3, 6172360, 412360, None), ("4", 6172365, 412365, 103, None)],
      ["pts.txt: warning: line 3 holds three numbers alone, read as X Y Z of a point without a name, "
       "while other lines have names"]),
-    ("a NUL inside a number: as ever, told",
-     b"Name X Y Z\nP1 61723\x0045.1 412345.6 123.4\nP2 6172346.1 412346.6 124.4\n", [],
+    ("a NUL inside a number: a damaged line, refused",
+     b"Name X Y Z\nP1 61723\x0045.1 412345.6 123.4\nP2 6172346.1 412346.6 124.4\n", [], None,
+     ['pts.txt:2: Invalid input: "P1 61723\\x0045.1 412345.6 123.4" (NUL bytes: the file is damaged here)']),
+    ("a NUL inside a number: a damaged line, left out",
+     b"Name X Y Z\nP1 61723\x0045.1 412345.6 123.4\nP2 6172346.1 412346.6 124.4\n", ["--skip-bad-lines"],
+     [("P2", 6172346.1, 412346.6, 124.4, None)],
+     ['pts.txt:2: skipped: "P1 61723\\x0045.1 412345.6 123.4" (NUL bytes: the file is damaged here)']),
+    ("a bell inside a number: as ever, told",
+     b"Name X Y Z\nP1 61723\x0745.1 412345.6 123.4\nP2 6172346.1 412346.6 124.4\n", [],
      [("P1 61723", 45.1, 412345.6, 123.4, None), ("P2", 6172346.1, 412346.6, 124.4, None)],
      ["pts.txt: warning: line 2 has more words than the header",
       "pts.txt: warning: line 2 holds control bytes"]),

@@ -468,7 +468,7 @@ TEST(cli_test, messages_quote_damaged_lines_as_short_text)
              {std::vector<std::string>{"pts.txt"}, {"--check", "pts.txt"}, {"--skip-bad-lines", "pts.txt"}}) {
             writeBytes(dir / "pts.txt", bytes);
             const CliRun r = run(args);
-            EXPECT_THAT(r.err, HasSubstr("pts.txt:3: "));
+            EXPECT_THAT(r.out + r.err, HasSubstr("pts.txt:3: "));
             std::istringstream lines(r.out + r.err);
             for (std::string line; std::getline(lines, line);) {
                 EXPECT_LT(line.size(), 400u) << line.substr(0, 100);

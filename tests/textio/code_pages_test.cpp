@@ -231,7 +231,9 @@ TEST(code_pages_test, takes_utf8_lines_for_what_they_are)
         {"Ω", false},                     // UTF-8, but no Cyrillic
         {"Ӂ", false},                     // Cyrillic that Windows-1251 lacks
         {"\xCE\xEF\xEE\xF0\xE0", false},  // Опора in Windows-1251
-        {"\xD0\xA8", true},               // Windows-1251 "РЁ" is UTF-8 Ш
+        {"\xD0\xA8", false},              // Windows-1251 "РЁ" is UTF-8 Ш: one letter
+        {"\xD0\xA8\xD0\xA8", true},       // "РЁРЁ" is "ШШ"
+        {"Ш", false},                     // a letter alone tells nothing
         {"опора\xCE", false},             // UTF-8 with a byte of another code page
     };
     for (const auto& [line, utf8] : lines) {
