@@ -942,6 +942,18 @@ QString readingWarningText(const ReadingWarning& warning)
                                  .arg(inGuillemets(warning.text));
         return aboutLines(lines, text, text);
     }
+    case Kind::NameAssumed: {
+        const QString text =
+            QStringLiteral("заголовок не называет столбец имён точек — именами взяты значения столбца %1%2: они "
+                           "разные в каждой строке.")
+                .arg(warning.column + 1)
+                .arg(warning.text.empty() ? QString() : QStringLiteral(" (%1)").arg(inGuillemets(warning.text)));
+        return aboutLines(lines, text, text);
+    }
+    case Kind::PointsNumbered: {
+        const QString text = QStringLiteral("ни один столбец не даёт имён точек — точки названы по порядку 1, 2, 3, …");
+        return aboutLines(lines, text, text);
+    }
     case Kind::UnreadableText:
         return aboutLines(lines,
                           QStringLiteral("не читается как текст ни в %1, ни в другой кодировке.")

@@ -62,6 +62,27 @@ std::optional<ReadingWarning> textColumnUnread(std::span<const std::string_view>
     return std::nullopt;
 }
 
+// A column of ids taken for the names: it may be something else.
+std::optional<ReadingWarning> nameAssumed(std::span<const std::string_view> lines, const PointFileFormat& format,
+                                          const PointFileReading& reading, const FormatDetection& detection)
+{
+    if (!detection.nameAssumed || !detection.format || detection.format->columns != format.columns
+        || reading.points.empty())
+        return std::nullopt;
+    const std::size_t column = *detection.nameAssumed;
+    ReadingWarning warning = warningOf(ReadingWarning::Kind::NameAssumed, {reading.points.front().line});
+    warning.column = column;
+    if (reading.header) {
+        const std::vector<std::string> cells = splitFields(lines[*reading.header], format.separator);
+        if (column < cells.size())
+            warning.text = cells[column];
+    }
+    PointFileFormat numbered = format;
+    numbered.columns[column] = ColumnRole::Ignored;
+    warning.otherReading = std::move(numbered);
+    return warning;
+}
+
 }  // namespace
 
 std::optional<ReadingWarning> unreadableTextOf(const TextJudgement& text)
@@ -111,8 +132,12 @@ std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> 
     if (format.kind == PointFileKind::Delimited && !seen) {
         if (std::optional<ReadingWarning> warning = columnsAssumed(format, reading, detection))
             warnings.push_back(std::move(*warning));
+        if (std::optional<ReadingWarning> warning = nameAssumed(lines, format, reading, detection))
+            warnings.push_back(std::move(*warning));
         if (std::optional<ReadingWarning> warning = textColumnUnread(lines, format, reading))
             warnings.push_back(std::move(*warning));
+        else if (columnOf(format.columns, ColumnRole::Name) == format.columns.size() && !reading.points.empty())
+            warnings.push_back(warningOf(ReadingWarning::Kind::PointsNumbered, {reading.points.front().line}));
     }
     std::vector<std::size_t> control;
     for (const PointRow& point : reading.points)

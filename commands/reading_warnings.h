@@ -44,6 +44,11 @@ struct ReadingWarning {
         // `lines` read as no text in the file's code page (`text` names
         // it), nor better in another: mojibake, binary data.
         UnreadableText,
+        // No header names the points' names: column `column` (the header's
+        // `text`) was taken for them, its values differing on every line.
+        NameAssumed,
+        // No column can be the points' names: they are numbered 1, 2, 3, ...
+        PointsNumbered,
     };
     Kind kind = Kind::Preamble;
     std::vector<std::size_t> lines;  // 0-based, every one, or the first of `lineCount`

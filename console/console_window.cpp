@@ -99,6 +99,14 @@ std::string readingWarningText(const ReadingWarning& warning)
         return "column " + std::to_string(warning.column + 1) + " (" + inQuotes(warning.text)
                + ") holds text that no column role reads, while the points are numbered 1, 2, 3, ..."
                + offerText(warning, "reads it as the name");
+    case Kind::NameAssumed:
+        return "no header names the points' names; column " + std::to_string(warning.column + 1)
+               + (warning.text.empty() ? "" : " (" + inQuotes(warning.text) + ")")
+               + ", whose values differ on every line, was taken for them"
+               + offerText(warning, "numbers the points instead");
+    case Kind::PointsNumbered:
+        return "no column names the points: they are numbered 1, 2, 3, ... from " + lines + "; " + OrderOption
+               + " with a P reads a column as their names";
     case Kind::UnreadableText:
         return linesDo("reads", "read") + " as no text in " + warning.text
                + ", nor in another code page; " + EncodingOption + " states the file's encoding";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace korvala {
@@ -353,10 +354,45 @@ std::optional<std::vector<ColumnRole>> rolesFromFields(const std::vector<bool>& 
     return roles;
 }
 
+// The first column of `roles` no header names whose values are there and
+// differ on every line of the shape: the points' ids, where no column is
+// named for them.
+std::optional<std::size_t> uniqueColumn(std::span<const std::string_view> lines, const Trial& trial,
+                                        std::size_t firstDataLine, const std::vector<ColumnRole>& roles)
+{
+    std::vector<std::size_t> candidates;
+    for (std::size_t k = 0; k < roles.size(); ++k)
+        if (roles[k] == ColumnRole::Ignored)
+            candidates.push_back(k);
+    if (candidates.empty())
+        return std::nullopt;
+    std::vector<std::set<std::string>> seen(candidates.size());
+    std::vector<bool> unique(candidates.size(), true);
+    FieldSplitter splitter;
+    std::size_t rows = 0;
+    for (std::size_t i = firstDataLine; i < std::min(lines.size(), firstDataLine + DetectionSample); ++i) {
+        if (kindOfLine(lines[i], trial.separator) != LineKind::Content)
+            continue;
+        const std::vector<std::string_view>& fields = splitter.split(lines[i], trial.separator);
+        if (fields.size() != roles.size())
+            continue;
+        ++rows;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const std::string_view value = fields[candidates[c]];
+            unique[c] = unique[c] && !value.empty() && seen[c].emplace(value).second;
+        }
+    }
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        if (unique[c] && rows != 0)
+            return candidates[c];
+    return std::nullopt;
+}
+
 // Phase 5.
 std::optional<std::vector<ColumnRole>> columnsPhase(std::span<const std::string_view> lines, const Trial& trial,
                                                     const Start& start, const DetectionHints& hints,
-                                                    ColumnSource& source, DetectionProblem& problem)
+                                                    ColumnSource& source, DetectionProblem& problem,
+                                                    std::optional<std::size_t>* nameAssumed = nullptr)
 {
     if (hints.columns) {
         source = ColumnSource::Stated;
@@ -370,6 +406,15 @@ std::optional<std::vector<ColumnRole>> columnsPhase(std::span<const std::string_
             return std::nullopt;
         }
         source = ColumnSource::Header;
+        // A header that names no column for the points' names leaves them
+        // to a column of ids, where there is one.
+        if (roles && columnOf(*roles, ColumnRole::Name) == roles->size()) {
+            if (const std::optional<std::size_t> ids = uniqueColumn(lines, trial, start.firstDataLine, *roles)) {
+                (*roles)[*ids] = ColumnRole::Name;
+                if (nameAssumed)
+                    *nameAssumed = ids;
+            }
+        }
     }
     if (!roles) {
         roles = rolesFromFields(trial.numericAt);
@@ -523,7 +568,7 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
     const Trial& best = fitting.front();
     const Start found = startPhase(lines, start, best, hints);
     std::optional<std::vector<ColumnRole>> columns =
-        columnsPhase(lines, best, found, hints, detection.columns, detection.why);
+        columnsPhase(lines, best, found, hints, detection.columns, detection.why, &detection.nameAssumed);
     if (!columns)
         return detection;
     PointFileFormat format = formatOf(best, found, std::move(*columns));

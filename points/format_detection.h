@@ -69,6 +69,9 @@ struct FormatDetection {
     ColumnSource columns = ColumnSource::Assumed;
     // The header line before the points, if any.
     std::optional<std::size_t> header;
+    // The column no header names that was taken for the names, its values
+    // differing on every line.
+    std::optional<std::size_t> nameAssumed;
     bool ambiguous() const { return !alternatives.empty(); }
 };
 

@@ -25,6 +25,22 @@ constexpr HeaderName Names[] = {
     {"обозначение", R::Name},
     {"номер точки", R::Name},
     {"№ точки", R::Name},
+    // As survey software heads the point's column.
+    {"point id", R::Name},
+    {"pointid", R::Name},
+    {"point no", R::Name},
+    {"point number", R::Name},
+    {"point #", R::Name},
+    {"pt id", R::Name},
+    {"pt no", R::Name},
+    {"pt #", R::Name},
+    {"pnt", R::Name},
+    {"station", R::Name},
+    {"stn", R::Name},
+    {"имя пункта", R::Name},
+    {"номер пункта", R::Name},
+    {"№ пункта", R::Name},
+    {"название точки", R::Name},
     // Numbers of the point, or of the row.
     {"№", R::Name, true},
     {"номер", R::Name, true},
@@ -33,6 +49,10 @@ constexpr HeaderName Names[] = {
     {"№п/п", R::Name, true},
     {"п/п", R::Name, true},
     {"nn", R::Name, true},
+    {"no", R::Name, true},
+    {"nr", R::Name, true},
+    {"number", R::Name, true},
+    {"#", R::Name, true},
     // Northing: X, also as the Cyrillic letter that looks like it.
     {"x", R::Northing},
     {"х", R::Northing},
@@ -59,6 +79,12 @@ constexpr HeaderName Names[] = {
     {"отм", R::Elevation},
     {"отм.", R::Elevation},
     {"высота", R::Elevation},
+    {"ht", R::Elevation},
+    {"rl", R::Elevation},
+    {"alt", R::Elevation},
+    {"altitude", R::Elevation},
+    {"абс отм", R::Elevation},
+    {"абсолютная отметка", R::Elevation},
     // A code or a description.
     {"code", R::Code},
     {"desc", R::Code},
@@ -66,7 +92,49 @@ constexpr HeaderName Names[] = {
     {"код", R::Code},
     {"описание", R::Code},
     {"примечание", R::Code},
+    {"feature code", R::Code},
+    {"feature", R::Code},
+    {"descriptor", R::Code},
+    {"remark", R::Code},
+    {"remarks", R::Code},
+    {"note", R::Code},
+    {"comment", R::Code},
+    {"код точки", R::Code},
+    {"тип", R::Code},
+    {"комментарий", R::Code},
 };
+
+// A name as it is compared: words apart by one blank whatever stands
+// between them ("Point_ID", "Pt. No.", "№п/п"), "#" and "№" words of their
+// own. The table's names and the cells alike.
+std::string nameKey(std::string_view name)
+{
+    std::string key;
+    bool gap = false;
+    const auto word = [&](std::string_view piece) {
+        if (gap && !key.empty())
+            key += ' ';
+        gap = false;
+        key += piece;
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        const char c = name[i];
+        if (c == ' ' || c == '\t' || c == '_' || c == '.' || c == '-' || c == '/') {
+            gap = true;
+            ++i;
+        } else if (c == '#' || name.substr(i, 3) == "№") {
+            const std::size_t length = c == '#' ? 1 : 3;
+            gap = true;
+            word(name.substr(i, length));
+            gap = true;
+            i += length;
+        } else {
+            word(name.substr(i, 1));
+            ++i;
+        }
+    }
+    return key;
+}
 
 // A name without the metre after it: "x, м", "h (m)", "z[m]".
 std::string_view withoutUnit(std::string_view name)
@@ -123,9 +191,9 @@ std::string lowerCase(std::string_view text)
 std::optional<HeaderName> headerNameOf(std::string_view headerCell)
 {
     const std::string lower = lowerCase(trimmedBlanks(headerCell));
-    const std::string_view name = withoutUnit(lower);
+    const std::string key = nameKey(withoutUnit(lower));
     for (const HeaderName& known : Names)
-        if (known.name == name)
+        if (nameKey(known.name) == key)
             return known;
     return std::nullopt;
 }

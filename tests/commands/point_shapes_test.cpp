@@ -465,9 +465,13 @@ TEST_F(point_shapes_test, a_reading_by_format_tells_what_it_assumed)
         {"a preamble before the header",
          "Survey job 17\r\nTS16\r\nName;X;Y;Z\r\nP1;1,5;2,5;3,5\r\n",
          {{Kind::Preamble, {1, 2}}}},
-        {"a name column of a name the program does not know",
+        {"a column of ids under a name the program does not know",
          "Пикет;X;Y;H\r\nПК1;1,5;2,5;3,5\r\nПК2;4;5;6\r\n",
+         {{Kind::NameAssumed, {2}}}},
+        {"a column of repeated text no role reads",
+         "Слой;X;Y;H\r\nопоры;1,5;2,5;3,5\r\nопоры;4;5;6\r\n",
          {{Kind::TextColumnUnread, {2}}}},
+        {"no column for the names", "X;Y;H\r\n1,5;2,5;3,5\r\n4;5;6\r\n", {{Kind::PointsNumbered, {2}}}},
         {"a header naming every column", "Name;X;Y;Z\r\nP1;1,5;2,5;3,5\r\n", {}},
     };
     for (const Case& c : cases) {

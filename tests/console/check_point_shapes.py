@@ -273,11 +273,25 @@ CASES = [
     ("the same read as the controller wrote it when told",
      utf8("P1,412345.6,6172345.1,123.4,fence\nP2,412346.6,6172346.1,124.4,kerb\n"), ["--order", "PENZD"],
      [("P1", 6172345.1, 412345.6, 123.4, "fence"), ("P2", 6172346.1, 412346.6, 124.4, "kerb")], []),
-    ("a column of names the program does not know: told",
+    ("a column of ids under a name the program does not know: the names, told",
      utf8("Пикет;X;Y;H\nПК1;1,5;2,5;3,5\nПК2;4;5;6\n"), [],
+     [("ПК1", 1.5, 2.5, 3.5, None), ("ПК2", 4, 5, 6, None)],
+     ["pts.txt: warning: no header names the points' names; column 1 (\"Пикет\"), whose values differ on every "
+      "line, was taken for them; --separator semicolon --decimal-comma --order -NEZ --first-line 2 numbers the "
+      "points instead"]),
+    ("a column of repeated text no role reads: numbered, told",
+     utf8("Слой;X;Y;H\nопоры;1,5;2,5;3,5\nопоры;4;5;6\n"), [],
      [("1", 1.5, 2.5, 3.5, None), ("2", 4, 5, 6, None)],
-     ['pts.txt: warning: column 1 ("Пикет") holds text that no column role reads, while the points are numbered '
+     ['pts.txt: warning: column 1 ("Слой") holds text that no column role reads, while the points are numbered '
       "1, 2, 3, ...; --separator semicolon --decimal-comma --order PNEZ --first-line 2 reads it as the name"]),
+    ("a survey export's point ids and feature codes",
+     utf8("Point ID,Northing,Easting,Elevation,Feature Code\r\n1001,5623401.125,389012.450,151.320,EP\r\n"
+          "TBM1,5623402.125,389013.450,151.420,BM\r\n"), [],
+     [("1001", 5623401.125, 389012.45, 151.32, "EP"), ("TBM1", 5623402.125, 389013.45, 151.42, "BM")], []),
+    ("three coordinates alone: numbered, told",
+     utf8("X;Y;Z\n1,5;2,5;3,5\n4;5;6\n"), [],
+     [("1", 1.5, 2.5, 3.5, None), ("2", 4, 5, 6, None)],
+     ["pts.txt: warning: no column names the points: they are numbered 1, 2, 3, ... from line 2"]),
     ("a preamble: told",
      utf8("Survey job 17\nTS16\nName;X;Y;Z\nP1;1,5;2,5;3,5\n"), [],
      [("P1", 1.5, 2.5, 3.5, None)],

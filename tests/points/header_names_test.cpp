@@ -46,6 +46,24 @@ const Named EveryName[] = {
     {"desc", R::Code},         {"description", R::Code},
     {"код", R::Code},          {"описание", R::Code},
     {"примечание", R::Code},
+    {"point id", R::Name},     {"pointid", R::Name},
+    {"point no", R::Name},     {"point number", R::Name},
+    {"point #", R::Name},      {"pt id", R::Name},
+    {"pt no", R::Name},        {"pt #", R::Name},
+    {"pnt", R::Name},          {"station", R::Name},
+    {"stn", R::Name},          {"имя пункта", R::Name},
+    {"номер пункта", R::Name}, {"№ пункта", R::Name},
+    {"название точки", R::Name}, {"no", R::Name},
+    {"nr", R::Name},           {"number", R::Name},
+    {"#", R::Name},            {"ht", R::Elevation},
+    {"rl", R::Elevation},      {"alt", R::Elevation},
+    {"altitude", R::Elevation}, {"абс отм", R::Elevation},
+    {"абсолютная отметка", R::Elevation}, {"feature code", R::Code},
+    {"feature", R::Code},      {"descriptor", R::Code},
+    {"remark", R::Code},       {"remarks", R::Code},
+    {"note", R::Code},         {"comment", R::Code},
+    {"код точки", R::Code},    {"тип", R::Code},
+    {"комментарий", R::Code},
 };
 
 std::string upperCase(const std::string& text)
@@ -86,6 +104,25 @@ TEST(header_names_test, every_name_in_either_language_and_case_names_its_role)
     for (const HeaderName& known : headerNames())
         EXPECT_TRUE(listed.count(std::string(known.name))) << known.name;
     EXPECT_EQ(headerNames().size(), std::size(EveryName));
+}
+
+// Words apart by anything that parts them, as exports write them.
+TEST(header_names_test, words_of_a_name_may_stand_apart_in_any_way)
+{
+    const Named cases[] = {
+        {"Point_ID", R::Name},     {"Point ID", R::Name},      {"POINT-ID", R::Name},   {"Pt. No.", R::Name},
+        {"PT#", R::Name},          {"Pt #", R::Name},          {"Pt_No", R::Name},      {"Feature_Code", R::Code},
+        {"Абс. отм.", R::Elevation}, {"Elev.", R::Elevation},  {"№п/п", R::Name},       {"№  п / п", R::Name},
+        {"Номер_пункта", R::Name}, {"point  name", R::Name},
+    };
+    for (const Named& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(roleNamedBy(c.cell), c.role);
+    }
+    for (const char* cell : {"pointname x", "p", "point id 2", "#1", "no name"}) {
+        SCOPED_TRACE(cell);
+        EXPECT_EQ(roleNamedBy(cell), std::nullopt);
+    }
 }
 
 TEST(header_names_test, a_unit_after_a_name_is_no_part_of_it)
