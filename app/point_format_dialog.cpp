@@ -110,6 +110,8 @@ ReadingSummary summarise(PointFileReading reading)
     reading.badLines.resize(std::min(reading.badLines.size(), PointFormatDialog::ShownBadLines));
     summary.badLines = std::move(reading.badLines);
     summary.header = reading.header;
+    for (const InnerHeader& header : reading.innerHeaders)
+        summary.innerHeaders.push_back(header.line);
     summary.preamble = std::move(reading.preamble);
     summary.commentLines = reading.commentLines;
     summary.blankLines = reading.blankLines;
@@ -678,6 +680,8 @@ void PointFormatDialog::showReading()
         counts += (reading_.header ? QStringLiteral("Заголовок: строка %1. ").arg(*reading_.header + 1)
                                    : QStringLiteral("Заголовка нет. "))
                   + QStringLiteral("Строк до точек, которые не читаются: %1. ").arg(reading_.preamble.size());
+    if (!reading_.innerHeaders.empty())
+        counts += QStringLiteral("Заголовки внутри файла: %1. ").arg(linesText(reading_.innerHeaders));
     counts += QStringLiteral("Комментариев: %1, пустых строк: %2. Ошибочных строк: %3")
                   .arg(reading_.commentLines)
                   .arg(reading_.blankLines)
@@ -952,6 +956,17 @@ QString readingWarningText(const ReadingWarning& warning)
     }
     case Kind::PointsNumbered: {
         const QString text = QStringLiteral("ни один столбец не даёт имён точек — точки названы по порядку 1, 2, 3, …");
+        return aboutLines(lines, text, text);
+    }
+    case Kind::InnerHeader: {
+        const QString text = QStringLiteral("заголовок внутри файла %1 — точки после него прочитаны по его "
+                                            "столбцам: %2.")
+                                 .arg(inGuillemets(warning.text), columnsText(warning.columns));
+        return aboutLines(lines, text, text);
+    }
+    case Kind::PartedTwoWays: {
+        const QString text = QStringLiteral("слова делятся между именем и последним столбцом не одним способом — "
+                                            "прочитаны так, как другие строки файла.");
         return aboutLines(lines, text, text);
     }
     case Kind::UnreadableText:

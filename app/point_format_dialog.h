@@ -33,6 +33,8 @@ struct ReadingSummary {
     std::vector<BadLine> badLines;  // the first ones
     std::size_t badLineCount = 0;
     std::optional<std::size_t> header;
+    // Headers inside the file, after the first point.
+    std::vector<std::size_t> innerHeaders;
     // Lines before the points that are no header, blank or comment.
     std::vector<std::size_t> preamble;
     std::size_t commentLines = 0;

@@ -53,7 +53,7 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
     check.format = plan.choice.format;
     check.skipBadLines = plan.choice.skipBadLines;
     PointFileReading reading = readPointFile(plan.text.lines, plan.choice.format, plan.text.faults);
-    check.headerLines = reading.header ? 1 : 0;
+    check.headerLines = (reading.header ? 1 : 0) + reading.innerHeaders.size();
     check.preambleLines = reading.preamble.size();
     for (const std::size_t line : reading.preamble)
         check.preamble.emplace_back(line, std::string(plan.text.lines[line]));

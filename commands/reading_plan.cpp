@@ -87,15 +87,27 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
     // A file of the shape the program has always read is read as ever, and
     // so is every file where the front end reads no other shapes. The walk
     // stops at a refused line where another shape may be read instead.
+    // A file whose one line of text is its first, taken for the header, may
+    // be a point of another shape: no point is lost unasked.
+    bool onlyTheHeader = false;
     if (!readsOtherShapes || !stated.statesFormat()) {
         decision.walk = walkAsEver(lines, field, false, readsOtherShapes ? OnRefusal::Stop : OnRefusal::GoOn);
-        if (!readsOtherShapes || decision.walk.refused.empty())
+        onlyTheHeader = decision.walk.points == 0 && decision.walk.refused.empty() && !lines.empty()
+                        && !stripSeparators(lines.line(0)).empty() && !firstLineReadsAsPoint(lines);
+        if (!readsOtherShapes || (decision.walk.refused.empty() && !onlyTheHeader))
             return decision;
     }
     decision.way = ReadingWay::ByFormat;
     decision.text = utf8LinesOf(lines);
     decision.detection = detectPointFileFormat(decision.text.lines, stated.hints);
     const FormatDetection& detection = decision.detection;
+    if (onlyTheHeader
+        && (!detection.format
+            || readPointFile(decision.text.lines, *detection.format, decision.text.faults).points.empty())) {
+        decision.way = ReadingWay::AsEver;
+        decision.text = {};
+        return decision;
+    }
     if (stated.statesFormat()
         || (detection.format && (detection.ambiguous() || !isFormatAsEver(*detection.format, decision.text.lines))))
         return decision;

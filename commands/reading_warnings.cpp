@@ -139,6 +139,14 @@ std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> 
         else if (columnOf(format.columns, ColumnRole::Name) == format.columns.size() && !reading.points.empty())
             warnings.push_back(warningOf(ReadingWarning::Kind::PointsNumbered, {reading.points.front().line}));
     }
+    for (const InnerHeader& header : reading.innerHeaders) {
+        ReadingWarning warning = warningOf(ReadingWarning::Kind::InnerHeader, {header.line});
+        warning.text = lines[header.line];
+        warning.columns = header.columns;
+        warnings.push_back(std::move(warning));
+    }
+    if (!reading.partedTwoWays.empty())
+        warnings.push_back(warningOf(ReadingWarning::Kind::PartedTwoWays, reading.partedTwoWays));
     std::vector<std::size_t> control;
     for (const PointRow& point : reading.points)
         if (hasControlBytes(lines[point.line]))

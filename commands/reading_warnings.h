@@ -49,6 +49,12 @@ struct ReadingWarning {
         NameAssumed,
         // No column can be the points' names: they are numbered 1, 2, 3, ...
         PointsNumbered,
+        // A header inside the file (`text`, on `lines`): the points after
+        // it were read by the columns it names, `columns`.
+        InnerHeader,
+        // `lines` part between the name and the last column in more than
+        // one way: read as the file's other lines read.
+        PartedTwoWays,
     };
     Kind kind = Kind::Preamble;
     std::vector<std::size_t> lines;  // 0-based, every one, or the first of `lineCount`

@@ -107,6 +107,14 @@ std::string readingWarningText(const ReadingWarning& warning)
     case Kind::PointsNumbered:
         return "no column names the points: they are numbered 1, 2, 3, ... from " + lines + "; " + OrderOption
                + " with a P reads a column as their names";
+    case Kind::InnerHeader:
+        return lines + " is a header inside the file, " + inQuotes(warning.text)
+               + ": the points after it were read by its columns, " + columnOrderText(warning.columns) + " ("
+               + columnsText(warning.columns) + ")";
+    case Kind::PartedTwoWays:
+        return "the words of " + lines
+               + " part between the name and the last column in more than one way; they were read as the "
+                 "file's other lines are";
     case Kind::UnreadableText:
         return linesDo("reads", "read") + " as no text in " + warning.text
                + ", nor in another code page; " + EncodingOption + " states the file's encoding";

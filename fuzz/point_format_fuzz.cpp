@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvala::PointFileFormat& format = *detection.format;
     check(format.firstDataLine < lines.size(), "the first point line lies past the file");
     const korvala::PointFileReading reading = korvala::readPointFile(lines, format);
-    check((reading.header ? 1 : 0) + reading.preamble.size() + reading.blankLines + reading.commentLines
+    check((reading.header ? 1 : 0) + reading.innerHeaders.size() + reading.preamble.size() + reading.blankLines
+              + reading.commentLines
                   + reading.otherLines + reading.points.size() + reading.badLines.size()
               == lines.size(),
           "a line is counted twice or not at all");

@@ -62,6 +62,26 @@ bool hasShape(std::size_t fields, std::size_t numbers, std::size_t fieldCount, s
                || (separator == FieldSeparator::Whitespace && fieldCount > 3 && fields > fieldCount));
 }
 
+// The fields of a line as its shape goes: where blanks separate, the words
+// after the last of three numbers or more are one field, a code or
+// description of several words ("TOP OF BANK").
+std::vector<std::string_view> shapeFields(FieldSplitter& splitter, std::string_view line, FieldSeparator separator,
+                                          DecimalMark mark)
+{
+    std::vector<std::string_view> fields = splitter.split(line, separator);
+    if (separator != FieldSeparator::Whitespace || fields.size() < 6)
+        return fields;
+    double value;
+    const auto number = [&](std::size_t k) { return readCoordinate(fields[k], mark, false, value); };
+    std::size_t last = fields.size();
+    while (last-- > 0 && !number(last)) {
+    }
+    if (last >= fields.size() || last + 2 >= fields.size() || last < 2 || !number(last - 1) || !number(last - 2))
+        return fields;
+    fields.resize(last + 2);
+    return fields;
+}
+
 Trial tryReading(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator, DecimalMark mark,
                  std::size_t minimumNumbers)
 {
@@ -80,7 +100,7 @@ Trial tryReading(std::span<const std::string_view> lines, std::size_t start, Fie
         if (kindOfLine(lines[i], separator) != LineKind::Content
             || (quotedOnly && lines[i].find('"') == std::string_view::npos))
             continue;
-        const std::vector<std::string_view>& fields = splitter.split(lines[i], separator);
+        const std::vector<std::string_view> fields = shapeFields(splitter, lines[i], separator, mark);
         const std::size_t numbers = countOf(numericFields(fields, mark, separator));
         seen.push_back({i, fields.size(), numbers});
         if (numbers > trial.mostNumbers)
@@ -103,7 +123,7 @@ Trial tryReading(std::span<const std::string_view> lines, std::size_t start, Fie
         if (line.fields == trial.fieldCount && std::exchange(first, false))
             trial.firstPoint = line.line;
     }
-    const std::vector<std::string_view>& fields = splitter.split(lines[trial.firstPoint], separator);
+    const std::vector<std::string_view> fields = shapeFields(splitter, lines[trial.firstPoint], separator, mark);
     // The shape by the last fields: a whitespace name may have more words.
     trial.numericAt = numericFields(
         std::vector<std::string_view>(fields.end() - static_cast<std::ptrdiff_t>(trial.fieldCount), fields.end()), mark,
@@ -261,13 +281,20 @@ bool dialectPhase(std::span<const std::string_view> lines, std::size_t start,
     return true;
 }
 
+// A line that names the three coordinates, as a header does.
+bool namesCoordinates(std::string_view line, FieldSeparator separator)
+{
+    return kindOfLine(line, separator) == LineKind::Content
+           && columnsOfHeader(splitFields(line, separator)).has_value();
+}
+
 // A line before the first point that holds its numbers but for one: a
 // point line that fails, not a preamble.
 bool failsOnlyInANumber(std::string_view line, const Trial& trial, FieldSplitter& splitter)
 {
     if (kindOfLine(line, trial.separator) != LineKind::Content)
         return false;
-    const std::vector<std::string_view>& fields = splitter.split(line, trial.separator);
+    const std::vector<std::string_view> fields = shapeFields(splitter, line, trial.separator, trial.mark);
     if (!hasShape(fields.size(), 0, trial.fieldCount, 0, trial.separator))
         return false;
     // A whitespace name may have more words: compare from the end.
@@ -303,6 +330,17 @@ Start startPhase(std::span<const std::string_view> lines, std::size_t start, con
             break;
         }
     }
+    // A line that names the columns is the header, whatever follows it:
+    // the lines after it are points or bad lines, never a preamble.
+    for (std::size_t i = found.firstDataLine; i-- > start;) {
+        if (namesCoordinates(lines[i], trial.separator)) {
+            std::size_t next = i + 1;
+            while (next < found.firstDataLine && kindOfLine(lines[next], trial.separator) != LineKind::Content)
+                ++next;
+            found.firstDataLine = next;
+            break;
+        }
+    }
     if (hints.firstLineIsPoint)
         found.firstDataLine = start;
     if (hints.firstDataLine)
@@ -319,13 +357,10 @@ Start startPhase(std::span<const std::string_view> lines, std::size_t start, con
 // header that names some but no elevation says the file has none.
 std::optional<std::vector<ColumnRole>> rolesFromHeader(const std::vector<std::string>& cells, DetectionProblem& problem)
 {
-    const std::vector<std::optional<ColumnRole>> named = rolesOfHeader(cells);
-    std::vector<ColumnRole> roles;
-    for (const std::optional<ColumnRole>& role : named)
-        roles.push_back(role.value_or(ColumnRole::Ignored));
-    const auto has = [&](ColumnRole role) { return std::find(roles.begin(), roles.end(), role) != roles.end(); };
-    if (has(ColumnRole::Northing) && has(ColumnRole::Easting) && has(ColumnRole::Elevation))
+    if (std::optional<std::vector<ColumnRole>> roles = columnsOfHeader(cells))
         return roles;
+    const std::vector<std::optional<ColumnRole>> named = rolesOfHeader(cells);
+    const auto has = [&](ColumnRole role) { return std::find(named.begin(), named.end(), role) != named.end(); };
     if (has(ColumnRole::Northing) && has(ColumnRole::Easting))
         problem.kind = DetectionProblem::Kind::NoElevation;
     return std::nullopt;

@@ -204,6 +204,17 @@ std::optional<ColumnRole> roleNamedBy(std::string_view headerCell)
     return known ? std::optional(known->role) : std::nullopt;
 }
 
+std::optional<std::vector<ColumnRole>> columnsOfHeader(const std::vector<std::string>& cells)
+{
+    std::vector<ColumnRole> roles;
+    for (const std::optional<ColumnRole>& role : rolesOfHeader(cells))
+        roles.push_back(role.value_or(ColumnRole::Ignored));
+    const auto has = [&](ColumnRole role) { return std::find(roles.begin(), roles.end(), role) != roles.end(); };
+    if (has(ColumnRole::Northing) && has(ColumnRole::Easting) && has(ColumnRole::Elevation))
+        return roles;
+    return std::nullopt;
+}
+
 std::vector<std::optional<ColumnRole>> rolesOfHeader(const std::vector<std::string>& cells)
 {
     std::vector<std::optional<HeaderName>> names;

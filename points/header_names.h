@@ -36,6 +36,10 @@ std::optional<ColumnRole> roleNamedBy(std::string_view headerCell);
 // role named twice counts once, the first time. Unknown cells: none.
 std::vector<std::optional<ColumnRole>> rolesOfHeader(const std::vector<std::string>& cells);
 
+// The columns a header names, by position, where it names all three
+// coordinates: its unknown cells are ignored columns. None otherwise.
+std::optional<std::vector<ColumnRole>> columnsOfHeader(const std::vector<std::string>& cells);
+
 // ASCII and Cyrillic letters of UTF-8 text in lower case.
 std::string lowerCase(std::string_view text);
 

@@ -2,12 +2,100 @@
 
 #include "points/format_detection.h"
 #include "points/gsi.h"
+#include "points/header_names.h"
 #include "points/point_fields.h"
 #include "points/reverse_words.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace korvala {
+
+namespace {
+
+// The columns the reading goes by: the format's, or a header's inside the
+// file from that header on.
+struct Columns {
+    std::vector<ColumnRole> roles;
+    std::size_t name = 0;
+    std::size_t code = 0;
+    // A blank-separated name may have several words, and so may a last
+    // column of text: the words more than the columns are theirs.
+    bool nameTakesWords = false;
+    bool lastTakesWords = false;
+
+    Columns(std::vector<ColumnRole> columns, bool whitespace)
+        : roles(std::move(columns)),
+          name(columnOf(roles, ColumnRole::Name)),
+          code(columnOf(roles, ColumnRole::Code))
+    {
+        nameTakesWords = whitespace && name == 0 && roles.size() > 1;
+        lastTakesWords = whitespace && roles.size() > 1
+                         && (roles.back() == ColumnRole::Code || roles.back() == ColumnRole::Ignored);
+    }
+};
+
+// The coordinates of `fields` by `roles`; the column of the first that is no
+// number, or the number of columns.
+std::size_t readCoordinates(const std::vector<std::string_view>& fields, const std::vector<ColumnRole>& roles,
+                            const PointFileFormat& format, PointRow& point)
+{
+    for (std::size_t k = 0; k < fields.size() && k < roles.size(); ++k) {
+        const ColumnRole role = roles[k];
+        if (!isCoordinateRole(role))
+            continue;
+        double& value = role == ColumnRole::Northing ? point.x : role == ColumnRole::Easting ? point.y : point.z;
+        if (!readCoordinate(fields[k], format.decimalMark, allowsGrouping(format.separator), value))
+            return k;
+    }
+    return roles.size();
+}
+
+// The words `from` to `to` as one field: the name as the program always
+// joined its words (quoted where one holds a blank or a quote), text of
+// the last column with single blanks.
+std::string joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t to, bool name)
+{
+    if (name)
+        return JoinWords(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  words.begin() + static_cast<std::ptrdiff_t>(to)));
+    std::string text;
+    for (std::size_t k = from; k < to; ++k)
+        text.append(k == from ? "" : " ").append(words[k]);
+    return text;
+}
+
+// A blank-separated line of more words than columns, fitted to them: the
+// words more go to the name, or to the last column of text, or some to
+// each. `lastWords` words to the last column; the fields point into
+// `words` or into `owned`.
+void fitWords(const std::vector<std::string_view>& words, const Columns& columns, std::size_t lastWords,
+              std::vector<std::string_view>& fields, std::string (&owned)[2])
+{
+    const std::size_t count = columns.roles.size();
+    const std::size_t nameWords = columns.nameTakesWords ? words.size() - count + 1 - (lastWords - 1) : 1;
+    fields.clear();
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::size_t take = 1;
+        if (k == 0 && columns.nameTakesWords)
+            take = nameWords;
+        if (k + 1 == count && columns.lastTakesWords)
+            take = lastWords;
+        // A name is joined as the program always joined it, one word too.
+        if (take == 1 && k != columns.name) {
+            fields.push_back(words[at]);
+        } else {
+            std::string& text = owned[k == columns.name ? 0 : 1];
+            text = joined(words, at, at + take, k == columns.name);
+            fields.push_back(text);
+        }
+        at += take;
+    }
+}
+
+}  // namespace
 
 PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format,
                                std::span<const BadLine> unreadable)
@@ -16,14 +104,17 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
         return readGsiFile(lines, unreadable);
     PointFileReading reading;
     auto next = unreadable.begin();
-    const bool grouping = allowsGrouping(format.separator);
-    const std::size_t nameColumn = columnOf(format.columns, ColumnRole::Name);
-    const std::size_t codeColumn = columnOf(format.columns, ColumnRole::Code);
     const bool whitespace = format.separator == FieldSeparator::Whitespace;
+    Columns columns(format.columns, whitespace);
     reading.points.reserve(lines.size() > format.firstDataLine ? lines.size() - format.firstDataLine : 0);
     FieldSplitter splitter;
+    std::vector<std::string_view> words;
     std::vector<std::string_view> fields;
-    std::string joinedName;
+    std::string owned[2];
+    // Lines whose words part between the name and the last column in more
+    // than one way: the point with the other parting.
+    std::vector<std::pair<std::size_t, PointRow>> otherParting;
+    bool namesOfWords = false;
 
     const std::size_t before = std::min(format.firstDataLine, lines.size());
     reading.header = headerLineOf(lines.subspan(0, before), 0, format);
@@ -45,53 +136,91 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
                 reading.preamble.push_back(i);
             continue;
         }
-        fields = splitter.split(lines[i], format.separator);
-        // Blanks separate, yet a name may have several words: those before
-        // the other columns are the name's. A name is joined as the program
-        // always joined it, quoted where it holds a blank or a quote.
-        if (whitespace && nameColumn < fields.size()) {
-            std::size_t words = 1;
-            if (nameColumn == 0 && fields.size() > format.columns.size())
-                words += fields.size() - format.columns.size();
-            const auto from = fields.begin() + static_cast<std::ptrdiff_t>(nameColumn);
-            const auto to = from + static_cast<std::ptrdiff_t>(words);
-            joinedName = JoinWords(std::vector<std::string>(from, to));
-            fields.erase(from + 1, to);
-            fields[nameColumn] = joinedName;
-        }
-        if (fields.size() != format.columns.size()) {
-            BadLine bad{i, std::string(lines[i])};
-            bad.fault = BadLine::Fault::Fields;
-            bad.fields = fields.size();
-            bad.expected = format.columns.size();
-            reading.badLines.push_back(std::move(bad));
-            continue;
-        }
         PointRow point{i, {}, 0, 0, 0, {}};
-        std::size_t noNumber = fields.size();
-        for (std::size_t k = 0; k < fields.size() && noNumber == fields.size(); ++k) {
-            const ColumnRole role = format.columns[k];
-            if (!isCoordinateRole(role))
+        BadLine bad{i, std::string(lines[i])};
+        words = splitter.split(lines[i], format.separator);
+        const std::size_t count = columns.roles.size();
+        if (words.size() > count && (columns.nameTakesWords || columns.lastTakesWords)) {
+            // Each parting of the words more between the name and the last
+            // column, the name taking them all first, as the program always
+            // read such lines.
+            const std::size_t extra = words.size() - count;
+            const std::size_t fewest = columns.nameTakesWords ? 0 : extra;
+            const std::size_t most = columns.lastTakesWords ? extra : 0;
+            std::vector<std::pair<std::size_t, PointRow>> read;  // words to the last column, the point
+            for (std::size_t last = fewest; last <= most; ++last) {
+                fitWords(words, columns, last + 1, fields, owned);
+                PointRow candidate = point;
+                if (readCoordinates(fields, columns.roles, format, candidate) != count)
+                    continue;
+                candidate.name = columns.name < count ? std::string(fields[columns.name])
+                                                      : std::to_string(reading.points.size() + 1);
+                candidate.code = columns.code < count ? std::string(fields[columns.code]) : std::string();
+                read.emplace_back(last, std::move(candidate));
+            }
+            if (!read.empty()) {
+                if (read.size() == 1)
+                    namesOfWords = namesOfWords || (columns.nameTakesWords && read.front().first != extra);
+                else
+                    otherParting.emplace_back(reading.points.size(), std::move(read.back().second));
+                reading.points.push_back(std::move(read.front().second));
                 continue;
-            double& value = role == ColumnRole::Northing ? point.x : role == ColumnRole::Easting ? point.y : point.z;
-            if (!readCoordinate(fields[k], format.decimalMark, grouping, value))
-                noNumber = k;
-        }
-        if (noNumber != fields.size()) {
-            BadLine bad{i, std::string(lines[i])};
+            }
+            fitWords(words, columns, fewest + 1, fields, owned);
+            const std::size_t failed = readCoordinates(fields, columns.roles, format, point);
             bad.fault = BadLine::Fault::NoNumber;
-            bad.field = fields[noNumber];
-            bad.role = format.columns[noNumber];
-            reading.badLines.push_back(std::move(bad));
+            bad.field = std::string(fields[failed]);
+            bad.role = columns.roles[failed];
+        } else {
+            if (whitespace && words.size() == count)
+                fitWords(words, columns, 1, fields, owned);
+            else
+                fields = words;
+            // A row that ends before its last columns of text: they are empty.
+            while (fields.size() < count && !isCoordinateRole(columns.roles[fields.size()])
+                   && columns.roles[fields.size()] != ColumnRole::Name)
+                fields.push_back({});
+            if (fields.size() == count) {
+                const std::size_t noNumber = readCoordinates(fields, columns.roles, format, point);
+                if (noNumber == count) {
+                    if (columns.name < count)
+                        point.name.assign(fields[columns.name]);
+                    else
+                        point.name = std::to_string(reading.points.size() + 1);
+                    if (columns.code < count)
+                        point.code.assign(fields[columns.code]);
+                    reading.points.push_back(std::move(point));
+                    continue;
+                }
+                bad.fault = BadLine::Fault::NoNumber;
+                bad.field = fields[noNumber];
+                bad.role = columns.roles[noNumber];
+            } else {
+                bad.fault = BadLine::Fault::Fields;
+                bad.fields = words.size();
+                bad.expected = count;
+            }
+        }
+        // A header inside the file (two sheets joined): the lines after it
+        // are read by it.
+        if (std::optional<std::vector<ColumnRole>> named = columnsOfHeader(splitFields(lines[i], format.separator))) {
+            reading.innerHeaders.push_back({i, *named});
+            columns = Columns(std::move(*named), whitespace);
             continue;
         }
-        if (nameColumn < fields.size())
-            point.name.assign(fields[nameColumn]);
-        else
-            point.name = std::to_string(reading.points.size() + 1);
-        if (codeColumn < fields.size())
-            point.code.assign(fields[codeColumn]);
-        reading.points.push_back(std::move(point));
+        reading.badLines.push_back(std::move(bad));
+    }
+    // Where a line's words part two ways, the file's other lines tell: names
+    // of several words elsewhere keep the name whole, as always; else the
+    // name is one word and the rest the last column's.
+    if (!namesOfWords) {
+        for (auto& [index, point] : otherParting) {
+            reading.partedTwoWays.push_back(point.line);
+            reading.points[index] = std::move(point);
+        }
+    } else {
+        for (const auto& [index, point] : otherParting)
+            reading.partedTwoWays.push_back(point.line);
     }
     return reading;
 }

@@ -61,6 +61,13 @@ struct BadLine {
     std::vector<ColumnRole> missing;
 };
 
+// A header inside a file (sheets joined): the columns it names, by which
+// the lines after it are read.
+struct InnerHeader {
+    std::size_t line = 0;  // 0-based
+    std::vector<ColumnRole> columns;
+};
+
 // Every line has one fate: the header, a point, a blank or comment line, a
 // preamble line, a bad line, or (in an instrument's file) a line without
 // coordinates.
@@ -68,6 +75,11 @@ struct PointFileReading {
     std::vector<PointRow> points;
     std::vector<BadLine> badLines;
     std::optional<std::size_t> header;
+    // Headers after the first point: header lines too.
+    std::vector<InnerHeader> innerHeaders;
+    // Points of a blank-separated file whose words part between the name
+    // and the last column in more than one way: their lines.
+    std::vector<std::size_t> partedTwoWays;
     // Lines before the points that are no header, blank or comment.
     std::vector<std::size_t> preamble;
     std::size_t commentLines = 0;

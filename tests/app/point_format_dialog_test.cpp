@@ -396,8 +396,11 @@ private slots:
         QTest::addRow("no order") << QStringList{"order="} << "" << detected << 3 << 0 << false;
         QTest::addRow("one combo made a second X")
             << QStringList{"column3=X (север)"} << "PNNZD" << detected << 3 << 0 << false;
-        QTest::addRow("a column more than the lines have")
-            << QStringList{"order=PNEZD-"} << "PNEZD-" << QString() << 0 << 3 << false;
+        // A row may end before its last columns of text: they are empty.
+        QTest::addRow("a column of text more than the lines have")
+            << QStringList{"order=PNEZD-"} << "PNEZD-" << detected << 3 << 0 << true;
+        QTest::addRow("a coordinate column more than the lines have")
+            << QStringList{"order=P-NEZ-"} << "P-NEZ-" << QString() << 0 << 3 << false;
         QTest::addRow("decimal point") << QStringList{"mark=точка"} << "PNEZD" << QString() << 0 << 3 << false;
         QTest::addRow("comma as separator")
             << QStringList{"separator=запятая"} << "PNEZD" << QString() << 0 << 3 << false;

@@ -350,7 +350,8 @@ TEST(cli_test, reads_a_file_by_the_format_its_options_state)
                           "--skip-bad-lines", "pts.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(dir / "pts.txt"), "     1\r\n       A 7012345.250  412345.500  99.500\r\n");
-    EXPECT_THAT(r.err, HasSubstr("pts.txt:1: skipped: \"Pt|E|N|H\" (\"E\" is no number (Y))"));
+    // A header where a point was said to be is read as one, and told.
+    EXPECT_THAT(r.err, HasSubstr("pts.txt: warning: line 1 is a header inside the file, \"Pt|E|N|H\""));
 
     // --check writes nothing.
     writeBytes(dir / "other.txt", file);

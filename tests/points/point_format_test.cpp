@@ -517,7 +517,8 @@ std::string fatesOf(const std::vector<std::string>& lines, const PointFileFormat
     // Every line once: the counts add up to the file.
     EXPECT_EQ(blank, reading.blankLines);
     EXPECT_EQ(comment, reading.commentLines);
-    EXPECT_EQ((reading.header ? 1 : 0) + reading.preamble.size() + reading.points.size() + reading.badLines.size()
+    EXPECT_EQ((reading.header ? 1 : 0) + reading.innerHeaders.size() + reading.preamble.size() + reading.points.size()
+                  + reading.badLines.size()
                   + reading.blankLines + reading.commentLines + reading.otherLines,
               lines.size());
     return fates;
