@@ -116,6 +116,7 @@ ReadingSummary summarise(PointFileReading reading)
     summary.commentLines = reading.commentLines;
     summary.blankLines = reading.blankLines;
     summary.otherLines = reading.otherLines;
+    summary.continuedLines = reading.continuedLines;
     return summary;
 }
 
@@ -688,6 +689,8 @@ void PointFormatDialog::showReading()
                   .arg(reading_.badLineCount);
     if (reading_.otherLines > 0)
         counts += QStringLiteral(". Строк без координат: %1").arg(reading_.otherLines);
+    if (reading_.continuedLines > 0)
+        counts += QStringLiteral(". Строк внутри полей в кавычках: %1").arg(reading_.continuedLines);
     if (reading_.badLines.size() < reading_.badLineCount)
         counts += QStringLiteral(" (показаны первые %1)").arg(badShown);
     countsLabel_->setText(counts + QLatin1Char('.'));

@@ -40,6 +40,7 @@ struct ReadingSummary {
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
     std::size_t otherLines = 0;
+    std::size_t continuedLines = 0;
 };
 
 // "Формат файла точек": the format detection found (or a default), shown

@@ -60,6 +60,7 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
     check.commentLines = reading.commentLines;
     check.blankLines = reading.blankLines;
     check.otherLines = reading.otherLines;
+    check.continuedLines = reading.continuedLines;
     for (const PointRow& point : reading.points)
         addPoint(check, point.x, point.y, point.z);
     check.warnings.reading =

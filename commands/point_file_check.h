@@ -39,6 +39,7 @@ struct PointFileCheck {
     std::size_t commentLines = 0;
     std::size_t blankLines = 0;
     std::size_t otherLines = 0;  // an instrument's lines without coordinates
+    std::size_t continuedLines = 0;  // lines a quoted field runs on to
     std::vector<BadLine> badLines;
     // The preamble's lines with their texts (UTF-8).
     std::vector<BadLine> preamble;

@@ -262,6 +262,8 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
             << countText(found.blankLines, "blank line") << ", " << countText(found.badLines.size(), "bad line");
         if (found.otherLines > 0)
             out << ", " << countText(found.otherLines, "line") << " without coordinates";
+        if (found.continuedLines > 0)
+            out << ", " << countText(found.continuedLines, "line") << " within quoted fields";
         out << '\n';
         if (found.points > 0) {
             out << file << ": " << rangeText("X", found.x) << ", " << rangeText("Y", found.y) << ", "

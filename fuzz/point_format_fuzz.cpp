@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(format.firstDataLine < lines.size(), "the first point line lies past the file");
     const korvala::PointFileReading reading = korvala::readPointFile(lines, format);
     check((reading.header ? 1 : 0) + reading.innerHeaders.size() + reading.preamble.size() + reading.blankLines
-              + reading.commentLines
+              + reading.commentLines + reading.continuedLines
                   + reading.otherLines + reading.points.size() + reading.badLines.size()
               == lines.size(),
           "a line is counted twice or not at all");

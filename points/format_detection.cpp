@@ -82,9 +82,13 @@ std::vector<std::string_view> shapeFields(FieldSplitter& splitter, std::string_v
     return fields;
 }
 
-Trial tryReading(std::span<const std::string_view> lines, std::size_t start, FieldSeparator separator, DecimalMark mark,
-                 std::size_t minimumNumbers)
+Trial tryReading(std::span<const std::string_view> allLines, std::size_t start, FieldSeparator separator,
+                 DecimalMark mark, std::size_t minimumNumbers)
 {
+    // Records of several lines, as this separator parts the sample.
+    const std::optional<JoinedRecords> records = joinQuotedRecords(
+        allLines.first(std::min(allLines.size(), start + DetectionSample + MaxRecordLines)), separator);
+    const std::span<const std::string_view> lines = records ? std::span(records->lines) : allLines;
     Trial trial;
     trial.separator = separator;
     trial.mark = mark;
@@ -110,8 +114,11 @@ Trial tryReading(std::span<const std::string_view> lines, std::size_t start, Fie
     }
     if (counts.empty())
         return trial;
-    trial.fieldCount =
-        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    // Of as many lines, those of more fields: rows may leave out a last
+    // column of text.
+    trial.fieldCount = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                           return a.second < b.second || (a.second == b.second && a.first < b.first);
+                       })->first;
     bool first = true;
     for (const Seen& line : seen) {
         if (!hasShape(line.fields, line.numbers, trial.fieldCount, minimumNumbers, separator)) {
@@ -349,7 +356,13 @@ Start startPhase(std::span<const std::string_view> lines, std::size_t start, con
     shape.separator = trial.separator;
     shape.columns.resize(trial.fieldCount);
     found.header = headerLineOf(lines.subspan(0, std::min(found.firstDataLine, lines.size())), start, shape);
-    found.headerSplits = found.header && splitFields(lines[*found.header], trial.separator).size() == trial.fieldCount;
+    // A header may name a last column of text that rows leave out; where
+    // blanks separate, names and descriptions may be of several words, so a
+    // header that names the columns counts them.
+    found.headerSplits =
+        found.header
+        && (splitFields(lines[*found.header], trial.separator).size() >= trial.fieldCount
+            || (trial.separator == FieldSeparator::Whitespace && namesCoordinates(lines[*found.header], trial.separator)));
     return found;
 }
 
@@ -460,7 +473,8 @@ std::optional<std::vector<ColumnRole>> columnsPhase(std::span<const std::string_
         problem.line = trial.firstPoint;
         return std::nullopt;
     }
-    roles->resize(trial.fieldCount, ColumnRole::Ignored);
+    if (source != ColumnSource::Header || trial.separator != FieldSeparator::Whitespace)
+        roles->resize(std::max(roles->size(), trial.fieldCount), ColumnRole::Ignored);
     return roles;
 }
 
@@ -503,7 +517,7 @@ bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, 
 bool checksPhase(std::span<const std::string_view> lines, const Trial& trial, const PointFileFormat& format,
                  ColumnSource source, DetectionProblem& problem)
 {
-    if (source == ColumnSource::Header) {
+    if (source == ColumnSource::Header && format.columns.size() == trial.numericAt.size()) {
         for (std::size_t k = 0; k < format.columns.size() && k < trial.numericAt.size(); ++k) {
             if (isCoordinateRole(format.columns[k]) && !trial.numericAt[k]) {
                 problem.kind = DetectionProblem::Kind::HeaderOverText;
@@ -601,6 +615,11 @@ FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, c
         return detection;
     }
     const Trial& best = fitting.front();
+    // The later phases see the records of several lines as one, as the
+    // reading will.
+    const std::optional<JoinedRecords> records = joinQuotedRecords(lines, best.separator);
+    if (records)
+        lines = records->lines;
     const Start found = startPhase(lines, start, best, hints);
     std::optional<std::vector<ColumnRole>> columns =
         columnsPhase(lines, best, found, hints, detection.columns, detection.why, &detection.nameAssumed);

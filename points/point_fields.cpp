@@ -246,6 +246,80 @@ bool hasControlBytes(std::string_view line)
     });
 }
 
+namespace {
+
+// Whether a line ends inside a quoted field: a field that starts with a
+// quote whose closing quote is not on the line. `open` says the line
+// starts inside one.
+bool endsInQuotes(std::string_view line, char separator, bool open)
+{
+    std::size_t at = 0;
+    for (;;) {
+        if (!open) {
+            while (at < line.size() && line[at] != separator && isBlank(line[at]))
+                ++at;
+            if (at == line.size() || line[at] != '"') {
+                at = line.find(separator, at);
+                if (at == std::string_view::npos)
+                    return false;
+                ++at;
+                continue;
+            }
+            ++at;
+        }
+        // Inside quotes: "" is a quote, a lone one closes.
+        for (;;) {
+            const std::size_t quote = line.find('"', at);
+            if (quote == std::string_view::npos)
+                return true;
+            if (quote + 1 < line.size() && line[quote + 1] == '"') {
+                at = quote + 2;
+                continue;
+            }
+            at = quote + 1;
+            break;
+        }
+        open = false;
+        at = line.find(separator, at);
+        if (at == std::string_view::npos)
+            return false;
+        ++at;
+    }
+}
+
+}  // namespace
+
+std::optional<JoinedRecords> joinQuotedRecords(std::span<const std::string_view> lines, FieldSeparator separator)
+{
+    if (separator == FieldSeparator::Whitespace)
+        return std::nullopt;
+    const char byte = separatorByte(separator);
+    std::optional<JoinedRecords> joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find('"') == std::string_view::npos || !endsInQuotes(lines[i], byte, false))
+            continue;
+        // The line where the quote closes, if it does soon enough.
+        std::size_t end = i + 1;
+        while (end < lines.size() && end < i + MaxRecordLines && endsInQuotes(lines[end], byte, true))
+            ++end;
+        if (end >= lines.size() || end >= i + MaxRecordLines)
+            continue;
+        if (!joined) {
+            joined.emplace();
+            joined->lines.assign(lines.begin(), lines.end());
+        }
+        std::string& text = joined->texts.emplace_back(lines[i]);
+        for (std::size_t k = i + 1; k <= end; ++k) {
+            text.append(" ").append(lines[k]);
+            joined->lines[k] = {};
+            joined->continued.push_back(k);
+        }
+        joined->lines[i] = text;
+        i = end;
+    }
+    return joined;
+}
+
 bool isSeparatorLine(std::string_view line)
 {
     if (line.size() < 4 || line[3] != '=')

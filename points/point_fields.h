@@ -2,6 +2,9 @@
 
 #include "points/point_format.h"
 
+#include <deque>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +60,21 @@ char decimalMarkOf(std::string_view text);
 // Bytes below 32 other than a tab inside the line: the old shape reads
 // them as blanks, a field keeps them.
 bool hasControlBytes(std::string_view line);
+
+// Lines joined where a quoted field runs on past a line's end, as
+// spreadsheets write a cell of several lines (RFC 4180): the record stands
+// in the place of the line it starts on, its line breaks as blanks; the
+// lines it took after that stand empty, their indexes in `continued`. A
+// quote that does not close within MaxRecordLines lines joins nothing.
+struct JoinedRecords {
+    std::deque<std::string> texts;
+    std::vector<std::string_view> lines;
+    std::vector<std::size_t> continued;  // ascending
+};
+inline constexpr std::size_t MaxRecordLines = 20;
+// Nothing where no quoted field runs on (most files), or where blanks
+// separate.
+std::optional<JoinedRecords> joinQuotedRecords(std::span<const std::string_view> lines, FieldSeparator separator);
 
 // A first line "sep=X", as spreadsheets write it to set the separator.
 bool isSeparatorLine(std::string_view line);

@@ -104,6 +104,11 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
         return readGsiFile(lines, unreadable);
     PointFileReading reading;
     auto next = unreadable.begin();
+    // A quoted field of several lines: one record, named by its first line.
+    const std::optional<JoinedRecords> records = joinQuotedRecords(lines, format.separator);
+    if (records)
+        lines = records->lines;
+    auto continued = records ? records->continued.begin() : std::vector<std::size_t>::const_iterator();
     const bool whitespace = format.separator == FieldSeparator::Whitespace;
     Columns columns(format.columns, whitespace);
     reading.points.reserve(lines.size() > format.firstDataLine ? lines.size() - format.firstDataLine : 0);
@@ -121,6 +126,11 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (next != unreadable.end() && next->line == i) {
             reading.badLines.push_back(*next++);
+            continue;
+        }
+        if (records && continued != records->continued.end() && *continued == i) {
+            ++continued;
+            ++reading.continuedLines;
             continue;
         }
         switch (kindOfLine(lines[i], format.separator)) {

@@ -87,6 +87,8 @@ struct PointFileReading {
     // Lines of an instrument file without coordinates: station set-ups,
     // angles, remarks.
     std::size_t otherLines = 0;
+    // Lines a quoted field runs on to from the line its record starts on.
+    std::size_t continuedLines = 0;
 };
 
 // Every line by `format`: points, and every line that is no point with why.

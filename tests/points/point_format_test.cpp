@@ -492,13 +492,21 @@ namespace korvala {
 namespace {
 
 // The fate of each line as a letter: H header, P point, B blank, C comment,
-// R preamble, X bad line.
+// R preamble, X bad line, Q a line a quoted field runs on to.
 std::string fatesOf(const std::vector<std::string>& lines, const PointFileFormat& format,
                     const PointFileReading& reading)
 {
     std::string fates(lines.size(), '?');
     if (reading.header)
         fates[*reading.header] = 'H';
+    for (const InnerHeader& header : reading.innerHeaders)
+        fates[header.line] = 'H';
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    if (const std::optional<JoinedRecords> records = joinQuotedRecords(views, format.separator)) {
+        for (const std::size_t line : records->continued)
+            fates[line] = 'Q';
+        EXPECT_EQ(records->continued.size(), reading.continuedLines);
+    }
     for (const std::size_t line : reading.preamble)
         fates[line] = 'R';
     for (const PointRow& point : reading.points)
@@ -518,7 +526,7 @@ std::string fatesOf(const std::vector<std::string>& lines, const PointFileFormat
     EXPECT_EQ(blank, reading.blankLines);
     EXPECT_EQ(comment, reading.commentLines);
     EXPECT_EQ((reading.header ? 1 : 0) + reading.innerHeaders.size() + reading.preamble.size() + reading.points.size()
-                  + reading.badLines.size()
+                  + reading.badLines.size() + reading.continuedLines
                   + reading.blankLines + reading.commentLines + reading.otherLines,
               lines.size());
     return fates;
@@ -547,6 +555,25 @@ TEST(point_format_test, gives_every_line_one_fate_and_never_takes_a_failed_point
          "CHPXP"},
         {"a headerless file of codes", {"P1 1.5 2.5 3.5 fence", "", "P2 4 5 6 kerb"}, "PBP"},
         {"a header of unknown names", {"a;b;c;d", "P1;1;2;3", ";;;", "P2;1;2;3"}, "HPBP"},
+        // A header is one where it names the columns, whatever follows.
+        {"a header over a point that lacks its Z",
+         {"Name X Y Z", "T1 6172345.12 412345.67", "T2 6172346.12 412346.67 124.4", "T3 6172347.12 412347.67 125.4"},
+         "HXPP"},
+        {"a header over a point with a tab inside and a number too large",
+         {"Name;X;Y;Z", "T1;\t6172345,1;-2E999;3", "T2;1;2;3", "T3;4;5;6"},
+         "HXPP"},
+        {"a header, a line of text, then the points", {"Name;X;Y;Z", "units: m", "P1;1;2;3", "P2;4;5;6"}, "HXPP"},
+        {"two sheets joined", {"Имя;X;Y;Z", "Т1;1;2;3", "", "Имя;Y;X;Z", "Т3;4;5;6"}, "HPBHP"},
+        {"a cell of two lines", {"name,x,y,z,desc", "P1,1,2,3,\"fence", "north\"", "P2,4,5,6,ok"}, "HPQP"},
+        {"a quote that never closes joins nothing", {"name,x,y,z,desc", "P1,1,2,3,\"fence", "P2,4,5,6,ok"}, "HPP"},
+        {"rows leaving out their code, most of them",
+         {"Name;X;Y;Z;Code", "P1;1;2;3", "P2;4;5;6;a", "P3;7;8;9"},
+         "HPPP"},
+        {"descriptions of several words",
+         {"1 5623401.125 389012.450 151.320 TOP OF BANK", "2 5623402.125 389013.450 151.420 EP",
+          "3 5623403.125 389014.450 151.520 TOE OF SLOPE"},
+         "PPP"},
+        {"a row that ends before its code", {"Name;X;Y;Z;Code", "P1;1;2;3;a", "P2;4;5;6"}, "HPP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,6 +581,68 @@ TEST(point_format_test, gives_every_line_one_fate_and_never_takes_a_failed_point
         ASSERT_TRUE(detection.format) << englishProblem(detection.why);
         const PointFileReading reading = readPointFile(c.lines, *detection.format);
         EXPECT_EQ(fatesOf(c.lines, *detection.format, reading), c.fates);
+    }
+}
+
+}  // namespace
+}  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// What the lines around and between the points mean reaches the points.
+TEST(point_format_test, reads_points_as_the_lines_around_them_say)
+{
+    const auto read = [](const std::vector<std::string>& lines) {
+        const FormatDetection detection = detectPointFileFormat(lines);
+        EXPECT_TRUE(detection.format) << englishProblem(detection.why);
+        return detection.format ? readPointFile(lines, *detection.format) : PointFileReading{};
+    };
+    {
+        SCOPED_TRACE("the points after a second header read by it, not by the first");
+        const PointFileReading reading = read({"Имя;X;Y;Z", "Т1;1;2;3", "", "Имя;Y;X;Z", "Т3;4;5;6"});
+        ASSERT_EQ(reading.points.size(), 2u);
+        EXPECT_EQ(reading.points[1].name, "Т3");
+        EXPECT_EQ(reading.points[1].x, 5);
+        EXPECT_EQ(reading.points[1].y, 4);
+        ASSERT_EQ(reading.innerHeaders.size(), 1u);
+        EXPECT_EQ(reading.innerHeaders[0].line, 3u);
+        EXPECT_EQ(columnOrderText(reading.innerHeaders[0].columns), "PENZ");
+    }
+    {
+        SCOPED_TRACE("a description of several words read whole, and a name of one");
+        const PointFileReading reading = read({"1 5623401.125 389012.450 151.320 TOP OF BANK",
+                                               "2 5623402.125 389013.450 151.420 EP",
+                                               "3 5623403.125 389014.450 151.520 2 TREES"});
+        ASSERT_EQ(reading.points.size(), 3u);
+        EXPECT_EQ(reading.points[0].name, "1");
+        EXPECT_EQ(reading.points[0].code, "TOP OF BANK");
+        EXPECT_EQ(reading.points[0].x, 5623401.125);
+        // "3 5623403.125" as a name would leave numbers for X, Y and Z too.
+        EXPECT_EQ(reading.points[2].name, "3");
+        EXPECT_EQ(reading.points[2].code, "2 TREES");
+        EXPECT_EQ(reading.points[2].z, 151.52);
+        EXPECT_THAT(reading.partedTwoWays, ElementsAre(2u));
+    }
+    {
+        SCOPED_TRACE("where other lines have names of several words, a name keeps them");
+        const PointFileReading reading =
+            read({"Name X Y Z Code", "Point A 1 2 3 fence", "P 1 100 200 10 TOP", "P2 4 5 6 kerb"});
+        ASSERT_EQ(reading.points.size(), 3u);
+        EXPECT_EQ(reading.points[0].name, "Point A");
+        EXPECT_EQ(reading.points[1].name, "P 1");
+        EXPECT_EQ(reading.points[1].code, "TOP");
+        EXPECT_THAT(reading.partedTwoWays, ElementsAre(2u));
+    }
+    {
+        SCOPED_TRACE("a cell of two lines is one code, named by its first line");
+        const PointFileReading reading =
+            read({"name,x,y,z,desc", "P1,1,2,3,\"fence", "north side\"", "P2,4,5,\"x", "7\""});
+        ASSERT_EQ(reading.points.size(), 1u);
+        EXPECT_EQ(reading.points[0].code, "fence north side");
+        ASSERT_EQ(reading.badLines.size(), 1u);
+        EXPECT_EQ(reading.badLines[0].line, 3u);
+        EXPECT_EQ(reading.badLines[0].text, "P2,4,5,\"x 7\"");
     }
 }
 
