@@ -860,7 +860,12 @@ QString badLineReason(const BadLine& line)
         if (line.field == "UTF-8" || line.field == "UTF-16")
             return QStringLiteral("не текст в кодировке %1").arg(QString::fromStdString(line.field));
         return QStringLiteral("текст UTF-8 в файле %1").arg(QString::fromStdString(line.field));
-    case BadLine::Fault::NulBytes: return QStringLiteral("нулевые байты — файл здесь повреждён");
+    case BadLine::Fault::Damaged:
+        if (line.text.find('\0') != std::string::npos)
+            return QStringLiteral("нулевые байты — файл здесь повреждён");
+        if (line.text.find('\x1a') != std::string::npos)
+            return QStringLiteral("знак конца файла (Ctrl-Z) до его конца — файл здесь повреждён");
+        return QStringLiteral("одни управляющие символы — файл здесь повреждён");
     case BadLine::Fault::NotAsEver:
         if (line.role == ColumnRole::Ignored)
             break;
@@ -972,6 +977,16 @@ QString readingWarningText(const ReadingWarning& warning)
                                             "прочитаны так, как другие строки файла.");
         return aboutLines(lines, text, text);
     }
+    case Kind::ShortRows:
+        return aboutLines(lines,
+                          QStringLiteral("последних столбцов нет — прочитаны как пустые; если пропущена координата, "
+                                         "на её месте оказался код."),
+                          QStringLiteral("последних столбцов нет — прочитаны как пустые; если пропущена координата, "
+                                         "на её месте оказался код."));
+    case Kind::CodePageUncertain:
+        return QStringLiteral("Имена почти так же хорошо читаются в кодировке %1, как в Windows-1251, в которой они "
+                              "прочитаны: проверьте их.")
+            .arg(QString::fromStdString(warning.text));
     case Kind::UnreadableText:
         return aboutLines(lines,
                           QStringLiteral("не читается как текст ни в %1, ни в другой кодировке.")

@@ -169,8 +169,8 @@ AsEverWalk walkAsEver(const LineList& lines, const NameField& field, bool firstL
         walk.warnings.push_back(warningOf(ReadingWarning::Kind::NoName, std::move(noName)));
     if (!control.empty())
         walk.warnings.push_back(warningOf(ReadingWarning::Kind::ControlBytes, std::move(control)));
-    if (std::optional<ReadingWarning> unreadable = unreadableTextOf(lines.textJudgement()))
-        walk.warnings.push_back(std::move(*unreadable));
+    for (ReadingWarning& warning : textWarningsOf(lines.textJudgement()))
+        walk.warnings.push_back(std::move(warning));
     return walk;
 }
 
@@ -187,15 +187,15 @@ std::vector<BadLine> textFaultsOf(const LineList& lines)
 {
     const TextJudgement& text = lines.textJudgement();
     std::vector<std::size_t> faulty;
-    std::merge(text.nulLines.begin(), text.nulLines.end(), text.foreignLines.begin(), text.foreignLines.end(),
+    std::merge(text.damagedLines.begin(), text.damagedLines.end(), text.foreignLines.begin(), text.foreignLines.end(),
                std::back_inserter(faulty));
     faulty.erase(std::unique(faulty.begin(), faulty.end()), faulty.end());
     const bool utf16 = lines.encoding() == TextEncoding::Utf16LE || lines.encoding() == TextEncoding::Utf16BE;
     std::vector<BadLine> faults;
     for (const std::size_t index : faulty) {
         const std::string_view line = lines.line(index);
-        if (std::binary_search(text.nulLines.begin(), text.nulLines.end(), index)) {
-            faults.emplace_back(index, textToUtf8(line, text.code), BadLine::Fault::NulBytes);
+        if (std::binary_search(text.damagedLines.begin(), text.damagedLines.end(), index)) {
+            faults.emplace_back(index, textToUtf8(line, text.code), BadLine::Fault::Damaged);
             continue;
         }
         // A UTF-8 line is shown as it is; one that is no UTF-8 with its

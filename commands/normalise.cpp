@@ -48,6 +48,17 @@ void copySourceToWorkingFile(const WindowModel& window, const std::string& sourc
     working.close();
 }
 
+// A refusal comes with what the reading may not mean: a line that reads as
+// no text may be why another is refused.
+void showReadingWarnings(WindowModel& window, const std::vector<ReadingWarning>& reading)
+{
+    if (reading.empty())
+        return;
+    PointFileWarnings told;
+    told.reading = reading;
+    window.showWarnings(told);
+}
+
 // What every normalisation ends with, also after a failed point: the list
 // into the log, saved over the point file when complete, the total.
 void closingSteps(WindowModel& window, const std::string& workingName, std::int64_t count, bool complete)
@@ -75,8 +86,9 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
     // The passes would read a line of another encoding or of NUL bytes as
     // any other: the file is refused before anything is written.
     if (std::any_of(plan.knownBadLines.begin(), plan.knownBadLines.end(), [](const BadLine& bad) {
-            return bad.fault == BadLine::Fault::NotInEncoding || bad.fault == BadLine::Fault::NulBytes;
+            return bad.fault == BadLine::Fault::NotInEncoding || bad.fault == BadLine::Fault::Damaged;
         })) {
+        showReadingWarnings(window, plan.warnings.reading);
         EPointInputError error(0);
         error.setBadLines(std::move(plan.knownBadLines));
         throw error;
@@ -97,6 +109,7 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     closingSteps(window, files.working, normalised.count, !normalised.failure);
     if (normalised.failure) {
+        showReadingWarnings(window, plan.warnings.reading);
         try {
             std::rethrow_exception(normalised.failure);
         } catch (EPointInputError& error) {
@@ -126,9 +139,10 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     // The lines are views into the log, which the list replaces.
     PointFileWarnings warnings;
     warnings.reading = warningsOfReading(lines, choice.format, reading, plan.detection, choice.seen);
-    if (std::optional<ReadingWarning> unreadable = unreadableTextOf(window.logLines().textJudgement()))
-        warnings.reading.push_back(std::move(*unreadable));
+    for (ReadingWarning& warning : textWarningsOf(window.logLines().textJudgement()))
+        warnings.reading.push_back(std::move(warning));
     if (!reading.badLines.empty() && !choice.skipBadLines) {
+        showReadingWarnings(window, warnings.reading);
         EPointInputError error(0);
         error.setBadLines(std::move(reading.badLines));
         throw error;

@@ -65,8 +65,8 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
         addPoint(check, point.x, point.y, point.z);
     check.warnings.reading =
         warningsOfReading(plan.text.lines, plan.choice.format, reading, plan.detection, plan.choice.seen);
-    if (std::optional<ReadingWarning> unreadable = unreadableTextOf(window.logLines().textJudgement()))
-        check.warnings.reading.push_back(std::move(*unreadable));
+    for (ReadingWarning& warning : textWarningsOf(window.logLines().textJudgement()))
+        check.warnings.reading.push_back(std::move(warning));
     const NameField field = nameFieldFor(plan.choice.format, plan.text.lines, reading.points, window.nameWidth(),
                                          window.logLines().textCode().utf8());
     CutReading cut = cutNamesOf(reading.points, field);

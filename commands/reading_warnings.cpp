@@ -85,14 +85,21 @@ std::optional<ReadingWarning> nameAssumed(std::span<const std::string_view> line
 
 }  // namespace
 
-std::optional<ReadingWarning> unreadableTextOf(const TextJudgement& text)
+std::vector<ReadingWarning> textWarningsOf(const TextJudgement& text)
 {
-    if (text.unreadableLines.empty())
-        return std::nullopt;
-    ReadingWarning warning = warningOf(ReadingWarning::Kind::UnreadableText, text.unreadableLines);
-    warning.lineCount = std::max(text.unreadableCount, text.unreadableLines.size());
-    warning.text = textCodeName(text.code);
-    return warning;
+    std::vector<ReadingWarning> warnings;
+    if (text.alsoReads) {
+        ReadingWarning& warning = warnings.emplace_back();
+        warning.kind = ReadingWarning::Kind::CodePageUncertain;
+        warning.text = codePageName(*text.alsoReads);
+    }
+    if (!text.unreadableLines.empty()) {
+        ReadingWarning& warning =
+            warnings.emplace_back(warningOf(ReadingWarning::Kind::UnreadableText, text.unreadableLines));
+        warning.lineCount = std::max(text.unreadableCount, text.unreadableLines.size());
+        warning.text = textCodeName(text.code);
+    }
+    return warnings;
 }
 
 CutReading cutNamesOf(const std::vector<PointRow>& points, const NameField& field)
@@ -147,6 +154,8 @@ std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> 
     }
     if (!reading.partedTwoWays.empty())
         warnings.push_back(warningOf(ReadingWarning::Kind::PartedTwoWays, reading.partedTwoWays));
+    if (!reading.shortRows.empty())
+        warnings.push_back(warningOf(ReadingWarning::Kind::ShortRows, reading.shortRows));
     std::vector<std::size_t> control;
     for (const PointRow& point : reading.points)
         if (hasControlBytes(lines[point.line]))

@@ -44,6 +44,9 @@ struct ReadingWarning {
         // `lines` read as no text in the file's code page (`text` names
         // it), nor better in another: mojibake, binary data.
         UnreadableText,
+        // The text was read as Windows-1251, yet reads nearly as well in
+        // the code page `text` names.
+        CodePageUncertain,
         // No header names the points' names: column `column` (the header's
         // `text`) was taken for them, its values differing on every line.
         NameAssumed,
@@ -55,6 +58,9 @@ struct ReadingWarning {
         // `lines` part between the name and the last column in more than
         // one way: read as the file's other lines read.
         PartedTwoWays,
+        // `lines` end before their last columns of text, read as empty: a
+        // code left out, or a coordinate missing and the code in its place.
+        ShortRows,
     };
     Kind kind = Kind::Preamble;
     std::vector<std::size_t> lines;  // 0-based, every one, or the first of `lineCount`
@@ -116,8 +122,8 @@ CutReading cutNamesOf(const std::vector<PointRow>& points, const NameField& fiel
 // Front ends list this many lines of a warning, then count the rest.
 inline constexpr std::size_t ListedLines = 50;
 
-// The lines of a code page's file that read as no text in it; none where
-// every line does.
-std::optional<ReadingWarning> unreadableTextOf(const TextJudgement& text);
+// What a file's text may not be as it was read: lines that read as no
+// text in its code page; another code page it reads nearly as well in.
+std::vector<ReadingWarning> textWarningsOf(const TextJudgement& text);
 
 }  // namespace korvala

@@ -115,6 +115,13 @@ std::string readingWarningText(const ReadingWarning& warning)
         return "the words of " + lines
                + " part between the name and the last column in more than one way; they were read as the "
                  "file's other lines are";
+    case Kind::ShortRows:
+        return linesDo("ends", "end") + " before the last columns, read as empty; a coordinate missing would put "
+               + (one ? "its" : "their") + " code in its place";
+    case Kind::CodePageUncertain:
+        return "the names read nearly as well in " + warning.text + " as in Windows-1251, which they were read in; "
+               + EncodingOption + " " + encodingWord(TextCode{codePageNamed(warning.text)}) + " reads them in "
+               + warning.text;
     case Kind::UnreadableText:
         return linesDo("reads", "read") + " as no text in " + warning.text
                + ", nor in another code page; " + EncodingOption + " states the file's encoding";

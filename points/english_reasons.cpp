@@ -66,7 +66,12 @@ std::string englishReason(const BadLine& line)
         if (line.field == "UTF-8" || line.field == "UTF-16")
             return "not " + line.field + " text";
         return "UTF-8 text in a " + line.field + " file";
-    case BadLine::Fault::NulBytes: return "NUL bytes: the file is damaged here";
+    case BadLine::Fault::Damaged:
+        if (line.text.find('\0') != std::string::npos)
+            return "NUL bytes: the file is damaged here";
+        if (line.text.find('\x1a') != std::string::npos)
+            return "an end-of-file mark (Ctrl-Z) before the end: the file is damaged here";
+        return "control bytes alone: the file is damaged here";
     }
     return "the line does not end in three numbers";
 }

@@ -63,22 +63,31 @@ bool hasShape(std::size_t fields, std::size_t numbers, std::size_t fieldCount, s
 }
 
 // The fields of a line as its shape goes: where blanks separate, the words
-// after the last of three numbers or more are one field, a code or
-// description of several words ("TOP OF BANK").
+// after the last run of three numbers or more are one field where one of
+// them is no number: a code or description of several words ("TOP OF
+// BANK", "TREE 12").
 std::vector<std::string_view> shapeFields(FieldSplitter& splitter, std::string_view line, FieldSeparator separator,
                                           DecimalMark mark)
 {
     std::vector<std::string_view> fields = splitter.split(line, separator);
     if (separator != FieldSeparator::Whitespace || fields.size() < 6)
         return fields;
+    std::vector<bool> numeric(fields.size());
     double value;
-    const auto number = [&](std::size_t k) { return readCoordinate(fields[k], mark, false, value); };
-    std::size_t last = fields.size();
-    while (last-- > 0 && !number(last)) {
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        numeric[k] = readCoordinate(fields[k], mark, false, value);
+    // The end of the last run of three numbers.
+    std::size_t end = fields.size();
+    for (std::size_t k = fields.size(); k >= 3; --k) {
+        if (numeric[k - 1] && numeric[k - 2] && numeric[k - 3]) {
+            end = k;
+            break;
+        }
     }
-    if (last >= fields.size() || last + 2 >= fields.size() || last < 2 || !number(last - 1) || !number(last - 2))
+    if (end + 1 >= fields.size() || std::all_of(numeric.begin() + static_cast<std::ptrdiff_t>(end), numeric.end(),
+                                                [](bool n) { return n; }))
         return fields;
-    fields.resize(last + 2);
+    fields.resize(end + 1);
     return fields;
 }
 
@@ -302,14 +311,18 @@ bool failsOnlyInANumber(std::string_view line, const Trial& trial, FieldSplitter
     if (kindOfLine(line, trial.separator) != LineKind::Content)
         return false;
     const std::vector<std::string_view> fields = shapeFields(splitter, line, trial.separator, trial.mark);
-    if (!hasShape(fields.size(), 0, trial.fieldCount, 0, trial.separator))
+    // A row may leave out its last columns of text.
+    const bool short_ = fields.size() < trial.fieldCount
+                        && std::none_of(trial.numericAt.begin() + static_cast<std::ptrdiff_t>(fields.size()),
+                                        trial.numericAt.end(), [](bool n) { return n; });
+    if (!short_ && !hasShape(fields.size(), 0, trial.fieldCount, 0, trial.separator))
         return false;
     // A whitespace name may have more words: compare from the end.
-    const std::size_t offset = fields.size() - trial.fieldCount;
+    const std::size_t offset = short_ ? 0 : fields.size() - trial.fieldCount;
     std::size_t wanted = 0;
     std::size_t found = 0;
     double value;
-    for (std::size_t k = 0; k < trial.fieldCount; ++k) {
+    for (std::size_t k = 0; k < trial.fieldCount && k + offset < fields.size(); ++k) {
         if (!trial.numericAt[k])
             continue;
         ++wanted;

@@ -94,16 +94,20 @@ GsiDetection detectGsi(std::span<const std::string_view> lines)
     GsiDetection found;
     std::optional<std::size_t> gsi;
     std::optional<std::size_t> other;
+    std::size_t gsiLines = 0;
+    std::size_t otherLines = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (stripSeparators(lines[i]).empty())
             continue;
         if (!isGsiLine(lines[i])) {
             if (!other)
                 other = i;
+            ++otherLines;
             continue;
         }
         if (!gsi)
             gsi = i;
+        ++gsiLines;
         // Units are those of the job: one in feet is refused whole.
         bool refused = false;
         forEachGsiWord(lines[i], [&](std::string_view text) {
@@ -121,7 +125,9 @@ GsiDetection detectGsi(std::span<const std::string_view> lines)
     }
     if (!gsi)
         return found;
-    if (other) {
+    // A job with a few lines of something else (a damaged download, a line
+    // typed in) is a job: those are its bad lines.
+    if (other && gsiLines <= otherLines) {
         found.problem.kind = DetectionProblem::Kind::GsiMixed;
         found.problem.line = *gsi;
         found.problem.otherLine = *other;

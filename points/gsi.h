@@ -20,9 +20,10 @@ namespace korvala {
 // GSI-16, has the shape of one. Its other words may still be malformed.
 bool isGsiLine(std::string_view line);
 
-// Whether the file's lines are GSI (one at least, every other line blank);
-// a file mixing them with other lines, or in units this program does not
-// read, is a problem naming the lines.
+// Whether the file's lines are GSI (more of them than of other lines, which
+// are then bad lines); a file where GSI lines are as few as others or
+// fewer, or in units this program does not read, is a problem naming the
+// lines.
 struct GsiDetection {
     bool gsi = false;
     DetectionProblem problem;  // Kind::None unless refused

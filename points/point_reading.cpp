@@ -36,6 +36,17 @@ struct Columns {
     }
 };
 
+// A name or code as the list and the drawing take it: control bytes are
+// blanks, as the old shape reads them (a byte 26 would end the list).
+std::string fieldText(std::string_view field)
+{
+    std::string text(field);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return text;
+}
+
 // The coordinates of `fields` by `roles`; the column of the first that is no
 // number, or the number of columns.
 std::size_t readCoordinates(const std::vector<std::string_view>& fields, const std::vector<ColumnRole>& roles,
@@ -163,9 +174,9 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
                 PointRow candidate = point;
                 if (readCoordinates(fields, columns.roles, format, candidate) != count)
                     continue;
-                candidate.name = columns.name < count ? std::string(fields[columns.name])
+                candidate.name = columns.name < count ? fieldText(fields[columns.name])
                                                       : std::to_string(reading.points.size() + 1);
-                candidate.code = columns.code < count ? std::string(fields[columns.code]) : std::string();
+                candidate.code = columns.code < count ? fieldText(fields[columns.code]) : std::string();
                 read.emplace_back(last, std::move(candidate));
             }
             if (!read.empty()) {
@@ -187,6 +198,7 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
             else
                 fields = words;
             // A row that ends before its last columns of text: they are empty.
+            const bool short_ = fields.size() < count;
             while (fields.size() < count && !isCoordinateRole(columns.roles[fields.size()])
                    && columns.roles[fields.size()] != ColumnRole::Name)
                 fields.push_back({});
@@ -194,11 +206,13 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
                 const std::size_t noNumber = readCoordinates(fields, columns.roles, format, point);
                 if (noNumber == count) {
                     if (columns.name < count)
-                        point.name.assign(fields[columns.name]);
+                        point.name = fieldText(fields[columns.name]);
                     else
                         point.name = std::to_string(reading.points.size() + 1);
                     if (columns.code < count)
-                        point.code.assign(fields[columns.code]);
+                        point.code = fieldText(fields[columns.code]);
+                    if (short_)
+                        reading.shortRows.push_back(i);
                     reading.points.push_back(std::move(point));
                     continue;
                 }

@@ -40,7 +40,10 @@ struct BadLine {
         // The line is not in the file's encoding (`field` names it): bytes
         // of no UTF-8 in a UTF-8 file, UTF-8 in a code page's.
         NotInEncoding,
-        NulBytes,  // the line holds NUL bytes: a disk sector of zeros, binary data
+        // The line is damaged: it holds NUL bytes (a disk sector of zeros,
+        // binary data pasted), a DOS end-of-file mark before the last line,
+        // or control bytes alone.
+        Damaged,
     };
 
     BadLine() = default;
@@ -80,6 +83,9 @@ struct PointFileReading {
     // Points of a blank-separated file whose words part between the name
     // and the last column in more than one way: their lines.
     std::vector<std::size_t> partedTwoWays;
+    // Points of rows that end before their last columns of text, read as
+    // empty: their lines.
+    std::vector<std::size_t> shortRows;
     // Lines before the points that are no header, blank or comment.
     std::vector<std::size_t> preamble;
     std::size_t commentLines = 0;
@@ -94,7 +100,7 @@ struct PointFileReading {
 // Every line by `format`: points, and every line that is no point with why.
 // Points without a name column are named 1, 2, 3, ... in file order.
 // `unreadable` are lines that are no text of the file (NotInEncoding,
-// NulBytes), ascending: bad lines whatever the format.
+// Damaged), ascending: bad lines whatever the format.
 PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format,
                                std::span<const BadLine> unreadable = {});
 PointFileReading readPointFile(const std::vector<std::string>& lines, const PointFileFormat& format);

@@ -12,11 +12,14 @@ using HighHalf = std::array<char32_t, 128>;
 
 // Code points of the bytes 0x80 to 0xFF.
 // clang-format off
-constexpr HighHalf Windows1251High = {  // 0x98 is unassigned
+// 0x98, which the code page leaves unassigned, is U+0098, as web browsers
+// read it: its byte comes back when a name is written in the file's code
+// page again.
+constexpr HighHalf Windows1251High = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
     0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
     0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
@@ -404,6 +407,24 @@ CodePage CodePageDetector::codePage() const noexcept
     if (windows - best->cost > FileMargin)
         return AllCodePages[best - readings_.begin()];
     return CodePage::Windows1251;
+}
+
+CodePage codePageNamed(std::string_view name) noexcept
+{
+    for (const CodePage page : AllCodePages)
+        if (codePageName(page) == name)
+            return page;
+    return CodePage::Windows1251;
+}
+
+std::optional<CodePage> CodePageDetector::nearly() const noexcept
+{
+    const std::int64_t windows = readings_[0].cost;
+    const auto best = std::min_element(readings_.begin() + 1, readings_.end(),
+                                       [](const Reading& a, const Reading& b) { return a.cost < b.cost; });
+    if (windows > best->cost && windows - best->cost <= FileMargin)
+        return AllCodePages[best - readings_.begin()];
+    return std::nullopt;
 }
 
 std::vector<std::size_t> CodePageDetector::unreadableLines(CodePage page) const

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,9 +20,11 @@ inline constexpr std::array<CodePage, 3> AllCodePages = {CodePage::Windows1251, 
 
 // "Windows-1251", "KOI8-R", "CP866", as a user reads them.
 std::string_view codePageName(CodePage page) noexcept;
+// The code page of such a name; Windows-1251 for any other.
+CodePage codePageNamed(std::string_view name) noexcept;
 
 // The character of a byte; Windows-1251's one unassigned byte, 0x98, is
-// U+FFFD.
+// U+0098.
 char32_t codePageCharacter(CodePage page, unsigned char byte) noexcept;
 // The byte that holds `cp`; -1 when the code page lacks it.
 int codePageByte(CodePage page, char32_t cp) noexcept;
@@ -56,6 +59,9 @@ public:
     void addLine(std::string_view bytes);
 
     CodePage codePage() const noexcept;
+    // Where Windows-1251 is kept but another code page reads the text
+    // better, if not clearly: that code page. The user had best be told.
+    std::optional<CodePage> nearly() const noexcept;
 
     // Lines that give no readable text in `page` (codePage(), or one the
     // user chose), ascending: those with bytes that read as symbols, box

@@ -41,8 +41,13 @@ struct TextJudgement {
     // Lines that are not in that encoding: no UTF-8 in a UTF-8 file, UTF-8
     // Cyrillic in a code page's. Ascending, every one.
     std::vector<std::size_t> foreignLines;
-    // Lines holding NUL bytes: a disk sector of zeros, binary data pasted.
-    std::vector<std::size_t> nulLines;
+    // Lines holding NUL bytes (a disk sector of zeros, binary data pasted),
+    // or a DOS end-of-file mark before the last line (the old shape's
+    // reading would end there).
+    std::vector<std::size_t> damagedLines;
+    // Another code page the text reads nearly as well in, where the
+    // judgement kept Windows-1251: to be told, with the option to take it.
+    std::optional<CodePage> alsoReads;
     // A code page's lines that read as no Russian text in it, the first
     // CodePageDetector::MaxNamedLines of them, and how many there are.
     std::vector<std::size_t> unreadableLines;
@@ -73,13 +78,28 @@ public:
     TextJudgement judgement() const;
 
 private:
+    bool utf8() const;
+
     std::optional<TextCode> stated_;
     std::size_t lines_ = 0;
+    std::size_t detectorLines_ = 0;
     bool ascii_ = true;
     std::size_t utf8Text_ = 0;
+    // Lines that are no UTF-8 and hold no control bytes: those speak for a
+    // code page.
+    std::size_t notUtf8Votes_ = 0;
+    // Lines holding control bytes other than the tab: binary data.
+    std::vector<std::size_t> binary_;
     std::vector<std::size_t> notUtf8_;
     std::vector<std::size_t> utf8Cyrillic_;
     std::vector<std::size_t> nul_;
+    // Lines holding a DOS end-of-file mark (byte 26), which ends the file
+    // for the passes that read the old shape.
+    std::vector<std::size_t> endMarks_;
+    std::vector<std::size_t> controlOnly_;
+    // Whether the first line that speaks for an encoding is UTF-8: it
+    // decides where as many lines speak for each.
+    std::optional<bool> firstSaysUtf8_;
     CodePageDetector detector_;
     bool detected_ = false;
 };

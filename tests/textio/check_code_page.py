@@ -3,7 +3,7 @@ page as Python's codecs publish it: each byte from 0x80 to 0xFF must read as
 the same character, be written back as the same byte, and be recoded to
 Windows-1251 as that character's byte there or, where Windows-1251 lacks it,
 as its escape \\U+XXXX. The one byte Windows-1251 leaves unassigned (0x98)
-reads as U+FFFD and is written as its escape.
+reads as U+0098, as web browsers read it, and is written back as itself.
 
 Usage: /usr/bin/python3 check_code_page.py <code_page_driver executable> [Windows-1251|KOI8-R|CP866]
 """
@@ -15,7 +15,7 @@ CODECS = {"Windows-1251": "cp1251", "KOI8-R": "koi8_r", "CP866": "cp866"}
 
 def in_windows1251(character):
     try:
-        return character.encode("cp1251") if character != "\ufffd" else b"\\U+FFFD"
+        return character.encode("cp1251") if character != "\x98" else b"\x98"
     except UnicodeEncodeError:
         return ("\\U+%04X" % ord(character)).encode("ascii")
 
@@ -36,11 +36,11 @@ def main():
         try:
             want = bytes([b]).decode(codec)
         except UnicodeDecodeError:
-            want = "\ufffd"
+            want = "\x98"
         if got != want:
             problems.append("%02X reads as U+%04X, the code page says U+%04X" % (b, ord(got), ord(want)))
         back = bytes.fromhex(back_hex)
-        want_back = bytes([b]) if want != "\ufffd" else b"\\U+FFFD"
+        want_back = bytes([b])
         if back != want_back:
             problems.append("%02X is written back as %r" % (b, back))
         recoded = bytes.fromhex(recoded_hex)

@@ -55,9 +55,8 @@ TEST(windows1251_test, takes_only_strict_utf8_as_valid)
 
 TEST(windows1251_test, every_byte_of_the_code_page_comes_back_through_utf8)
 {
+    // 0x98, which the code page leaves unassigned, too: as U+0098.
     for (int b = 0; b < 256; ++b) {
-        if (b == 0x98)  // unassigned
-            continue;
         SCOPED_TRACE(b);
         const std::string byte(1, static_cast<char>(b));
         const std::string utf8 = windows1251ToUtf8(byte);
