@@ -36,7 +36,11 @@ std::optional<OwnListPoint> ownListPoint(std::string_view line, const NameField&
 {
     const std::size_t nameEnd = bytesOfCharacters(line, static_cast<std::size_t>(field.width), field);
     OwnListPoint point;
-    point.name = stripSeparators(line.substr(0, nameEnd));
+    // Blanks before the name are the field's; a name cut after a blank
+    // keeps it, as the program wrote it.
+    point.name = line.substr(0, nameEnd);
+    while (!point.name.empty() && isSeparatorByte(point.name.front()))
+        point.name.remove_prefix(1);
     std::size_t at = nameEnd;
     for (double* value : {&point.x, &point.y, &point.z}) {
         const char* const start = skipSeparators(line.data() + at, line.data() + line.size());

@@ -13,7 +13,7 @@ class LineList;
 // A point line of a list this program wrote, read back by position: the
 // name field, then X, Y and Z, then the code.
 struct OwnListPoint {
-    std::string_view name;
+    std::string_view name;  // without the blanks before it
     double x = 0;
     double y = 0;
     double z = 0;

@@ -61,5 +61,20 @@ TEST(own_list_test, reads_a_point_line_back_by_position)
     EXPECT_FALSE(ownListPoint("      П1 6172345.100  412345.600", {8, true}));
 }
 
+// A name cut after a blank keeps it in the field: its list's width is found
+// all the same, else the drawing would read its names 8 wide.
+TEST(own_list_test, finds_the_width_of_a_list_whose_name_was_cut_after_a_blank)
+{
+    LineList lines;
+    lines.append("     2");
+    lines.append("Bigoldtre       1.000       2.000   3.000");
+    lines.append("        P2      4.000       5.000   6.000");
+    EXPECT_EQ(listNameField(lines).width, 10);
+    EXPECT_TRUE(isOwnList(lines));
+    const auto point = ownListPoint("Bigoldtre       1.000       2.000   3.000", {10, false});
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->name, "Bigoldtre ");
+}
+
 }  // namespace
 }  // namespace korvala
