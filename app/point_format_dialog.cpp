@@ -977,6 +977,11 @@ QString readingWarningText(const ReadingWarning& warning)
                                             "прочитаны так, как другие строки файла.");
         return aboutLines(lines, text, text);
     }
+    case Kind::StrayQuotes: {
+        const QString text = QStringLiteral("в поле кавычка, а поле не начинается с кавычки: знак дюйма или "
+                                            "попавшие в строку чужие байты?");
+        return aboutLines(lines, text, text);
+    }
     case Kind::ShortRows:
         return aboutLines(lines,
                           QStringLiteral("последних столбцов нет — прочитаны как пустые; если пропущена координата, "

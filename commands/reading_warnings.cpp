@@ -156,6 +156,12 @@ std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> 
         warnings.push_back(warningOf(ReadingWarning::Kind::PartedTwoWays, reading.partedTwoWays));
     if (!reading.shortRows.empty())
         warnings.push_back(warningOf(ReadingWarning::Kind::ShortRows, reading.shortRows));
+    std::vector<std::size_t> quotes;
+    for (const PointRow& point : reading.points)
+        if (hasStrayQuote(lines[point.line], format.separator))
+            quotes.push_back(point.line);
+    if (!quotes.empty())
+        warnings.push_back(warningOf(ReadingWarning::Kind::StrayQuotes, std::move(quotes)));
     std::vector<std::size_t> control;
     for (const PointRow& point : reading.points)
         if (hasControlBytes(lines[point.line]))

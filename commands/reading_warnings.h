@@ -58,6 +58,9 @@ struct ReadingWarning {
         // `lines` part between the name and the last column in more than
         // one way: read as the file's other lines read.
         PartedTwoWays,
+        // A field of `lines` holds a quote but does not start with one: an
+        // inch mark, or bytes run into the line (its name may hold them).
+        StrayQuotes,
         // `lines` end before their last columns of text, read as empty: a
         // code left out, or a coordinate missing and the code in its place.
         ShortRows,

@@ -115,6 +115,9 @@ std::string readingWarningText(const ReadingWarning& warning)
         return "the words of " + lines
                + " part between the name and the last column in more than one way; they were read as the "
                  "file's other lines are";
+    case Kind::StrayQuotes:
+        return linesDo("holds", "hold") + " a field with a quote inside that does not start with one: an inch mark, "
+               "or bytes of something else run into the line?";
     case Kind::ShortRows:
         return linesDo("ends", "end") + " before the last columns, read as empty; a coordinate missing would put "
                + (one ? "its" : "their") + " code in its place";

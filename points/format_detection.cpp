@@ -128,8 +128,39 @@ Trial tryReading(std::span<const std::string_view> allLines, std::size_t start, 
     trial.fieldCount = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
                            return a.second < b.second || (a.second == b.second && a.first < b.first);
                        })->first;
+    // Fewer rows with a column of text more than the others: a code most
+    // rows leave out.
+    std::size_t shortCount = 0;
+    if (separator != FieldSeparator::Whitespace) {
+        const auto firstOf = [&](std::size_t count) {
+            return std::find_if(seen.begin(), seen.end(), [&](const Seen& line) {
+                return line.fields == count && line.numbers >= minimumNumbers;
+            });
+        };
+        for (auto longer = counts.rbegin(); longer != counts.rend() && longer->first > trial.fieldCount; ++longer) {
+            const auto shorter = splitter.split(lines[firstOf(trial.fieldCount)->line], separator);
+            const std::vector<bool> shortNumbers = numericFields(shorter, mark, separator);
+            const auto longerFields = splitter.split(lines[firstOf(longer->first)->line], separator);
+            std::vector<bool> longNumbers = numericFields(longerFields, mark, separator);
+            // The short rows' numbers are numbers there too; the column more
+            // is text. A name may be a number in one and not the other.
+            bool fits = std::none_of(longNumbers.begin() + static_cast<std::ptrdiff_t>(trial.fieldCount),
+                                     longNumbers.end(), [](bool n) { return n; });
+            for (std::size_t k = 0; k < shortNumbers.size() && fits; ++k)
+                fits = !shortNumbers[k] || longNumbers[k];
+            if (fits) {
+                shortCount = trial.fieldCount;
+                trial.fieldCount = longer->first;
+                break;
+            }
+        }
+    }
     bool first = true;
     for (const Seen& line : seen) {
+        if (line.fields == shortCount && line.numbers >= minimumNumbers) {
+            ++trial.points;
+            continue;
+        }
         if (!hasShape(line.fields, line.numbers, trial.fieldCount, minimumNumbers, separator)) {
             trial.nearPoints += hasShape(line.fields, line.numbers, trial.fieldCount, 2, separator) ? 1 : 0;
             continue;

@@ -289,6 +289,35 @@ bool endsInQuotes(std::string_view line, char separator, bool open)
 
 }  // namespace
 
+bool hasStrayQuote(std::string_view line, FieldSeparator separator)
+{
+    if (separator == FieldSeparator::Whitespace || line.find('"') == std::string_view::npos)
+        return false;
+    const char byte = separatorByte(separator);
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        while (at < line.size() && line[at] != byte && isBlank(line[at]))
+            ++at;
+        if (at < line.size() && line[at] == '"') {
+            // A quoted field: "" is a quote, a lone one closes it.
+            for (++at; at < line.size(); ++at) {
+                if (line[at] != '"')
+                    continue;
+                if (at + 1 < line.size() && line[at + 1] == '"')
+                    ++at;
+                else
+                    break;
+            }
+            at = std::min(at + 1, line.size());
+        }
+        const std::size_t end = std::min(line.find(byte, at), line.size());
+        if (line.substr(at, end - at).find('"') != std::string_view::npos)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 std::optional<JoinedRecords> joinQuotedRecords(std::span<const std::string_view> lines, FieldSeparator separator)
 {
     if (separator == FieldSeparator::Whitespace)

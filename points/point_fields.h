@@ -76,6 +76,12 @@ inline constexpr std::size_t MaxRecordLines = 20;
 // separate.
 std::optional<JoinedRecords> joinQuotedRecords(std::span<const std::string_view> lines, FieldSeparator separator);
 
+// A field that holds a quote but does not start with one, which no
+// spreadsheet writes (it quotes the field and doubles the quote): a typed
+// inch mark, or bytes of something else run into the line. Never where
+// blanks separate.
+bool hasStrayQuote(std::string_view line, FieldSeparator separator);
+
 // A first line "sep=X", as spreadsheets write it to set the separator.
 bool isSeparatorLine(std::string_view line);
 

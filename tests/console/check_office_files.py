@@ -21,6 +21,7 @@ folder whose path is printed; --seed and --only make that file alone
 again, --verbose lists every failing file.
 """
 import argparse
+import codecs
 import collections
 import concurrent.futures
 import os
@@ -70,9 +71,12 @@ def parse_point_line(line, width):
     """name, X, Y, Z, code of a list line whose name field is `width`
     characters, or None where the line is not exactly so."""
     field, rest = line[:width], line[width:]
-    name = field.strip(" ")
+    # Blanks before the name fill the field; a name cut after a blank keeps
+    # it at the field's end.
+    name = field.lstrip(" ")
     if field != " " * (width - len(name)) + name:
         return None
+    name = name.rstrip(" ")
     m = POINT_LINE.match(rest)
     if not m:
         return None
@@ -84,6 +88,14 @@ def parse_point_line(line, width):
     again = field + number_field(x, 11) + number_field(y, 12) + number_field(z, 8) + (" " + code if code else "")
     return (name, x, y, z, code or None) if again == line else None
 
+
+def _unassigned_1251(error):
+    if error.object[error.start] == 0x98:
+        return "\x98", error.start + 1
+    raise error
+
+
+codecs.register_error("windows1251_98", _unassigned_1251)
 
 LOOSE_LINE = re.compile(r"^(.*?) +(-?\d+\.\d{3}) +(-?\d+\.\d{3}) +(-?\d+\.\d{3})(?: (.*))?$")
 
@@ -97,7 +109,8 @@ def read_list(data, codec):
             data, codec = data[len(mark):], name
             break
     try:
-        text = data.decode(codec)
+        # Windows-1251 leaves 0x98 unassigned; the program reads it as U+0098.
+        text = data.decode(codec, "windows1251_98" if codec == "cp1251" else "strict")
     except UnicodeDecodeError as e:
         problems.append(["list not in the file's encoding", "%s: %s" % (codec, e)])
         text = data.decode(codec, "replace")
@@ -236,6 +249,15 @@ def same(got, p, axes=False):
             and normal_code(code) == normal_code(p.code))
 
 
+def run_into(got, p):
+    """The point of a line bytes ran into the start of: its numbers, its name
+    after the bytes (which read as text)."""
+    name, x, y, z, code = got
+    px, py, pz = p.values()
+    return (name.endswith(p.name) and abs(x - px) < NEAR and abs(y - py) < NEAR and abs(z - pz) < NEAR
+            and normal_code(code) == normal_code(p.code))
+
+
 def same_place(got, p, axes=False):
     px, py, pz = p.values()
     if axes:
@@ -282,7 +304,8 @@ def compare(case, got, skip):
                 continue
             return diagnose(line, thing, got, j, later), meant
         # A damaged line: its point, nothing, or (being named) what it gave.
-        if j < len(got) and thing.point is not None and same(got[j], thing.point):
+        if j < len(got) and thing.point is not None and (same(got[j], thing.point)
+                                                         or (thing.run_into and run_into(got[j], thing.point))):
             meant.append(thing.point)
             j += 1
             continue
@@ -406,7 +429,7 @@ def check_run(run, status, sample):
         if status == 0:
             run.problems.append(["exit status", "0 with a file refused"])
         if case.damaged:
-            missing = sorted(set(case.damaged) - named)
+            missing = sorted(set(case.damaged) - named - {line for line, d in case.damaged.items() if d.run_into})
             if missing:
                 run.problems.append(["refused, damaged lines not named", "lines %s not named; damaged: %s"
                                      % (", ".join(map(str, missing)), describe_damage(case))])
@@ -420,10 +443,15 @@ def check_run(run, status, sample):
         listed = f.read()
     run.listed = listed
     got, layout = read_list(listed, case.codec)
-    run.problems += layout
+    # A file whose only bytes above ASCII are pasted garbage says nothing of
+    # its encoding: its list cannot be in the wrong one.
+    plain = all(p.name.isascii() and (p.code or "").isascii() for _, p in case.points)
+    run.problems += [p for p in layout if not (plain and p[0] == "list not in the file's encoding")]
     if count != len(got):
         run.problems.append(["count differs", "%d points said, %d in the list" % (count, len(got))])
-    missing = sorted(set(case.damaged) - named)
+    # A line bytes ran into that still gave its point needs no word.
+    through = {line for line, d in case.damaged.items() if d.run_into and any(run_into(g, d.point) for g in got)}
+    missing = sorted(set(case.damaged) - named - through)
     if missing:
         run.problems.append(["converted, damaged lines not named", "lines %s not named; damaged: %s"
                              % (", ".join(map(str, missing)), describe_damage(case))])
@@ -432,6 +460,11 @@ def check_run(run, status, sample):
         run.problems.append(problem)
         return
     drawn = check_drawing(drawing_entities(source + ".dxf"), got, meant, "drawing")
+    # A few short names tell a code page less surely: read as Windows-1251,
+    # the one they read nearly as well in is told.
+    told = "read nearly as well in %s" % office_files.CODE_PAGE_NAMES.get(case.codec, "?")
+    if drawn and "name" in drawn[1] and any(told in line for line in run.err):
+        drawn = None
     if drawn:
         run.problems.append(drawn)
     elif sample:

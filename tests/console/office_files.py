@@ -40,6 +40,10 @@ class Damage:
     what: str
     point: Point = None
     required: bool = False
+    # Bytes run into the start of this line: a point with its numbers whose
+    # name ends in the meant one (the bytes before it read as text) is all a
+    # reader can make of it, and needs no word.
+    run_into: bool = False
 
 
 @dataclass
@@ -77,6 +81,9 @@ CODECS = {
     "CP866": "cp866",
 }
 BOMS = {"utf-8-bom": b"\xef\xbb\xbf", "utf-16le-bom": b"\xff\xfe", "utf-16be-bom": b"\xfe\xff"}
+# The code pages as the program names them.
+CODE_PAGE_NAMES = {"cp1251": "Windows-1251", "koi8-r": "KOI8-R", "cp866": "CP866"}
+
 PY_CODEC = {"utf-8-bom": "utf-8", "utf-16le-bom": "utf-16-le", "utf-16be-bom": "utf-16-be"}
 
 
@@ -297,6 +304,12 @@ class Doc:
 
         damaged = {}
         hit_lines = set()
+        # Lines pasted bytes ran into, their start not on a line of its own.
+        run_into = set()
+        if self.sector is not None and self.sector[0] == "garbage":
+            for s, e in struck:
+                if e < len(units) and line_starts[line_of(e) - 1] < e:
+                    run_into.add(line_of(e))
         for s, e in struck:
             for line in range(line_of(s), line_of(max(s, e - 1)) + 1):
                 lo, hi = max(s, line_starts[line - 1]), min(e, line_ends[line - 1])
@@ -311,7 +324,11 @@ class Doc:
                 for line in lines:
                     damaged[line] = rec.damage if line == first else Damage(rec.damage.what)
             elif lines & hit_lines:
-                continue  # its line was struck: it means nothing any more
+                # Its line was struck: it means nothing any more, unless the
+                # bytes only ran into its start.
+                if rec.role == "point" and len(lines) == 1 and first in run_into:
+                    damaged[first] = Damage("struck by %s" % self.sector[0], rec.point, run_into=True)
+                continue
             elif rec.role == "point":
                 points.append((first, rec.point))
         for line in hit_lines:
