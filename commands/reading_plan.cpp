@@ -71,6 +71,24 @@ bool failsAsEver(const LineList& lines, const ReadingDecision& decision)
     return readPointFile(decision.text.lines, *detection.format, decision.text.faults).points.size() <= points;
 }
 
+// Three words of a line are coordinates.
+bool holdsThreeNumbers(std::string_view line)
+{
+    int numbers = 0;
+    forEachWord(line, [&](std::string_view word) { numbers += isCoordinateWord(word) ? 1 : 0; });
+    return numbers >= 3;
+}
+
+// The format found reads the first line as a point.
+bool readsFirstLineAsPoint(const ReadingDecision& decision)
+{
+    if (!decision.detection.format)
+        return false;
+    const PointFileReading reading =
+        readPointFile(decision.text.lines, *decision.detection.format, decision.text.faults);
+    return !reading.points.empty() && reading.points.front().line == 0;
+}
+
 }  // namespace
 
 ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes,
@@ -87,23 +105,23 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
     // A file of the shape the program has always read is read as ever, and
     // so is every file where the front end reads no other shapes. The walk
     // stops at a refused line where another shape may be read instead.
-    // A file whose one line of text is its first, taken for the header, may
-    // be a point of another shape: no point is lost unasked.
-    bool onlyTheHeader = false;
+    // A first line taken for the header may be a point of another shape
+    // (a code after its numbers): where it is the file's one line of text,
+    // or holds three numbers, no point is lost unasked.
+    bool headerMayBePoint = false;
     if (!readsOtherShapes || !stated.statesFormat()) {
         decision.walk = walkAsEver(lines, field, false, readsOtherShapes ? OnRefusal::Stop : OnRefusal::GoOn);
-        onlyTheHeader = decision.walk.points == 0 && decision.walk.refused.empty() && !lines.empty()
-                        && !stripSeparators(lines.line(0)).empty() && !firstLineReadsAsPoint(lines);
-        if (!readsOtherShapes || (decision.walk.refused.empty() && !onlyTheHeader))
+        headerMayBePoint = decision.walk.refused.empty() && !lines.empty() && !firstLineReadsAsPoint(lines)
+                           && !stripSeparators(lines.line(0)).empty()
+                           && (decision.walk.points == 0 || holdsThreeNumbers(lines.line(0)));
+        if (!readsOtherShapes || (decision.walk.refused.empty() && !headerMayBePoint))
             return decision;
     }
     decision.way = ReadingWay::ByFormat;
     decision.text = utf8LinesOf(lines);
     decision.detection = detectPointFileFormat(decision.text.lines, stated.hints);
     const FormatDetection& detection = decision.detection;
-    if (onlyTheHeader
-        && (!detection.format
-            || readPointFile(decision.text.lines, *detection.format, decision.text.faults).points.empty())) {
+    if (headerMayBePoint && !readsFirstLineAsPoint(decision)) {
         decision.way = ReadingWay::AsEver;
         decision.text = {};
         return decision;

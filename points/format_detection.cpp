@@ -103,6 +103,7 @@ Trial tryReading(std::span<const std::string_view> allLines, std::size_t start, 
     trial.mark = mark;
     struct Seen {
         std::size_t line, fields, numbers;
+        std::vector<bool> numeric;  // which fields are numbers
     };
     std::vector<Seen> seen;
     std::map<std::size_t, std::size_t> counts;  // field count -> lines with the numbers
@@ -114,8 +115,9 @@ Trial tryReading(std::span<const std::string_view> allLines, std::size_t start, 
             || (quotedOnly && lines[i].find('"') == std::string_view::npos))
             continue;
         const std::vector<std::string_view> fields = shapeFields(splitter, lines[i], separator, mark);
-        const std::size_t numbers = countOf(numericFields(fields, mark, separator));
-        seen.push_back({i, fields.size(), numbers});
+        std::vector<bool> numeric = numericFields(fields, mark, separator);
+        const std::size_t numbers = countOf(numeric);
+        seen.push_back({i, fields.size(), numbers, std::move(numeric)});
         if (numbers > trial.mostNumbers)
             trial.mostNumbers = numbers, trial.mostNumbersLine = i;
         if (numbers >= minimumNumbers)
@@ -142,12 +144,14 @@ Trial tryReading(std::span<const std::string_view> allLines, std::size_t start, 
             const std::vector<bool> shortNumbers = numericFields(shorter, mark, separator);
             const auto longerFields = splitter.split(lines[firstOf(longer->first)->line], separator);
             std::vector<bool> longNumbers = numericFields(longerFields, mark, separator);
-            // The short rows' numbers are numbers there too; the column more
-            // is text. A name may be a number in one and not the other.
-            bool fits = std::none_of(longNumbers.begin() + static_cast<std::ptrdiff_t>(trial.fieldCount),
-                                     longNumbers.end(), [](bool n) { return n; });
-            for (std::size_t k = 0; k < shortNumbers.size() && fits; ++k)
-                fits = !shortNumbers[k] || longNumbers[k];
+            // The columns more are text, and the coordinates are numbers in
+            // both (a name may be a number in one and not the other).
+            std::size_t both = 0;
+            for (std::size_t k = 0; k < shortNumbers.size(); ++k)
+                both += shortNumbers[k] && longNumbers[k] ? 1 : 0;
+            const bool fits = both >= 3
+                              && std::none_of(longNumbers.begin() + static_cast<std::ptrdiff_t>(trial.fieldCount),
+                                              longNumbers.end(), [](bool n) { return n; });
             if (fits) {
                 shortCount = trial.fieldCount;
                 trial.fieldCount = longer->first;
@@ -155,6 +159,15 @@ Trial tryReading(std::span<const std::string_view> allLines, std::size_t start, 
             }
         }
     }
+    // The columns are told by the lines of the shape itself, by which of
+    // their fields most of them have numbers in: a first point that fails
+    // in a number does not tell them.
+    std::map<std::vector<bool>, std::size_t> patterns;
+    for (const Seen& line : seen)
+        if (line.fields == trial.fieldCount && line.numbers >= minimumNumbers)
+            ++patterns[line.numeric];
+    const std::vector<bool>& usual =
+        std::max_element(patterns.begin(), patterns.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     bool first = true;
     for (const Seen& line : seen) {
         if (line.fields == shortCount && line.numbers >= minimumNumbers) {
@@ -166,8 +179,7 @@ Trial tryReading(std::span<const std::string_view> allLines, std::size_t start, 
             continue;
         }
         ++trial.points;
-        // The columns are told by a line of the shape itself.
-        if (line.fields == trial.fieldCount && std::exchange(first, false))
+        if (line.numeric == usual && std::exchange(first, false))
             trial.firstPoint = line.line;
     }
     const std::vector<std::string_view> fields = shapeFields(splitter, lines[trial.firstPoint], separator, mark);

@@ -358,6 +358,7 @@ void CodePageDetector::addLine(std::string_view bytes)
         return;
     const bool utf8 = isUtf8CyrillicLine(bytes);
     std::array<TextReading, AllCodePages.size()> line;
+    std::array<std::int64_t, AllCodePages.size()> vote{};
     while (i < bytes.size()) {
         std::size_t end = i;
         while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80)
@@ -369,10 +370,15 @@ void CodePageDetector::addLine(std::string_view bytes)
             line[p].cost += reading.cost;
             line[p].symbols = line[p].symbols || reading.symbols;
             if (votes)
-                readings_[p].cost += reading.cost;
+                vote[p] += reading.cost;
         }
         i = end + asciiPrefixLength(bytes.substr(end));
     }
+    // A line that reads as no text in any code page (binary data pasted)
+    // tells nothing of which one the file's text is in.
+    if (!std::all_of(line.begin(), line.end(), [](const TextReading& reading) { return reading.symbols; }))
+        for (std::size_t p = 0; p < line.size(); ++p)
+            readings_[p].cost += vote[p];
     for (std::size_t p = 0; p < line.size(); ++p) {
         bool unreadable = utf8 || line[p].symbols;
         for (std::size_t q = 0; q < line.size() && !unreadable; ++q)

@@ -249,6 +249,15 @@ def same(got, p, axes=False):
             and normal_code(code) == normal_code(p.code))
 
 
+def few_letters(case):
+    """A KOI8-R or CP866 file of a few Cyrillic letters: they read as well in
+    Windows-1251, and no reader can tell which it is."""
+    if case.codec not in ("koi8-r", "cp866"):
+        return False
+    letters = sum(1 for _, p in case.points for c in p.name + (p.code or "") if "\u0400" <= c <= "\u04ff")
+    return letters < 6
+
+
 def run_into(got, p):
     """The point of a line bytes ran into the start of: its numbers, its name
     after the bytes (which read as text)."""
@@ -463,7 +472,7 @@ def check_run(run, status, sample):
     # A few short names tell a code page less surely: read as Windows-1251,
     # the one they read nearly as well in is told.
     told = "read nearly as well in %s" % office_files.CODE_PAGE_NAMES.get(case.codec, "?")
-    if drawn and "name" in drawn[1] and any(told in line for line in run.err):
+    if drawn and "name" in drawn[1] and (any(told in line for line in run.err) or few_letters(case)):
         drawn = None
     if drawn:
         run.problems.append(drawn)

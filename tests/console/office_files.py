@@ -957,7 +957,9 @@ def fits(kind, doc):
     if kind == "line in another encoding":
         # Only where the rest is UTF-8 with letters Windows-1251 also has.
         others = [r.point.name for r in pts] + [r.text for r in doc.recs if r.role == "header"]
-        return doc.codec in ("utf-8", "utf-8-bom") and sum(has_cyrillic(t) for t in others) >= 2
+        # One of them is the line that will be pasted: two others must be
+        # left, else one line of each encoding is a tie no reader can break.
+        return doc.codec in ("utf-8", "utf-8-bom") and sum(has_cyrillic(t) for t in others) >= 3
     if kind == "second sheet joined":
         return headed and "N" in doc.order and "E" in doc.order
     if kind == "preamble":
