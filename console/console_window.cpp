@@ -203,8 +203,14 @@ std::optional<PointFormatChoice> ConsoleWindow::choosePointFormat(const PointFor
             warnings_.push_back(std::move(text));
         return std::nullopt;
     }
-    if (!detection.format)
+    if (!detection.format) {
+        // Lines that are no text of the file are bad lines of every reading:
+        // named with the refusal, they may be why nothing fits.
+        if (question.unreadable)
+            for (std::string& text : badLineTexts(*question.unreadable, "bad line", true))
+                warnings_.push_back(std::move(text));
         throw EPointFormatError(source_, englishProblem(detection.why));
+    }
     if (detection.ambiguous()) {
         std::string readings;
         for (const PointFileFormat* format : {&*detection.format, &detection.alternatives.front()})

@@ -1,6 +1,7 @@
 #include "points/gsi.h"
 
 #include "points/gsi_words.h"
+#include "points/point_fields.h"
 #include "textio/separators.h"
 
 #include <algorithm>
@@ -102,7 +103,9 @@ GsiDetection detectGsi(std::span<const std::string_view> lines)
         if (!isGsiLine(lines[i])) {
             if (!other)
                 other = i;
-            ++otherLines;
+            // Binary data pasted into a job says nothing of its kind.
+            if (!hasControlBytes(lines[i]))
+                ++otherLines;
             continue;
         }
         if (!gsi)

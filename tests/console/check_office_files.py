@@ -215,9 +215,11 @@ def drawing_entities_ezdxf(path):
     return inserts, names
 
 
-def check_drawing(entities, listed, meant, reader):
+def check_drawing(entities, listed, meant, reader, told=()):
     """The drawing against the list: a marker at (Y, X) and the name for
-    every point; against the meaning where a point has one."""
+    every point; against the meaning where a point has one. A name whose
+    text was told to read as no text (`told`, meant points) is held to
+    nothing."""
     inserts, names = entities
     if len(inserts) != len(listed) or len(names) != len(listed):
         return ["drawing differs", "%s: %d markers and %d names for %d points"
@@ -228,7 +230,7 @@ def check_drawing(entities, listed, meant, reader):
         if not (abs(at[0] - y) < NEAR and abs(at[1] - x) < NEAR):
             return ["drawing differs", "%s: point %d's marker at %s, expected (%s, %s)" % (reader, k + 1, at, y, x)]
         # What a damaged line gave has no name to hold the drawing to.
-        if p is not None and names[k].strip() != name:
+        if p is not None and names[k].strip() != name and not any(p is q for q in told):
             return ["drawing differs", "%s: point %d's name %r in the drawing, %r expected"
                     % (reader, k + 1, names[k].strip(), name)]
     return None
@@ -468,7 +470,10 @@ def check_run(run, status, sample):
     if problem:
         run.problems.append(problem)
         return
-    drawn = check_drawing(drawing_entities(source + ".dxf"), got, meant, "drawing")
+    # Points on lines told to read as no text in the code page read.
+    unreadable = named_lines([line for line in run.err if "as no text in" in line], path)
+    told = [p for line, p in case.points if line in unreadable]
+    drawn = check_drawing(drawing_entities(source + ".dxf"), got, meant, "drawing", told)
     # A few short names tell a code page less surely: read as Windows-1251,
     # the one they read nearly as well in is told.
     told = "read nearly as well in %s" % office_files.CODE_PAGE_NAMES.get(case.codec, "?")
@@ -479,7 +484,7 @@ def check_run(run, status, sample):
     elif sample:
         run.ezdxf = True
         try:
-            drawn = check_drawing(drawing_entities_ezdxf(source + ".dxf"), got, meant, "ezdxf")
+            drawn = check_drawing(drawing_entities_ezdxf(source + ".dxf"), got, meant, "ezdxf", told)
         except (IOError, ezdxf.DXFError) as e:
             drawn = ["drawing differs", "ezdxf cannot read it: %s" % e]
         if drawn:
