@@ -977,6 +977,16 @@ QString readingWarningText(const ReadingWarning& warning)
                                             "прочитаны так, как другие строки файла.");
         return aboutLines(lines, text, text);
     }
+    case Kind::Untraced: {
+        const QString text = QStringLiteral("точки не найдены в тексте своих строк — проверьте их и сообщите "
+                                            "об этом файле разработчикам.");
+        return aboutLines(lines, text, text);
+    }
+    case Kind::OrderAgainstHeader: {
+        const QString text = QStringLiteral("заголовок %1 называет столбцы в порядке %2, а файл прочитан иначе.")
+                                 .arg(inGuillemets(warning.text), columnsText(warning.columns));
+        return aboutLines(lines, text, text);
+    }
     case Kind::StrayQuotes: {
         const QString text = QStringLiteral("в поле кавычка, а поле не начинается с кавычки: знак дюйма или "
                                             "попавшие в строку чужие байты?");

@@ -146,6 +146,17 @@ std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> 
         else if (columnOf(format.columns, ColumnRole::Name) == format.columns.size() && !reading.points.empty())
             warnings.push_back(warningOf(ReadingWarning::Kind::PointsNumbered, {reading.points.front().line}));
     }
+    if (std::optional<std::vector<ColumnRole>> named = headerDisagreement(lines, format, reading)) {
+        ReadingWarning warning = warningOf(ReadingWarning::Kind::OrderAgainstHeader, {*reading.header});
+        warning.text = lines[*reading.header];
+        warning.columns = *named;
+        PointFileFormat byHeader = format;
+        byHeader.columns = std::move(*named);
+        warning.otherReading = std::move(byHeader);
+        warnings.push_back(std::move(warning));
+    }
+    if (std::vector<std::size_t> untraced = untracedPoints(lines, format, reading); !untraced.empty())
+        warnings.push_back(warningOf(ReadingWarning::Kind::Untraced, std::move(untraced)));
     for (const InnerHeader& header : reading.innerHeaders) {
         ReadingWarning warning = warningOf(ReadingWarning::Kind::InnerHeader, {header.line});
         warning.text = lines[header.line];

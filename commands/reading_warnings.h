@@ -58,6 +58,12 @@ struct ReadingWarning {
         // `lines` part between the name and the last column in more than
         // one way: read as the file's other lines read.
         PartedTwoWays,
+        // The points of `lines` are not found in their lines' text as read:
+        // a fault of the reading, which the user must know of.
+        Untraced,
+        // The header (`text`) names the coordinates in other columns,
+        // `columns`, than the file was read by.
+        OrderAgainstHeader,
         // A field of `lines` holds a quote but does not start with one: an
         // inch mark, or bytes run into the line (its name may hold them).
         StrayQuotes,

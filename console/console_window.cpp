@@ -115,6 +115,12 @@ std::string readingWarningText(const ReadingWarning& warning)
         return "the words of " + lines
                + " part between the name and the last column in more than one way; they were read as the "
                  "file's other lines are";
+    case Kind::Untraced:
+        return "the points of " + lines
+               + " were not found in their lines as read: please report this file; check these points";
+    case Kind::OrderAgainstHeader:
+        return "the header " + inQuotes(warning.text) + " names the columns " + columnOrderText(warning.columns)
+               + ", the file was read otherwise" + offerText(warning, "reads it by its header");
     case Kind::StrayQuotes:
         return linesDo("holds", "hold") + " a field with a quote inside that does not start with one: an inch mark, "
                "or bytes of something else run into the line?";

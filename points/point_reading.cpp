@@ -7,6 +7,7 @@
 #include "points/reverse_words.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -253,6 +254,100 @@ PointFileReading readPointFile(const std::vector<std::string>& lines, const Poin
 {
     const std::vector<std::string_view> views(lines.begin(), lines.end());
     return readPointFile(views, format);
+}
+
+namespace {
+
+// Text as a name is looked for in it: no quotes, runs of blanks and
+// control bytes one blank.
+std::string traceable(std::string_view text)
+{
+    std::string out;
+    bool gap = false;
+    for (const char c : text) {
+        if (c == '"')
+            continue;
+        if (static_cast<unsigned char>(c) <= ' ') {
+            gap = !out.empty();
+            continue;
+        }
+        if (gap)
+            out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::size_t> untracedPoints(std::span<const std::string_view> lines, const PointFileFormat& format,
+                                        const PointFileReading& reading)
+{
+    std::vector<std::size_t> untraced;
+    if (format.kind == PointFileKind::LeicaGsi)
+        return untraced;
+    const std::optional<JoinedRecords> records = joinQuotedRecords(lines, format.separator);
+    if (records)
+        lines = records->lines;
+    const bool named = columnOf(format.columns, ColumnRole::Name) < format.columns.size()
+                       || std::any_of(reading.innerHeaders.begin(), reading.innerHeaders.end(),
+                                      [](const InnerHeader& header) {
+                                          return columnOf(header.columns, ColumnRole::Name) < header.columns.size();
+                                      });
+    FieldSplitter splitter;
+    std::vector<double> numbers;
+    auto header = reading.innerHeaders.begin();
+    const std::vector<ColumnRole>* columns = &format.columns;
+    for (const PointRow& point : reading.points) {
+        for (; header != reading.innerHeaders.end() && header->line < point.line; ++header)
+            columns = &header->columns;
+        const std::string_view line = lines[point.line];
+        bool found = !named || point.name.empty() || traceable(line).find(traceable(point.name)) != std::string::npos;
+        if (found) {
+            numbers.clear();
+            for (const std::string_view field : splitter.split(line, format.separator)) {
+                double value;
+                numbers.push_back(
+                    readCoordinate(field, format.decimalMark, allowsGrouping(format.separator), value) ? value : NAN);
+            }
+            // Each number in a field of its own, in the order the columns
+            // give: X, Y and Z are not taken one for another. A number the
+            // line holds twice (a name of digits) tells no order.
+            const auto at = [&](double value) {
+                return static_cast<std::size_t>(std::find(numbers.begin(), numbers.end(), value) - numbers.begin());
+            };
+            const auto once = [&](double value) { return std::count(numbers.begin(), numbers.end(), value) == 1; };
+            const std::size_t x = at(point.x), y = at(point.y), z = at(point.z);
+            found = x < numbers.size() && y < numbers.size() && z < numbers.size();
+            const auto before = [&](ColumnRole a, ColumnRole b) {
+                return columnOf(*columns, a) < columnOf(*columns, b);
+            };
+            if (found && once(point.x) && once(point.y) && once(point.z))
+                found = (x < y) == before(ColumnRole::Northing, ColumnRole::Easting)
+                        && (y < z) == before(ColumnRole::Easting, ColumnRole::Elevation)
+                        && (x < z) == before(ColumnRole::Northing, ColumnRole::Elevation);
+        }
+        if (!found)
+            untraced.push_back(point.line);
+    }
+    return untraced;
+}
+
+std::optional<std::vector<ColumnRole>> headerDisagreement(std::span<const std::string_view> lines,
+                                                          const PointFileFormat& format,
+                                                          const PointFileReading& reading)
+{
+    if (format.kind == PointFileKind::LeicaGsi || !reading.header)
+        return std::nullopt;
+    const std::optional<std::vector<ColumnRole>> named =
+        columnsOfHeader(splitFields(lines[*reading.header], format.separator));
+    if (!named || named->size() != format.columns.size())
+        return std::nullopt;
+    for (const ColumnRole role : {ColumnRole::Northing, ColumnRole::Easting, ColumnRole::Elevation})
+        if (columnOf(*named, role) != columnOf(format.columns, role))
+            return named;
+    return std::nullopt;
 }
 
 std::vector<DuplicateName> duplicateNamesOf(const std::vector<PointRow>& points)

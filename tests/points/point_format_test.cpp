@@ -648,3 +648,72 @@ TEST(point_format_test, reads_points_as_the_lines_around_them_say)
 
 }  // namespace
 }  // namespace korvala
+
+namespace korvala {
+namespace {
+
+// The reading's check against the file: a point whose name or numbers its
+// line does not hold as the columns say is told. A reading is given here
+// that the reader never makes, as a fault in it would.
+TEST(point_format_test, tells_a_point_its_line_does_not_hold_as_read)
+{
+    const std::vector<std::string> lines = {"Name;X;Y;Z", "P1;6172345,1;412345,6;123,4", "P2;1;2;3"};
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    PointFileFormat format;
+    format.separator = FieldSeparator::Semicolon;
+    format.decimalMark = DecimalMark::Comma;
+    format.firstDataLine = 1;
+    format.columns = *parseColumnOrder("PNEZ");
+    const PointFileReading read = readPointFile(views, format);
+    EXPECT_THAT(untracedPoints(views, format, read), IsEmpty());
+    EXPECT_EQ(headerDisagreement(views, format, read), std::nullopt);
+
+    struct Case {
+        const char* what;
+        PointRow point;
+    };
+    const Case faults[] = {
+        {"X and Y swapped", {1, "P1", 412345.6, 6172345.1, 123.4, {}}},
+        {"a name of another line", {1, "P2", 6172345.1, 412345.6, 123.4, {}}},
+        {"a number the line does not hold", {1, "P1", 6172345.1, 412345.6, 123.5, {}}},
+        {"Z taken for X", {1, "P1", 123.4, 412345.6, 6172345.1, {}}},
+    };
+    for (const Case& c : faults) {
+        SCOPED_TRACE(c.what);
+        PointFileReading wrong = read;
+        wrong.points[0] = c.point;
+        EXPECT_THAT(untracedPoints(views, format, wrong), ElementsAre(1u));
+    }
+
+    // Columns stated against what the header names.
+    PointFileFormat swapped = format;
+    swapped.columns = *parseColumnOrder("PENZ");
+    const PointFileReading bySwapped = readPointFile(views, swapped);
+    EXPECT_EQ(headerDisagreement(views, swapped, bySwapped), format.columns);
+}
+
+}  // namespace
+}  // namespace korvala
+
+namespace korvala {
+namespace {
+
+TEST(point_format_test, tells_a_quote_inside_a_field_that_does_not_start_with_one)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"P1,1,2,3,\"fence, north\"", false},
+        {"\"P;3\",1,2,3,\"pole \"\"A\"\"\"", false},
+        {"P1,1,2,3,PIPE 12\"", true},         // an inch mark
+        {"\xC2\xB7\"TBM12\",1,2,3", true},     // bytes run into a quoted name
+        {"P1,1,2,3,\"open to the end", false},  // a field in quotes, unclosed
+        {"P1,1,2,3", false},
+    };
+    for (const auto& [line, stray] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(hasStrayQuote(line, FieldSeparator::Comma), stray);
+    }
+    EXPECT_FALSE(hasStrayQuote("P1 1 2 3 12\"", FieldSeparator::Whitespace));
+}
+
+}  // namespace
+}  // namespace korvala
