@@ -131,9 +131,12 @@ std::vector<ReadingWarning> warningsOfReading(std::span<const std::string_view> 
     std::vector<ReadingWarning> warnings;
     if (!reading.preamble.empty() && !seen) {
         ReadingWarning warning = warningOf(ReadingWarning::Kind::Preamble, reading.preamble);
+        // Reading from the first of them is offered only where that reads
+        // them as points: a title block is no points.
         PointFileFormat earlier = format;
         earlier.firstDataLine = reading.preamble.front();
-        warning.otherReading = std::move(earlier);
+        if (readPointFile(lines.first(std::min(lines.size(), format.firstDataLine)), earlier).badLines.empty())
+            warning.otherReading = std::move(earlier);
         warnings.push_back(std::move(warning));
     }
     if (format.kind == PointFileKind::Delimited && !seen) {

@@ -292,10 +292,15 @@ CASES = [
      utf8("X;Y;Z\n1,5;2,5;3,5\n4;5;6\n"), [],
      [("1", 1.5, 2.5, 3.5, None), ("2", 4, 5, 6, None)],
      ["pts.txt: warning: no column names the points: they are numbered 1, 2, 3, ... from line 2"]),
+    # A title block is no points: reading from its first line is not offered.
     ("a preamble: told",
      utf8("Survey job 17\nTS16\nName;X;Y;Z\nP1;1,5;2,5;3,5\n"), [],
      [("P1", 1.5, 2.5, 3.5, None)],
-     ["pts.txt: warning: lines 1, 2 stand before the points and are no header; not read; "
+     ["pts.txt: warning: lines 1, 2 stand before the points and are no header; not read\n"]),
+    ("a preamble of points: reading from its first line offered",
+     utf8("P0;1;2;3\nName;X;Y;Z\nP1;1,5;2,5;3,5\n"), ["--first-line", "3"],
+     [("P1", 1.5, 2.5, 3.5, None)],
+     ["line 1 stands before the points and is no header; not read; "
       "--separator semicolon --decimal-comma --order PNEZ --first-line 1 reads from the first of them"]),
     ("the first point line of the old shape holds a number too large: refused as ever",
      utf8("h\nP1 1 -2E999 3\nP2 4 5 6\nP3 7 8 9\n"), [], None,
