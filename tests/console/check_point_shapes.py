@@ -65,6 +65,35 @@ CASES = [
      [("Т1", 6172345.12, 412345.67, 123.4, "опора"), ("Т2", 6172346.12, 412346.67, 124.4, "колодец")], []),
     ("a code page stated",
      "Имя X Y Z\r\nпк1 1 2 3\r\n".encode("koi8-r"), ["--encoding", "koi8-r"], [("пк1", 1, 2, 3, None)], []),
+    # A header inside the file: the points after it read by it.
+    ("two sheets joined, the second in its own column order",
+     utf8("Имя;X;Y;Z\r\nТ1;6172345,12;412345,67;123,4\r\n\r\nИмя;Y;X;Z\r\nТ3;412347,67;6172347,12;125,4\r\n"),
+     ["--skip-bad-lines"],
+     [("Т1", 6172345.12, 412345.67, 123.4, None), ("Т3", 6172347.12, 412347.67, 125.4, None)],
+     ['pts.txt: warning: line 4 is a header inside the file, "Имя;Y;X;Z": the points after it were read by its '
+      "columns, PENZ (name, Y, X, Z)"]),
+    # A header is one where it names the columns, whatever follows it.
+    ("a header over a point that lacks its Z",
+     utf8("Name X Y Z\r\nT1 6172345.12 412345.67\r\nT2 6172346.12 412346.67 124.4\r\n"), [], None,
+     ['pts.txt:2: Invalid input: "T1 6172345.12 412345.67" ("T1" is no number (X))']),
+    ("a header over a semicolon point with a number too large",
+     utf8("Name;X;Y;Z\r\nT1;\t6172345,1;-2E999;3\r\nT2;1;2;3\r\n"), [], None,
+     ['pts.txt:2: Invalid input: "T1;\t6172345,1;-2E999;3" ("-2E999" is no number (Y))']),
+    # Descriptions of several words where blanks separate.
+    ("a headerless PNEZD file with descriptions of several words",
+     utf8("1 5623401.125 389012.450 151.320 TOP OF BANK\r\n2 5623402.125 389013.450 151.420 EP\r\n"
+          "3 5623403.125 389014.450 151.520 2 TREES\r\n"), [],
+     [("1", 5623401.125, 389012.45, 151.32, "TOP OF BANK"), ("2", 5623402.125, 389013.45, 151.42, "EP"),
+      ("3", 5623403.125, 389014.45, 151.52, "2 TREES")],
+     ["pts.txt: warning: the words of line 3 part between the name and the last column in more than one way"]),
+    # A spreadsheet cell of two lines.
+    ("a quoted description of two lines",
+     utf8('name,x,y,z,desc\r\nP1,100.5,200.25,10,"fence\r\nnorth side"\r\nP2,101,201,11,ok\r\n'), [],
+     [("P1", 100.5, 200.25, 10, "fence north side"), ("P2", 101, 201, 11, "ok")], []),
+    ("a GSI line lacking two coordinates names both",
+     utf8("110001+000000P1 81..00+00001000 82..00+00002000 83..00+00003000\n"
+          "110002+000000P2 83..00+00003000\n"), [], None,
+     ['pts.txt:2: Invalid input: "110002+000000P2 83..00+00003000" (words 81 and 82 missing)']),
     # One encoding a file: a line of another is a bad line, named.
     ("a UTF-8 CSV with a line pasted from Windows-1251",
      utf8("Точка;X;Y;Z\r\nОП27;6172345,12;412345,67;123,4\r\nКол 2;6172346,12;412346,67;124,4\r\n")
