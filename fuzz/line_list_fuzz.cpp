@@ -38,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++i;
     });
     check(first.longestLine() == longest, "longest line wrong");
+    // The lines the judgement of the text names are lines of the list, in
+    // order, and it judges the reloaded list alike.
+    const korvala::TextJudgement& text = first.textJudgement();
+    for (const auto* named : {&text.foreignLines, &text.damagedLines, &text.unreadableLines}) {
+        check(std::is_sorted(named->begin(), named->end()), "named lines out of order");
+        check(named->empty() || named->back() < first.size(), "a named line past the end");
+    }
+    check(second.textCode() == first.textCode(), "text judged otherwise after a save");
     // Saving the reloaded list writes the same bytes again.
     second.saveToFile("again.txt");
     check(korvala::fuzz::readFile("again.txt") == korvala::fuzz::readFile("out.txt"), "second save differs");
