@@ -67,8 +67,11 @@ bool failsAsEver(const LineList& lines, const ReadingDecision& decision)
     if (!detection.format)
         return points > 0 && refused <= points;
     // A line the format reads (a minus sign as spreadsheets write it) is
-    // read, by the format.
-    return readPointFile(decision.text.lines, *detection.format, decision.text.faults).points.size() <= points;
+    // read, by the format; so is a file with a header inside, which the old
+    // shape would refuse, or with its bad lines left out read points after it
+    // in the first header's order.
+    const PointFileReading reading = readPointFile(decision.text.lines, *detection.format, decision.text.faults);
+    return reading.innerHeaders.empty() && reading.points.size() <= points;
 }
 
 // Three words of a line are coordinates.

@@ -72,6 +72,11 @@ CASES = [
      [("Т1", 6172345.12, 412345.67, 123.4, None), ("Т3", 6172347.12, 412347.67, 125.4, None)],
      ['pts.txt: warning: line 4 is a header inside the file, "Имя;Y;X;Z": the points after it were read by its '
       "columns, PENZ (name, Y, X, Z)"]),
+    ("two lists of the program's own shape joined, the second headed in another order",
+     utf8("Имя X Y Z\r\nТ1 6172345.12 412345.67 123.4\r\nИмя Y X Z\r\nТ3 412347.67 6172347.12 125.4\r\n"),
+     ["--skip-bad-lines"],
+     [("Т1", 6172345.12, 412345.67, 123.4, None), ("Т3", 6172347.12, 412347.67, 125.4, None)],
+     ["pts.txt: warning: line 3 is a header inside the file"]),
     # A header is one where it names the columns, whatever follows it.
     ("a header over a point that lacks its Z",
      utf8("Name X Y Z\r\nT1 6172345.12 412345.67\r\nT2 6172346.12 412346.67 124.4\r\n"), [], None,
