@@ -584,6 +584,19 @@ bool checksPhase(std::span<const std::string_view> lines, const Trial& trial, co
             }
         }
     }
+    // A header naming a coordinate past the point lines' last field does not
+    // describe them (blanks may part a header's words, so only for cells).
+    if (source == ColumnSource::Header && trial.separator != FieldSeparator::Whitespace) {
+        for (std::size_t k = trial.numericAt.size(); k < format.columns.size(); ++k) {
+            if (isCoordinateRole(format.columns[k])) {
+                problem.kind = DetectionProblem::Kind::HeaderOverText;
+                problem.column = k;
+                problem.role = format.columns[k];
+                problem.line = trial.firstPoint;
+                return false;
+            }
+        }
+    }
     return !findMixedMarks(lines, format.firstDataLine, format, problem);
 }
 

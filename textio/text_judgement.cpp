@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <cstring>
 
 namespace korvala {
 
@@ -50,9 +49,10 @@ bool holdsControlBytes(std::string_view bytes)
 void TextJudge::addLine(std::string_view bytes)
 {
     const std::size_t line = lines_++;
-    if (std::memchr(bytes.data(), 0, bytes.size()))
+    // find, not memchr: an empty line's data may be null.
+    if (bytes.find('\0') != std::string_view::npos)
         nul_.push_back(line);
-    if (std::memchr(bytes.data(), 26, bytes.size()))
+    if (bytes.find('\x1a') != std::string_view::npos)
         endMarks_.push_back(line);
     // A line of control bytes alone (a page break, a stray byte) is no
     // blank line either.

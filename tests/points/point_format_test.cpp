@@ -388,6 +388,11 @@ TEST(point_format_test, refuses_what_it_cannot_read_and_says_why)
          {"X;Y;Z;Name", "P1;1;2;3"},
          Kind::HeaderOverText,
          "the header names column 1 X, but line 2"},
+        // Two sheets' headers side by side over rows of one sheet.
+        {"a header naming coordinates past the rows' last field",
+         {"Точка;X;Y;Точка;X;Y;H", "P1;7012345,678;412345,120;123,455", "P2;7012346,000;412346,500;123,456"},
+         Kind::HeaderOverText,
+         "the header names column 7 Z, but line 2 has no number there"},
         {"an unknown separator",
          {"sep=:", "P1:1:2:3"},
          Kind::SeparatorLine,
