@@ -573,7 +573,11 @@ bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, 
 bool checksPhase(std::span<const std::string_view> lines, const Trial& trial, const PointFileFormat& format,
                  ColumnSource source, DetectionProblem& problem)
 {
-    if (source == ColumnSource::Header && format.columns.size() == trial.numericAt.size()) {
+    // Cells align from the first on even where rows leave out a last one;
+    // blanks may part a header's words, so there only a header that splits
+    // as the rows do.
+    if (source == ColumnSource::Header
+        && (trial.separator != FieldSeparator::Whitespace || format.columns.size() == trial.numericAt.size())) {
         for (std::size_t k = 0; k < format.columns.size() && k < trial.numericAt.size(); ++k) {
             if (isCoordinateRole(format.columns[k]) && !trial.numericAt[k]) {
                 problem.kind = DetectionProblem::Kind::HeaderOverText;

@@ -107,6 +107,23 @@ void fitWords(const std::vector<std::string_view>& words, const Columns& columns
     }
 }
 
+// A line naming the coordinates is a header where the next line with
+// content has a field in every column it names a coordinate for: a damaged
+// line that happens to name them does not take over the rest of the file.
+bool reachesItsCoordinates(std::span<const std::string_view> after, FieldSeparator separator,
+                           const std::vector<ColumnRole>& roles)
+{
+    std::size_t needed = 0;
+    for (std::size_t k = 0; k < roles.size(); ++k)
+        if (isCoordinateRole(roles[k]))
+            needed = k + 1;
+    for (const std::string_view line : after) {
+        if (kindOfLine(line, separator) == LineKind::Content)
+            return splitFields(line, separator).size() >= needed;
+    }
+    return true;
+}
+
 }  // namespace
 
 PointFileReading readPointFile(std::span<const std::string_view> lines, const PointFileFormat& format,
@@ -228,7 +245,8 @@ PointFileReading readPointFile(std::span<const std::string_view> lines, const Po
         }
         // A header inside the file (two sheets joined): the lines after it
         // are read by it.
-        if (std::optional<std::vector<ColumnRole>> named = columnsOfHeader(splitFields(lines[i], format.separator))) {
+        std::optional<std::vector<ColumnRole>> named = columnsOfHeader(splitFields(lines[i], format.separator));
+        if (named && reachesItsCoordinates(lines.subspan(i + 1), format.separator, *named)) {
             reading.innerHeaders.push_back({i, *named});
             columns = Columns(std::move(*named), whitespace);
             continue;

@@ -615,6 +615,15 @@ TEST(point_format_test, reads_points_as_the_lines_around_them_say)
         EXPECT_EQ(columnOrderText(reading.innerHeaders[0].columns), "PENZ");
     }
     {
+        SCOPED_TRACE("a broken line naming columns the next points lack is a bad line, no header");
+        const PointFileReading reading = read({"Имя;X;Y;Z", "Т1;1;2;3", "Т2;70Имя;X;Y;Z", "Т3;4;5;6"});
+        ASSERT_EQ(reading.points.size(), 2u);
+        EXPECT_EQ(reading.points[1].x, 4);
+        EXPECT_TRUE(reading.innerHeaders.empty());
+        ASSERT_EQ(reading.badLines.size(), 1u);
+        EXPECT_EQ(reading.badLines[0].line, 2u);
+    }
+    {
         SCOPED_TRACE("a description of several words read whole, and a name of one");
         const PointFileReading reading = read({"1 5623401.125 389012.450 151.320 TOP OF BANK",
                                                "2 5623402.125 389013.450 151.420 EP",
