@@ -8,7 +8,7 @@
 #include "app/preview_window.h"
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
-#include "commands/parameter_defaults.h"
+#include "commands/settings.h"
 #include "korvala_version.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
@@ -176,6 +176,11 @@ QString warningsText(const PointFileWarnings& warnings, bool full)
     return parts.join(QStringLiteral("\n\n"));
 }
 
+std::string parameterText(const MaskEdit* edit)
+{
+    return edit->parameterText().toStdString();
+}
+
 }  // namespace
 
 void setUpApplication(const char* argv0)
@@ -238,14 +243,13 @@ std::string TfMain::sourceFileName() const
     return fileNameBytes(ui->FileNameEdit1->text());
 }
 
-int TfMain::nameWidth() const
+Settings TfMain::settings() const
 {
-    return ui->SpinEdit1->value();
-}
-
-DrawingOptions TfMain::drawingOptions() const
-{
-    return {.elevationAsZ = ui->CheckBox1->isChecked(), .attributes = ui->CheckBox2->isChecked()};
+    Settings settings;
+    settings.fields = {parameterText(ui->MaskEdit1), parameterText(ui->MaskEdit2), parameterText(ui->MaskEdit3)};
+    settings.nameWidth = ui->SpinEdit1->value();
+    settings.drawing = {.elevationAsZ = ui->CheckBox1->isChecked(), .attributes = ui->CheckBox2->isChecked()};
+    return settings;
 }
 
 void TfMain::showDrawingFileName(const std::string& fileName)
@@ -253,13 +257,6 @@ void TfMain::showDrawingFileName(const std::string& fileName)
     ui->FileNameEdit2->setText(fileNameText(fileName));
 }
 
-std::string TfMain::parameterText(DrawingParameter parameter) const
-{
-    const MaskEdit* edit = parameter == DrawingParameter::NameHeight        ? ui->MaskEdit1
-                           : parameter == DrawingParameter::ElevationHeight ? ui->MaskEdit2
-                                                                            : ui->MaskEdit3;
-    return edit->parameterText().toStdString();
-}
 
 void TfMain::clearLog()
 {

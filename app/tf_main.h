@@ -37,11 +37,9 @@ public:
     // The current directory.
     std::string workingFolder() const override { return {}; }
     void showDrawingFileName(const std::string& fileName) override;
-    std::string parameterText(DrawingParameter parameter) const override;
-    // "Ширина имени": the characters of a name the list keeps.
-    int nameWidth() const override;
-    // "Отметка в Z" and "Атрибуты блока".
-    DrawingOptions drawingOptions() const override;
+    // The three parameter fields, "Ширина имени", "Отметка в Z" and
+    // "Атрибуты блока".
+    Settings settings() const override;
     void clearLog() override;
     void appendLog(std::string_view line) override;
     void appendLogMessage(std::string_view line) override;

@@ -2,7 +2,7 @@
 //   dxf_write_driver [--3d] [--attributes] input output
 //                                        writes the drawing (default parameters)
 //   dxf_write_driver --points N output   writes a working point file of N points
-#include "commands/parameter_defaults.h"
+#include "commands/settings.h"
 #include "commands/parameter_value.h"
 #include "dxf/dxf_document.h"
 #include "points/working_file.h"
@@ -57,9 +57,11 @@ int main(int argc, char** argv)
             const auto value = [](DrawingParameter parameter) {
                 return korvala::ParameterValue(std::string(korvala::defaultParameterText(parameter)));
             };
-            korvala::WriteDxfDocument(argv[first], argv[first + 1], value(DrawingParameter::NameHeight),
-                                      value(DrawingParameter::ElevationHeight), value(DrawingParameter::MarkerRadius),
-                                      {}, {}, {}, options);
+            korvala::WriteDxfDocument(argv[first], argv[first + 1],
+                                      {.nameHeight = value(DrawingParameter::NameHeight),
+                                       .elevationHeight = value(DrawingParameter::ElevationHeight),
+                                       .markerRadius = value(DrawingParameter::MarkerRadius),
+                                       .options = options});
             return 0;
         }
     } catch (const std::exception& e) {

@@ -33,9 +33,13 @@ CommandResult exportDrawing(WindowModel& window)
     const std::string output = workingPath(folder, file_names::ExportOutput);
 
     window.showDrawingFileName(drawingFileName(window));
-    const double nameHeight = ParameterValue(window.parameterText(DrawingParameter::NameHeight));
-    const double elevationHeight = ParameterValue(window.parameterText(DrawingParameter::ElevationHeight));
-    const double markerRadius = ParameterValue(window.parameterText(DrawingParameter::MarkerRadius));
+    const Settings settings = window.settings();
+    // In their order: the first refused is the one told.
+    DrawingSettings drawing;
+    drawing.nameHeight = ParameterValue(settings.fields[0]);
+    drawing.elevationHeight = ParameterValue(settings.fields[1]);
+    drawing.markerRadius = ParameterValue(settings.fields[2]);
+    drawing.options = settings.drawing;
 
     // The working list has no byte-order mark; the point file it came from
     // keeps the one that made its names UTF-8, whatever characters they hold.
@@ -50,16 +54,13 @@ CommandResult exportDrawing(WindowModel& window)
     window.saveLog(input);
     // The list as loaded tells its names' encoding and the width of their
     // field.
-    const NameField field = listNameField(window.logLines(), text);
-    const ListNames names{text ? *text : window.logLines().textCode(), field.width};
+    drawing.names = {text ? *text : window.logLines().textCode(), listNameField(window.logLines(), text).width};
 
     // The log is cleared once the document is complete, before its files are
     // closed: a failure in closing them leaves an empty log.
     CommandResult result;
-    result.pointCount = WriteDxfDocument(
-        input, output, nameHeight, elevationHeight, markerRadius, [&] { window.clearLog(); },
-        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); }, names,
-        window.drawingOptions());
+    result.pointCount = WriteDxfDocument(input, output, drawing, [&] { window.clearLog(); },
+                                         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     window.loadLog(output);
 
     window.setCommandEnabled(Command::ReadSource, false);

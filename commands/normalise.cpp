@@ -105,7 +105,7 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
     }
     window.reportStage(Stage::Normalising);
     const NormalisationResult normalised = NormalisePointFile(
-        files, {window.nameWidth(), utf8}, [&] { window.clearLog(); },
+        files, {plan.nameWidth, utf8}, [&] { window.clearLog(); },
         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     closingSteps(window, files.working, normalised.count, !normalised.failure);
     if (normalised.failure) {
@@ -156,7 +156,7 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
 
     window.reportStage(Stage::Normalising);
     const auto count = static_cast<std::int64_t>(reading.points.size());
-    const NameField field = nameFieldFor(choice.format, lines, reading.points, window.nameWidth(), text.utf8());
+    const NameField field = nameFieldFor(choice.format, lines, reading.points, plan.nameWidth, text.utf8());
     const CutReading cut = cutNamesOf(reading.points, field);
     {
         TextRecord working(files.working);
@@ -226,7 +226,7 @@ CommandResult normalise(WindowModel& window)
     const NormalisationFiles files{workingPath(folder, file_names::WorkingPoints),
                                    workingPath(folder, file_names::LineCopy),
                                    workingPath(folder, file_names::ReversedWords)};
-    ReadingPlan plan = planReading(window);
+    ReadingPlan plan = planReading(window, window.settings().nameWidth);
     window.listText = window.logLines().textCode();
     switch (plan.way) {
     case ReadingWay::Cancelled: return CommandResult::stopped();

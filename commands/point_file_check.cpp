@@ -67,7 +67,7 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
         warningsOfReading(plan.text.lines, plan.choice.format, reading, plan.detection, plan.choice.seen);
     for (ReadingWarning& warning : textWarningsOf(window.logLines().textJudgement()))
         check.warnings.reading.push_back(std::move(warning));
-    const NameField field = nameFieldFor(plan.choice.format, plan.text.lines, reading.points, window.nameWidth(),
+    const NameField field = nameFieldFor(plan.choice.format, plan.text.lines, reading.points, plan.nameWidth,
                                          window.logLines().textCode().utf8());
     CutReading cut = cutNamesOf(reading.points, field);
     check.warnings.duplicateNames = std::move(cut.duplicateNames);
@@ -81,7 +81,7 @@ PointFileCheck checkPointFile(WindowModel& window)
 {
     window.clearLog();
     window.loadLog(window.sourceFileName());
-    ReadingPlan plan = planReading(window);
+    ReadingPlan plan = planReading(window, window.settings().nameWidth);
     PointFileCheck check;
     check.way = plan.way;
     check.encoding = window.logLines().encoding();

@@ -179,7 +179,7 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
                                  {},
                                  {}};
     question.detection.format = firstOffer->otherReading;
-    question.nameWidth = window.nameWidth();
+    question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
     question.text = window.logLines().textJudgement();
     question.detection.columns = ColumnSource::Stated;
@@ -193,9 +193,10 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     return choice;
 }
 
-ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
+ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision, int nameWidth)
 {
     ReadingPlan plan;
+    plan.nameWidth = nameWidth;
     const LineList& log = window.logLines();
     AsEverWalk& walk = decision.walk;
     if (window.readsOtherShapes()) {
@@ -209,7 +210,7 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
     if (plan.copy.firstLineIsPoint) {
         std::string_view name;
         endsInThreeNumbers(log.line(0), &name);
-        countName(walk, log, {window.nameWidth(), log.textCode().utf8()}, 0, name);
+        countName(walk, log, {nameWidth, log.textCode().utf8()}, 0, name);
     }
     if (window.statedPointFormat().skipBadLines)
         plan.copy.skipped = std::move(walk.refused);
@@ -221,14 +222,15 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
     return plan;
 }
 
-ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
+ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision, int nameWidth)
 {
     ReadingPlan plan;
+    plan.nameWidth = nameWidth;
     plan.text = std::move(decision.text);
     PointFormatQuestion question{FormatQuestionReason::OtherShape, window.sourceFileName(),
                                  &plan.text.lines,                 &plan.text.faults,
                                  std::move(decision.detection),    {}};
-    question.nameWidth = window.nameWidth();
+    question.nameWidth = nameWidth;
     question.encoding = window.logLines().encoding();
     question.text = window.logLines().textJudgement();
     std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
@@ -244,21 +246,22 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
 
 }  // namespace
 
-ReadingPlan planReading(WindowModel& window)
+ReadingPlan planReading(WindowModel& window, int nameWidth)
 {
     ReadingDecision decision =
-        decideReading(window.logLines(), window.statedPointFormat(), window.readsOtherShapes(), window.nameWidth());
+        decideReading(window.logLines(), window.statedPointFormat(), window.readsOtherShapes(), nameWidth);
     switch (decision.way) {
     case ReadingWay::OwnList: {
         ReadingPlan plan;
         plan.way = ReadingWay::OwnList;
+        plan.nameWidth = nameWidth;
         return plan;
     }
-    case ReadingWay::ByFormat: return planByFormat(window, decision);
+    case ReadingWay::ByFormat: return planByFormat(window, decision, nameWidth);
     case ReadingWay::AsEver:
     case ReadingWay::Cancelled: break;
     }
-    return planAsEver(window, decision);
+    return planAsEver(window, decision, nameWidth);
 }
 
 }  // namespace korvala

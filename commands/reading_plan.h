@@ -5,6 +5,7 @@
 #include "commands/reading_warnings.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
+#include "points/working_file.h"
 #include "textio/errors.h"
 #include "textio/line_list.h"
 
@@ -72,6 +73,8 @@ struct ReadingPlan {
     Utf8Lines text;
     PointFormatChoice choice;
     FormatDetection detection;
+    // The name field's width as the user set it.
+    int nameWidth = working_file::NameWidth;
 };
 
 // The name field of the list made by `format`: the program's own shape keeps
@@ -87,7 +90,7 @@ class WindowModel;
 // file of another shape, whether a reading as ever that may not mean what
 // the file does is to be read otherwise, whether a first line that reads as
 // a point is one.
-ReadingPlan planReading(WindowModel& window);
+ReadingPlan planReading(WindowModel& window, int nameWidth);
 
 // Why a reading by a format that reads no point is refused.
 inline constexpr char NoPointRead[] = "no line reads as a point by this reading";

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "commands/point_format_choice.h"
-#include "dxf/dxf_document.h"
-#include "points/working_file.h"
+#include "commands/settings.h"
 #include "textio/line_list.h"
 
 #include <cstdint>
@@ -15,8 +14,6 @@ namespace korvala {
 
 // What the user can start; a front end offers each while it is enabled.
 enum class Command { ReadSource, Normalise, ExportDrawing, WriteSample, Exit };
-// The drawing's three parameters, as the user types them.
-enum class DrawingParameter { NameHeight, ElevationHeight, MarkerRadius };
 // The long stretches of the commands, as a front end may show them.
 enum class Stage { Reading, Normalising, WritingDrawing };
 
@@ -35,15 +32,9 @@ public:
     virtual std::string workingFolder() const = 0;
     // Shows the name of the drawing being written.
     virtual void showDrawingFileName(const std::string& fileName) = 0;
-    // The five characters the user typed for a parameter, a blank for an
-    // unfilled position.
-    virtual std::string parameterText(DrawingParameter parameter) const = 0;
-    // The name field's width in characters: 8 as the list always had it,
-    // up to 32 as the user sets it.
-    virtual int nameWidth() const { return working_file::NameWidth; }
-    // What the drawing holds beyond the flat drawing it always was: nothing
-    // unless the user asks.
-    virtual DrawingOptions drawingOptions() const { return {}; }
+    // What the user set for the list and the drawing, as it stands; a
+    // command asks once.
+    virtual Settings settings() const = 0;
 
     // The log: the lines the user sees of the files the commands work on.
     virtual void clearLog() = 0;

@@ -2,7 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
-#include "commands/parameter_defaults.h"
+#include "commands/settings.h"
 #include "commands/point_file_check.h"
 #include "console/console_options.h"
 #include "console/console_window.h"

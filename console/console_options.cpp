@@ -65,7 +65,7 @@ ConsoleOption drawingOption(const char* name, const char* valueName, DrawingPara
                 std::string text = parameterFieldText(value);
                 if (text.empty())
                     return false;
-                options.fields[static_cast<std::size_t>(parameter)] = std::move(text);
+                options.settings.fields[static_cast<std::size_t>(parameter)] = std::move(text);
                 return true;
             }};
 }
@@ -143,7 +143,7 @@ const std::vector<ConsoleOption>& consoleOptions()
              .group = Group::Drawing,
              .set =
                  [](RunOptions& options, const std::string&) {
-                     options.drawing.elevationAsZ = true;
+                     options.settings.drawing.elevationAsZ = true;
                      return true;
                  }},
             {.name = "--attributes",
@@ -152,7 +152,7 @@ const std::vector<ConsoleOption>& consoleOptions()
              .group = Group::Drawing,
              .set =
                  [](RunOptions& options, const std::string&) {
-                     options.drawing.attributes = true;
+                     options.settings.drawing.attributes = true;
                      return true;
                  }},
             {.name = EncodingOption,
@@ -245,7 +245,7 @@ const std::vector<ConsoleOption>& consoleOptions()
                      if (error != std::errc() || at != end || width < working_file::NameWidth
                          || width > working_file::WidestName)
                          return false;
-                     options.nameWidth = width;
+                     options.settings.nameWidth = width;
                      return true;
                  }},
             {.name = SkipBadLinesOption,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/parameter_defaults.h"
+#include "commands/settings.h"
 #include "commands/point_format_choice.h"
 #include "dxf/dxf_document.h"
 #include "points/point_format.h"
@@ -23,11 +23,9 @@ inline constexpr char EncodingOption[] = "--encoding";
 
 // The user's choices for every file of the run.
 struct RunOptions {
-    ParameterTexts fields = defaultParameterTexts();
+    // The drawing's parameters, the name field, the drawing options.
+    Settings settings;
     PointFormatStatement statement;
-    // The list's name field in characters.
-    int nameWidth = working_file::NameWidth;
-    DrawingOptions drawing;
     bool check = false;
     // --help or --version: shown instead of a run.
     enum class Show { Nothing, Help, Version };

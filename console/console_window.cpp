@@ -252,11 +252,6 @@ void ConsoleWindow::showWarnings(const PointFileWarnings& warnings)
         warnings_.push_back(std::move(text));
 }
 
-std::string ConsoleWindow::parameterText(DrawingParameter parameter) const
-{
-    return options_.fields[static_cast<int>(parameter)];
-}
-
 void ConsoleWindow::runReadSource()
 {
     readSource(*this);

@@ -33,9 +33,7 @@ public:
     std::string sourceFileName() const override { return source_; }
     std::string workingFolder() const override { return folder_; }
     void showDrawingFileName(const std::string&) override {}
-    std::string parameterText(DrawingParameter parameter) const override;
-    int nameWidth() const override { return options_.nameWidth; }
-    DrawingOptions drawingOptions() const override { return options_.drawing; }
+    Settings settings() const override { return options_.settings; }
     void clearLog() override;
     void appendLog(std::string_view line) override { lines_.append(line); }
     void appendLogMessage(std::string_view line) override { lines_.appendOwnText(line); }

@@ -722,10 +722,11 @@ std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout,
 
 }  // namespace
 
-std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
-                              double elevationHeight, double markerRadius, const std::function<void()>& beforeClosing,
-                              const DrawingProgress& progress, const ListNames& names, const DrawingOptions& options)
+std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
+                              const DrawingSettings& settings, const std::function<void()>& beforeClosing,
+                              const DrawingProgress& progress)
 {
+    const auto& [nameHeight, elevationHeight, markerRadius, names, options] = settings;
     Layout layout(options);
     layout.nameHeight = formatNumber(nameHeight, Size.width, Size.decimals);
     layout.elevationHeight = formatNumber(elevationHeight, Size.width, Size.decimals);

@@ -34,14 +34,22 @@ struct DrawingOptions {
     bool attributes = false;
 };
 
+// Everything the drawing is drawn by, as one value from the front end.
+struct DrawingSettings {
+    double nameHeight = 0.98;
+    double elevationHeight = 0.98;
+    double markerRadius = 0.3;
+    ListNames names;
+    DrawingOptions options;
+};
+
 // Writes the whole drawing from a working point file: preamble with the
 // marker block, then block references, name texts and elevation texts, each
 // from its own pass over the input. No point is held in memory. Returns the
 // number of points drawn. `beforeClosing` runs once the last line is
 // written, before both files are closed.
-std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName, double nameHeight,
-                              double elevationHeight, double markerRadius,
-                              const std::function<void()>& beforeClosing = {}, const DrawingProgress& progress = {},
-                              const ListNames& names = {}, const DrawingOptions& options = {});
+std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
+                              const DrawingSettings& settings, const std::function<void()>& beforeClosing = {},
+                              const DrawingProgress& progress = {});
 
 }  // namespace korvala

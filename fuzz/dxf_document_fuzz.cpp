@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvala::fuzz::enterEmptyFolder();
     korvala::fuzz::writeFile("00.txt", korvala::fuzz::asText(data, size));
     try {
-        korvala::WriteDxfDocument("00.txt", "01.txt", 0.98, 0.98, 0.3);
+        korvala::WriteDxfDocument("00.txt", "01.txt", {0.98, 0.98, 0.3});
     } catch (const korvala::EInOutError&) {
         return 0;
     }
@@ -72,10 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(flat.lines == 154 + 46 * flat.inserts + 16 * flat.codes, "line count is not 154 + 46 N + 16 C");
     check(flat.texts == 2 * flat.inserts + flat.codes, "passes disagree on the number of points");
 
-    korvala::WriteDxfDocument("00.txt", "02.txt", 0.98, 0.98, 0.3, {}, {}, {}, {.elevationAsZ = true});
+    korvala::WriteDxfDocument("00.txt", "02.txt", {0.98, 0.98, 0.3, {}, {.elevationAsZ = true}});
     check(censusOf(korvala::fuzz::readFile("02.txt")).lines == flat.lines, "at elevation the lines differ");
-    korvala::WriteDxfDocument("00.txt", "03.txt", 0.98, 0.98, 0.3, {}, {}, {},
-                              {.elevationAsZ = true, .attributes = true});
+    korvala::WriteDxfDocument("00.txt", "03.txt", {0.98, 0.98, 0.3, {}, {.elevationAsZ = true, .attributes = true}});
     const Census attributed = censusOf(korvala::fuzz::readFile("03.txt"));
     check(attributed.inserts == flat.inserts && attributed.texts == 0, "attributed references or texts");
     check(attributed.attributes == 3 * flat.inserts && attributed.ends == flat.inserts, "attributes per reference");

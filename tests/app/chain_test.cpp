@@ -658,7 +658,7 @@ private slots:
         QVERIFY(w.showActive());
         for (const char* box : {"CheckBox1", "CheckBox2"})
             QTest::mouseClick(w.child<QCheckBox>(box), Qt::LeftButton, {}, QPoint(4, 9));
-        QVERIFY(w.window.drawingOptions().elevationAsZ && w.window.drawingOptions().attributes);
+        QVERIFY(w.window.settings().drawing.elevationAsZ && w.window.settings().drawing.attributes);
         w.typeSourceName(source);
         PointFormatDialogAnswers dialogs;
         dialogs.answerWith(QStringLiteral("ОК"));
@@ -853,7 +853,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClick(field, Qt::Key_1);
         QTest::keyClick(field, Qt::Key_Delete);
-        QCOMPARE(w.window.parameterText(korvala::DrawingParameter::NameHeight), std::string("1 .98"));
+        QCOMPARE(w.window.settings().fields[0], std::string("1 .98"));
         w.expectBox();
         QTest::keyClick(field, Qt::Key_Tab);
         QCoreApplication::processEvents();

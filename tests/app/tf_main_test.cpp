@@ -220,15 +220,15 @@ private slots:
         auto* spin = w.child<QSpinBox>("SpinEdit1");
         QVERIFY(spin);
         QCOMPARE(spin->value(), 8);
-        QCOMPARE(w.window.nameWidth(), 8);
+        QCOMPARE(w.window.settings().nameWidth, 8);
         QCOMPARE(spin->minimum(), 8);
         QCOMPARE(spin->maximum(), 32);
         QVERIFY(spin->geometry().right() < w.child<QLabel>("Label7")->geometry().left());
         QCOMPARE(w.child<QLabel>("Label10")->buddy(), static_cast<QWidget*>(spin));
         spin->setValue(40);
-        QCOMPARE(w.window.nameWidth(), 32);
+        QCOMPARE(w.window.settings().nameWidth, 32);
         spin->setValue(16);
-        QCOMPARE(w.window.nameWidth(), 16);
+        QCOMPARE(w.window.settings().nameWidth, 16);
     }
 
     // Both drawing options start off, so the drawing is as it always was,
@@ -247,11 +247,11 @@ private slots:
         for (const auto& c : cases) {
             elevation->setChecked(c.elevation);
             attributes->setChecked(c.attributes);
-            QCOMPARE(w.window.drawingOptions().elevationAsZ, c.elevation);
-            QCOMPARE(w.window.drawingOptions().attributes, c.attributes);
+            QCOMPARE(w.window.settings().drawing.elevationAsZ, c.elevation);
+            QCOMPARE(w.window.settings().drawing.attributes, c.attributes);
         }
         Window fresh;
-        QVERIFY(!fresh.window.drawingOptions().elevationAsZ && !fresh.window.drawingOptions().attributes);
+        QVERIFY(!fresh.window.settings().drawing.elevationAsZ && !fresh.window.settings().drawing.attributes);
     }
 
     void focus_goes_into_the_source_field()
@@ -591,7 +591,7 @@ private slots:
             QCOMPARE(boxes.seen().first().text,
                      QStringLiteral("The current text does not match the specified mask.") + Tail);
         QCOMPARE(field->displayText(), shown);
-        QCOMPARE(QString::fromStdString(w.window.parameterText(korvala::DrawingParameter::NameHeight)), read);
+        QCOMPARE(QString::fromStdString(w.window.settings().fields[0]), read);
 
         // Leaving it again unchanged is no new error.
         field->setFocus(Qt::TabFocusReason);

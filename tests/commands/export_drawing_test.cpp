@@ -88,7 +88,7 @@ TEST_F(export_drawing_test, writes_the_sample_drawing_beside_the_source_and_remo
 TEST_F(export_drawing_test, a_refused_parameter_changes_only_the_drawing_name)
 {
     normaliseSample();
-    window.parameters = {"00.98", "1 .50", "xx.xx"};
+    window.settingsValue.fields = {"00.98", "1 .50", "xx.xx"};
     EXPECT_THAT([&] { exportDrawing(window); }, ThrowsMessage<EConvertError>(StrEq("\"1 .50\" is an invalid float")));
     EXPECT_EQ(window.drawingName, sourcePath() + ".dxf");
     EXPECT_THAT(window.events, ElementsAre("drawing: " + sourcePath() + ".dxf"));

@@ -39,9 +39,9 @@ std::string orderOf(const RunOptions& o)
 }
 
 const Valued ValuedCases[] = {
-    {"--name-height", "2.5", [](const RunOptions& o) { return o.fields[0]; }, "02.50"},
-    {"--elevation-height", "1", [](const RunOptions& o) { return o.fields[1]; }, "01.00"},
-    {"--marker-radius", ".75", [](const RunOptions& o) { return o.fields[2]; }, "00.75"},
+    {"--name-height", "2.5", [](const RunOptions& o) { return o.settings.fields[0]; }, "02.50"},
+    {"--elevation-height", "1", [](const RunOptions& o) { return o.settings.fields[1]; }, "01.00"},
+    {"--marker-radius", ".75", [](const RunOptions& o) { return o.settings.fields[2]; }, "00.75"},
     {"--order", "penzd", orderOf, "PENZD"},
     // A value may begin with the dash of an ignored column.
     {"--order", "-NEZ", orderOf, "-NEZ"},
@@ -56,7 +56,7 @@ const Valued ValuedCases[] = {
      },
      "11"},
     {"--format", "gsi", [](const RunOptions& o) { return o.statement.hints.gsi ? "gsi" : "none"; }, "gsi"},
-    {"--name-width", "16", [](const RunOptions& o) { return std::to_string(o.nameWidth); }, "16"},
+    {"--name-width", "16", [](const RunOptions& o) { return std::to_string(o.settings.nameWidth); }, "16"},
 };
 
 TEST(console_options_test, every_valued_option_takes_its_value_after_a_blank_or_an_equals_sign)
@@ -149,8 +149,8 @@ TEST(console_options_test, drawing_options_are_flags_that_combine)
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CommandLine line = parseCommandLine(c.args);
         ASSERT_EQ(line.error, "");
-        EXPECT_EQ(line.options.drawing.elevationAsZ, c.elevationAsZ);
-        EXPECT_EQ(line.options.drawing.attributes, c.attributes);
+        EXPECT_EQ(line.options.settings.drawing.elevationAsZ, c.elevationAsZ);
+        EXPECT_EQ(line.options.settings.drawing.attributes, c.attributes);
         EXPECT_EQ(line.files, std::vector<std::string>{"p.txt"});
     }
 }

@@ -14,8 +14,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        korvala::WriteDxfDocument(argv[1], argv[2], korvala::parseNumber(argv[3]), korvala::parseNumber(argv[4]),
-                                  korvala::parseNumber(argv[5]));
+        korvala::WriteDxfDocument(argv[1], argv[2],
+                                  {.nameHeight = korvala::parseNumber(argv[3]),
+                                   .elevationHeight = korvala::parseNumber(argv[4]),
+                                   .markerRadius = korvala::parseNumber(argv[5])});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "write_drawing: %s\n", e.what());
         return 1;

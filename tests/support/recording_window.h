@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/commands.h"
-#include "commands/parameter_defaults.h"
+#include "commands/settings.h"
 #include "commands/window_model.h"
 #include "textio/line_list.h"
 
@@ -23,7 +23,7 @@ public:
     std::string sourceName;
     std::string folder;  // empty: the current directory
     std::string drawingName;
-    ParameterTexts parameters = defaultParameterTexts();
+    Settings settingsValue;
     std::array<bool, 5> enabled{false, false, false, true, true};
     LineList lines;
     std::vector<std::string> events;
@@ -53,10 +53,7 @@ public:
         drawingName = fileName;
         record("drawing: " + fileName);
     }
-    std::string parameterText(DrawingParameter parameter) const override
-    {
-        return parameters[static_cast<int>(parameter)];
-    }
+    Settings settings() const override { return settingsValue; }
     void clearLog() override
     {
         lines.clear();
