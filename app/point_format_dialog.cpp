@@ -113,10 +113,7 @@ ReadingSummary summarise(PointFileReading reading)
     for (const InnerHeader& header : reading.innerHeaders)
         summary.innerHeaders.push_back(header.line);
     summary.preamble = std::move(reading.preamble);
-    summary.commentLines = reading.commentLines;
-    summary.blankLines = reading.blankLines;
-    summary.otherLines = reading.otherLines;
-    summary.continuedLines = reading.continuedLines;
+    static_cast<LineCounts&>(summary) = reading;
     return summary;
 }
 

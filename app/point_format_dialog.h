@@ -27,7 +27,7 @@ namespace korvala {
 
 // What the dialog keeps of a reading: a whole reading of a big file would
 // hold every point.
-struct ReadingSummary {
+struct ReadingSummary : LineCounts {
     std::vector<PointRow> points;  // the first ones
     std::size_t pointCount = 0;
     std::vector<BadLine> badLines;  // the first ones
@@ -37,10 +37,6 @@ struct ReadingSummary {
     std::vector<std::size_t> innerHeaders;
     // Lines before the points that are no header, blank or comment.
     std::vector<std::size_t> preamble;
-    std::size_t commentLines = 0;
-    std::size_t blankLines = 0;
-    std::size_t otherLines = 0;
-    std::size_t continuedLines = 0;
 };
 
 // "Формат файла точек": the format detection found (or a default), shown

@@ -57,10 +57,7 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
     check.preambleLines = reading.preamble.size();
     for (const std::size_t line : reading.preamble)
         check.preamble.emplace_back(line, std::string(plan.text.lines[line]));
-    check.commentLines = reading.commentLines;
-    check.blankLines = reading.blankLines;
-    check.otherLines = reading.otherLines;
-    check.continuedLines = reading.continuedLines;
+    static_cast<LineCounts&>(check) = reading;
     for (const PointRow& point : reading.points)
         addPoint(check, point.x, point.y, point.z);
     check.warnings.reading =

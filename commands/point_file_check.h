@@ -25,7 +25,7 @@ struct ValueRange {
 
 // What the normalisation would make of the point file, found without
 // writing anything.
-struct PointFileCheck {
+struct PointFileCheck : LineCounts {
     ReadingWay way = ReadingWay::AsEver;
     // The file's text: its encoding as loaded (a mark), and as judged.
     TextEncoding encoding = TextEncoding::Utf8;
@@ -36,10 +36,6 @@ struct PointFileCheck {
     std::int64_t points = 0;
     std::size_t headerLines = 0;
     std::size_t preambleLines = 0;
-    std::size_t commentLines = 0;
-    std::size_t blankLines = 0;
-    std::size_t otherLines = 0;  // an instrument's lines without coordinates
-    std::size_t continuedLines = 0;  // lines a quoted field runs on to
     std::vector<BadLine> badLines;
     // The preamble's lines with their texts (UTF-8).
     std::vector<BadLine> preamble;

@@ -639,29 +639,6 @@ void alternativesPhase(std::span<const std::string_view> lines, std::size_t star
 
 }  // namespace
 
-std::optional<std::size_t> headerLineOf(std::span<const std::string_view> before, std::size_t start,
-                                        const PointFileFormat& format)
-{
-    for (std::size_t i = before.size(); i-- > start;) {
-        if (kindOfLine(before[i], format.separator) != LineKind::Content)
-            continue;
-        const std::vector<std::string> cells = splitFields(before[i], format.separator);
-        const bool names = std::any_of(cells.begin(), cells.end(),
-                                       [](const std::string& cell) { return headerNameOf(cell).has_value(); });
-        // Cells for the columns, none a number: a header of unknown names.
-        const bool splits =
-            format.columns.size() > 1 && cells.size() == format.columns.size()
-            && std::none_of(cells.begin(), cells.end(), [&](const std::string& cell) {
-                   double value;
-                   return readCoordinate(cell, format.decimalMark, allowsGrouping(format.separator), value);
-               });
-        if (splits || names)
-            return i;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints)
 {
     if (std::optional<FormatDetection> instrument = instrumentPhase(lines, hints))

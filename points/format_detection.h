@@ -28,34 +28,6 @@ struct DetectionHints {
     bool gsi = false;
 };
 
-// Why nothing fits, as facts; each front end words them in its language.
-struct DetectionProblem {
-    enum class Kind {
-        None,
-        SeparatorLine,   // line 1 is "sep=" with a separator not read: `text`
-        MixedMarks,      // `text` on `line` has a point, `otherText` on `otherLine` a comma
-        NoElevation,     // two coordinates a point, from `line` on
-        HeaderOverText,  // the header names `column` `role`, `line` has no number there
-        ColumnsUnknown,  // `line` does not tell its columns
-        // No line has three numbers; `separator` and `mark` came nearest,
-        // `line` with `number` numbers, `text` in `column` no number.
-        NothingFits,
-        GsiMixed,  // `line` is GSI, `otherLine` is not
-        GsiUnit,   // `line` has a coordinate in unit `text`, feet or unknown
-        NoGsi,     // GSI was stated, but no line is
-    };
-    Kind kind = Kind::None;
-    std::size_t line = 0;  // 0-based
-    std::size_t otherLine = 0;
-    std::string text;
-    std::string otherText;
-    std::size_t column = 0;  // 0-based
-    ColumnRole role = ColumnRole::Ignored;
-    FieldSeparator separator = FieldSeparator::Whitespace;
-    DecimalMark mark = DecimalMark::Point;
-    std::size_t number = 0;
-};
-
 // Where the columns' roles came from.
 enum class ColumnSource { Stated, Header, Assumed };
 
@@ -88,12 +60,5 @@ inline constexpr std::size_t DetectionSample = 2000;
 // name X Y Z, with a code after them; three numbers alone are X Y Z.
 FormatDetection detectPointFileFormat(std::span<const std::string_view> lines, const DetectionHints& hints = {});
 FormatDetection detectPointFileFormat(const std::vector<std::string>& lines, const DetectionHints& hints = {});
-
-// The header among `before` (the lines before the first point line), from
-// `start` on: the last line that is no blank or comment, where it names a
-// column, or splits into as many fields as `format` has columns with no
-// number among them.
-std::optional<std::size_t> headerLineOf(std::span<const std::string_view> before, std::size_t start,
-                                        const PointFileFormat& format);
 
 }  // namespace korvala

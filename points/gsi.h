@@ -1,7 +1,7 @@
 #pragma once
 
-#include "points/format_detection.h"
-#include "points/point_reading.h"
+#include "points/line_fates.h"
+#include "points/point_format.h"
 
 #include <optional>
 #include <span>

@@ -43,4 +43,11 @@ std::optional<std::vector<ColumnRole>> columnsOfHeader(const std::vector<std::st
 // ASCII and Cyrillic letters of UTF-8 text in lower case.
 std::string lowerCase(std::string_view text);
 
+// The header among `before` (the lines before the first point line), from
+// `start` on: the last line that is no blank or comment, where it names a
+// column, or splits into as many fields as `format` has columns with no
+// number among them.
+std::optional<std::size_t> headerLineOf(std::span<const std::string_view> before, std::size_t start,
+                                        const PointFileFormat& format);
+
 }  // namespace korvala

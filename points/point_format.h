@@ -57,4 +57,32 @@ inline bool isCoordinateRole(ColumnRole role)
 // The position of the first column of `role`, or the number of columns.
 std::size_t columnOf(const std::vector<ColumnRole>& columns, ColumnRole role);
 
+// Why nothing fits, as facts; each front end words them in its language.
+struct DetectionProblem {
+    enum class Kind {
+        None,
+        SeparatorLine,   // line 1 is "sep=" with a separator not read: `text`
+        MixedMarks,      // `text` on `line` has a point, `otherText` on `otherLine` a comma
+        NoElevation,     // two coordinates a point, from `line` on
+        HeaderOverText,  // the header names `column` `role`, `line` has no number there
+        ColumnsUnknown,  // `line` does not tell its columns
+        // No line has three numbers; `separator` and `mark` came nearest,
+        // `line` with `number` numbers, `text` in `column` no number.
+        NothingFits,
+        GsiMixed,  // `line` is GSI, `otherLine` is not
+        GsiUnit,   // `line` has a coordinate in unit `text`, feet or unknown
+        NoGsi,     // GSI was stated, but no line is
+    };
+    Kind kind = Kind::None;
+    std::size_t line = 0;  // 0-based
+    std::size_t otherLine = 0;
+    std::string text;
+    std::string otherText;
+    std::size_t column = 0;  // 0-based
+    ColumnRole role = ColumnRole::Ignored;
+    FieldSeparator separator = FieldSeparator::Whitespace;
+    DecimalMark mark = DecimalMark::Point;
+    std::size_t number = 0;
+};
+
 }  // namespace korvala

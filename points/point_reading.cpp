@@ -1,6 +1,5 @@
 #include "points/point_reading.h"
 
-#include "points/format_detection.h"
 #include "points/gsi.h"
 #include "points/header_names.h"
 #include "points/point_fields.h"
