@@ -1,7 +1,7 @@
 #include "app/point_format_dialog.h"
 
 #include "app/dialogs.h"
-#include "commands/reading_plan.h"
+#include "reading/reading_plan.h"
 #include "points/gsi_words.h"
 #include "points/point_fields.h"
 #include "textio/separators.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/point_format_choice.h"
+#include "reading/point_format_choice.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
 

@@ -1,5 +1,5 @@
 #include "commands/commands.h"
-#include "commands/reading_plan.h"
+#include "commands/reading_questions.h"
 #include "commands/window_model.h"
 #include "points/file_names.h"
 #include "points/normalisation.h"

@@ -1,5 +1,6 @@
 #include "commands/point_file_check.h"
 
+#include "commands/reading_questions.h"
 #include "commands/window_model.h"
 #include "points/normalisation.h"
 #include "points/own_list.h"

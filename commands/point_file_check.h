@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commands/point_format_choice.h"
-#include "commands/reading_plan.h"
+#include "reading/point_format_choice.h"
+#include "reading/reading_plan.h"
 #include "points/point_reading.h"
 
 #include <cstdint>

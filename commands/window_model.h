@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/point_format_choice.h"
+#include "reading/point_format_choice.h"
 #include "commands/settings.h"
 #include "textio/line_list.h"
 

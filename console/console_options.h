@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/settings.h"
-#include "commands/point_format_choice.h"
+#include "reading/point_format_choice.h"
 #include "dxf/dxf_document.h"
 #include "points/point_format.h"
 #include "points/working_file.h"

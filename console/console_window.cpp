@@ -1,7 +1,7 @@
 #include "console/console_window.h"
 
 #include "commands/commands.h"
-#include "commands/reading_plan.h"
+#include "reading/reading_plan.h"
 #include "console/console_options.h"
 #include "platform/stop_request.h"
 #include "points/english_reasons.h"

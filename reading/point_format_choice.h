@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/reading_warnings.h"
+#include "reading/reading_warnings.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
 #include "textio/line_list.h"

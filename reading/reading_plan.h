@@ -1,8 +1,8 @@
 #pragma once
 
-#include "commands/as_ever_walk.h"
-#include "commands/point_format_choice.h"
-#include "commands/reading_warnings.h"
+#include "reading/as_ever_walk.h"
+#include "reading/point_format_choice.h"
+#include "reading/reading_warnings.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
 #include "points/working_file.h"
@@ -83,14 +83,6 @@ struct ReadingPlan {
 // the longest, up to the widest, and at least as set.
 NameField nameFieldFor(const PointFileFormat& format, const std::vector<std::string_view>& lines,
                        const std::vector<PointRow>& points, int setting, bool utf8);
-
-class WindowModel;
-
-// Decides, then asks the window what only the user can say: the format of a
-// file of another shape, whether a reading as ever that may not mean what
-// the file does is to be read otherwise, whether a first line that reads as
-// a point is one.
-ReadingPlan planReading(WindowModel& window, int nameWidth);
 
 // Why a reading by a format that reads no point is refused.
 inline constexpr char NoPointRead[] = "no line reads as a point by this reading";

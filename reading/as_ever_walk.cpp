@@ -1,4 +1,4 @@
-#include "commands/as_ever_walk.h"
+#include "reading/as_ever_walk.h"
 
 #include "points/header_names.h"
 #include "points/point_fields.h"

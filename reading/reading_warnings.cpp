@@ -1,4 +1,4 @@
-#include "commands/reading_warnings.h"
+#include "reading/reading_warnings.h"
 
 #include "points/name_census.h"
 #include "points/point_fields.h"
