@@ -207,6 +207,13 @@ TfMain::TfMain(QWidget* parent)
         const std::string_view text = defaultParameterText(parameter);
         edit->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     }
+    // The widths the list can hold, from the list's own limits.
+    ui->SpinEdit1->setRange(working_file::NameWidth, working_file::WidestName);
+    ui->SpinEdit1->setValue(working_file::NameWidth);
+    ui->SpinEdit1->setToolTip(
+        QStringLiteral("Сколько знаков имени точки сохраняют список и чертёж (%1–%2)")
+            .arg(working_file::NameWidth)
+            .arg(working_file::WidestName));
     fitFormFont(*this);
     // A fixed tool window with only a close box.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -10,7 +10,7 @@ class TextRecord;
 
 // One point as the working point file holds it.
 struct PointRecord {
-    std::string name;  // the name field as read: up to 8 bytes, leading blanks kept
+    std::string name;  // the name field as read (NameField), leading blanks kept
     double x = 0;
     double y = 0;
     double z = 0;

@@ -9,6 +9,7 @@
 #include "app/tf_main.h"
 #include "dxf/drawing_reader.h"
 #include "tests/app/format_dialog_answers.h"
+#include "tests/app/main_window.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/window_test_support.h"
 #include "textio/windows1251.h"
@@ -42,30 +43,9 @@ namespace {
 
 // The window shown and active, driven through its controls; every modal box
 // is seen and answered, in order, through the dialogs' seam.
-struct Window {
-    TfMain window;
+struct Window : korvala::testing::MainWindow {
     MessageBoxAnswers boxes;
-    int ended = 0;
 
-    Window()
-    {
-        window.setProcessEnder([this] { ++ended; });
-    }
-
-    template <typename T = QWidget> T* child(const char* name)
-    {
-        return window.findChild<T*>(QString::fromLatin1(name));
-    }
-    QPushButton* button(int n) { return child<QPushButton>(("Button" + std::to_string(n)).c_str()); }
-    QLineEdit* sourceEdit() { return child<FileNameEdit>("FileNameEdit1")->lineEdit(); }
-    MaskEdit* maskEdit(int n) { return child<MaskEdit>(("MaskEdit" + std::to_string(n)).c_str()); }
-
-    bool showActive()
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        return QTest::qWaitForWindowActive(&window);
-    }
     void expectBox() { boxes.answer(); }
     // Clicks the button, answering `count` message boxes with their default
     // buttons.

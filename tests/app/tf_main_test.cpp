@@ -5,6 +5,7 @@
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
+#include "tests/app/main_window.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/modal_driver.h"
 #include "tests/app/window_test_support.h"
@@ -51,28 +52,7 @@ using korvala::testing::writeFile;
 
 namespace {
 
-// The window, with the process ending only observed.
-struct Window {
-    TfMain window;
-    int ended = 0;
-
-    Window()
-    {
-        window.setProcessEnder([this] { ++ended; });
-    }
-    template <typename T = QWidget> T* child(const char* name)
-    {
-        return window.findChild<T*>(QString::fromLatin1(name));
-    }
-    QPushButton* button(int n) { return child<QPushButton>(("Button" + std::to_string(n)).c_str()); }
-    QLineEdit* sourceEdit() { return child<FileNameEdit>("FileNameEdit1")->lineEdit(); }
-    bool showActive()
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        return QTest::qWaitForWindowActive(&window);
-    }
-};
+using Window = korvala::testing::MainWindow;
 
 QString controlOf(QWidget* widget, const QWidget* window)
 {
