@@ -5,6 +5,7 @@
 #include "points/file_names.h"
 #include "points/own_list.h"
 #include "points/working_folder.h"
+#include "textio/file_replace.h"
 #include "textio/line_list.h"
 #include "textio/text_record.h"
 
@@ -20,6 +21,29 @@ void erase(const std::string& fileName)
 {
     TextRecord record(fileName);
     record.erase();
+}
+
+// For a front end without a log to show: the drawing is written once, from
+// the working list to a temporary file beside the drawing that takes its
+// place when complete, and no intermediate file is made.
+CommandResult exportStraight(WindowModel& window, const std::string& working, const DrawingSettings& drawing)
+{
+    window.clearLog();
+    CommandResult result;
+    result.drawing = drawingFileName(window);
+    // The log is cleared again once the document is complete, before it
+    // takes the drawing's place: the front end's last word on it.
+    replaceFileByRecord(result.drawing, [&](TextRecord& out) {
+        result.pointCount = WriteDxfDocument(
+            working, out, drawing, [&] { window.clearLog(); },
+            [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
+    });
+    window.setCommandEnabled(Command::ReadSource, false);
+    window.setCommandEnabled(Command::Normalise, false);
+    window.setCommandEnabled(Command::ExportDrawing, false);
+    erase(working);
+    window.showMessage("См. в файле " + result.drawing);
+    return result;
 }
 
 }  // namespace
@@ -51,10 +75,12 @@ CommandResult exportDrawing(WindowModel& window)
     window.reportStage(Stage::WritingDrawing);
     window.clearLog();
     window.loadLog(working);
-    window.saveLog(input);
     // The list as loaded tells its names' encoding and the width of their
     // field.
     drawing.names = {text ? *text : window.logLines().textCode(), listNameField(window.logLines(), text).width};
+    if (!window.showsLog())
+        return exportStraight(window, working, drawing);
+    window.saveLog(input);
 
     // The log is cleared once the document is complete, before its files are
     // closed: a failure in closing them leaves an empty log.

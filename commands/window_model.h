@@ -48,6 +48,9 @@ public:
     virtual void saveLog(const std::string& fileName) = 0;
     // Read access, e.g. to the encoding the last load found.
     virtual const LineList& logLines() const = 0;
+    // Whether the user sees the log. A front end that shows none has the
+    // drawing written straight to its file instead of through the log.
+    virtual bool showsLog() const { return true; }
     // The text of the working list: what the normalisation read the point
     // file's text as, so that the export reads the list's names alike (a
     // list's few names tell a code page less surely than the whole file

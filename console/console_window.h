@@ -40,6 +40,7 @@ public:
     void loadLog(const std::string& fileName) override;
     void saveLog(const std::string& fileName) override;
     const LineList& logLines() const override { return lines_; }
+    bool showsLog() const override { return false; }
     void setCommandEnabled(Command, bool) override {}
     void showMessage(const std::string& text) override { messages_.push_back(text); }
     void focusSourceFileName() override {}

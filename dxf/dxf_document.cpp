@@ -720,11 +720,10 @@ std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout,
     return points;
 }
 
-}  // namespace
-
-std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
-                              const DrawingSettings& settings, const std::function<void()>& beforeClosing,
-                              const DrawingProgress& progress)
+// `create` creates the output, where the caller has not.
+std::int64_t writeDocument(const std::string& inputFileName, TextRecord& out, const DrawingSettings& settings,
+                           const std::function<void()>& beforeClosing, const DrawingProgress& progress,
+                           const std::function<void()>& create)
 {
     const auto& [nameHeight, elevationHeight, markerRadius, names, options] = settings;
     Layout layout(options);
@@ -736,13 +735,14 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     layout.elevationBlankThousandths = std::llround(BlankWidth * 1000 * elevationHeight);
 
     TextRecord in(inputFileName);
-    TextRecord out(outputFileName);
     in.openForReading();
     // The name field is counted in characters of the input's text: its
     // encoding is known before a field is read.
     const TextCode text = names.text ? *names.text : inputText(in);
     const NameField field{names.width, text.utf8()};
-    out.createForWriting();
+    // The output is created once the input is open, as it always was.
+    if (create)
+        create();
     // Only for the progress: the count line may say anything, up to the
     // largest count, so three passes of it must not overflow.
     const long long counted = readCountLine(in);
@@ -768,6 +768,22 @@ std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::strin
     in.close();
     out.close();
     return points;
+}
+
+}  // namespace
+
+std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
+                              const DrawingSettings& settings, const std::function<void()>& beforeClosing,
+                              const DrawingProgress& progress)
+{
+    TextRecord out(outputFileName);
+    return writeDocument(inputFileName, out, settings, beforeClosing, progress, [&] { out.createForWriting(); });
+}
+
+std::int64_t WriteDxfDocument(const std::string& inputFileName, TextRecord& out, const DrawingSettings& settings,
+                              const std::function<void()>& beforeClosing, const DrawingProgress& progress)
+{
+    return writeDocument(inputFileName, out, settings, beforeClosing, progress, {});
 }
 
 }  // namespace korvala

@@ -9,6 +9,8 @@
 
 namespace korvala {
 
+class TextRecord;
+
 // Now and then while the points are written: how many entities of the three
 // passes are done, of how many (three per point of the count line).
 using DrawingProgress = std::function<void(std::int64_t done, std::int64_t total)>;
@@ -51,5 +53,8 @@ struct DrawingSettings {
 std::int64_t WriteDxfDocument(const std::string& inputFileName, const std::string& outputFileName,
                               const DrawingSettings& settings, const std::function<void()>& beforeClosing = {},
                               const DrawingProgress& progress = {});
+// The same into `out`, created for writing by the caller and closed here.
+std::int64_t WriteDxfDocument(const std::string& inputFileName, TextRecord& out, const DrawingSettings& settings,
+                              const std::function<void()>& beforeClosing = {}, const DrawingProgress& progress = {});
 
 }  // namespace korvala

@@ -12,6 +12,15 @@ namespace {
     throw EFCreateError("Unable to create file \"" + fileName + "\": " + platform::describeError(error));
 }
 
+void commitReplacement(platform::Replacement& replacement, const std::string& fileName)
+{
+    if (const platform::CommitError error = replacement.commit()) {
+        if (error.step == platform::CommitError::Step::PuttingInPlace)
+            throwCreateError(fileName, error.error);
+        throw EWriteError();
+    }
+}
+
 }  // namespace
 
 void replaceFileContents(const std::string& fileName, const std::function<void(OutputBuffer&)>& writeContents)
@@ -24,11 +33,20 @@ void replaceFileContents(const std::string& fileName, const std::function<void(O
         writeContents(out);
         out.flush();
     }
-    if (const platform::CommitError error = replacement.commit()) {
-        if (error.step == platform::CommitError::Step::PuttingInPlace)
-            throwCreateError(fileName, error.error);
-        throw EWriteError();
-    }
+    commitReplacement(replacement, fileName);
+}
+
+void replaceFileByRecord(const std::string& fileName, const std::function<void(TextRecord&)>& write)
+{
+    platform::Replacement replacement;
+    if (const platform::SystemError error = replacement.begin(fileName))
+        throwCreateError(fileName, error);
+    TextRecord record(fileName);
+    record.createForWriting(replacement.file());
+    write(record);
+    if (record.state() != TextRecord::State::Closed)
+        record.close();
+    commitReplacement(replacement, fileName);
 }
 
 }  // namespace korvala

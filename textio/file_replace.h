@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textio/output_buffer.h"
+#include "textio/text_record.h"
 
 #include <functional>
 #include <string>
@@ -23,5 +24,11 @@ namespace korvala {
 // new content). An exception
 // from `writeContents` passes through after the same cleanup.
 void replaceFileContents(const std::string& fileName, const std::function<void(OutputBuffer&)>& writeContents);
+
+// As replaceFileContents, for a writer of records: `write` writes the
+// record, which writes the temporary file, and closes it. A record's error
+// (an I/O error of its own, such as Disk Full) passes through, the target
+// untouched.
+void replaceFileByRecord(const std::string& fileName, const std::function<void(TextRecord&)>& write);
 
 }  // namespace korvala

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace korvala {
 
@@ -75,12 +76,30 @@ void TextRecord::createForWriting()
     state_ = State::Writing;
 }
 
+void TextRecord::createForWriting(platform::File& file)
+{
+    if (state_ != State::Closed)
+        close();
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
+    borrowed_ = &file;
+    pos_ = 0;
+    end_ = 0;
+    state_ = State::Writing;
+}
+
 void TextRecord::close()
 {
     if (state_ == State::Closed)
         fail(RunTimeCode::FileNotOpen);
     std::optional<RunTimeCode> code = state_ == State::Writing ? handOver() : std::nullopt;
     release();
+    if (borrowed_) {
+        borrowed_ = nullptr;
+        if (code)
+            fail(*code);
+        return;
+    }
     if (const platform::SystemError error = file_.close(); error && !code)
         code = platform::runTimeCodeOf(error, fileName_);
     if (code)
@@ -361,7 +380,8 @@ std::optional<RunTimeCode> TextRecord::handOver() noexcept
     if (wanted == 0)
         return std::nullopt;
     std::size_t put = 0;
-    if (const platform::SystemError error = file_.write(buffer_.get(), wanted, put))
+    platform::File& file = borrowed_ ? *borrowed_ : file_;
+    if (const platform::SystemError error = file.write(buffer_.get(), wanted, put))
         return platform::runTimeCodeOf(error, fileName_);
     // The file took fewer bytes than given: the disk is full or the file may
     // grow no further.
@@ -399,6 +419,8 @@ void TextRecord::closeQuietly() noexcept
     if (state_ == State::Writing)
         handOver();
     release();
+    if (std::exchange(borrowed_, nullptr))
+        return;
     (void)file_.close();
 }
 

@@ -37,6 +37,10 @@ public:
 
     void openForReading();    // the file must exist
     void createForWriting();  // creates or empties the file
+    // Writes into `file`, which the caller opened and keeps: close() hands
+    // the output over and leaves the file open (a replacement's temporary
+    // file, which the caller then puts in place).
+    void createForWriting(platform::File& file);
     void close();
     void erase();  // the record must be closed
 
@@ -116,6 +120,7 @@ private:
     std::string fileName_;
     State state_ = State::Closed;
     platform::File file_;
+    platform::File* borrowed_ = nullptr;  // written instead of file_
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;     // reading: next byte; writing: bytes pending
     std::size_t end_ = 0;     // reading: bytes in buffer
