@@ -155,7 +155,9 @@ TEST_F(failure_test, a_full_disk_during_the_sample_file_keeps_the_earlier_one_an
 // the source lives stops it there. That is a small tmpfs (a USB stick that
 // has filled up) when this process may mount one, and otherwise a file size
 // limit that sets in right before that save.
-enum class FullDisk { SmallFilesystem, LimitAtTheSave };
+// LimitAtTheWrite: a front end without a log, whose export writes the
+// drawing straight to its place.
+enum class FullDisk { SmallFilesystem, LimitAtTheSave, LimitAtTheWrite };
 
 // Runs in the child: normalises, fills the source's folder, exports, and
 // returns what the export threw and what was left.
@@ -185,6 +187,7 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
     window.kind = kind;
     window.drawing = drawing;
     window.sourceName = source;
+    window.showsLogValue = kind != FullDisk::LimitAtTheWrite;
     normalise(window);
     const std::string normalised = readBytes(source);
     if (kind == FullDisk::SmallFilesystem) {
@@ -196,12 +199,16 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
         ::close(fd);
     }
 
+    if (kind == FullDisk::LimitAtTheWrite)
+        limitFileSize(OldDrawing.size());
     std::string out;
     try {
         exportDrawing(window);
         out = "no error\n";
     } catch (const EWriteError& e) {
         out = "EWriteError \"" + e.message() + "\"\n";
+    } catch (const EInOutError& e) {
+        out = "EInOutError \"" + e.message() + "\"\n";
     } catch (const Exception& e) {
         out = "other error \"" + e.message() + "\"\n";
     }
@@ -250,6 +257,29 @@ TEST_F(failure_test, a_full_disk_during_the_drawing_save_leaves_source_backup_an
                                  "current folder: Plinta_vsp_In.txt\n"
                                  "log: 338 lines\n");
     }
+}
+
+// Without a log the drawing is written straight beside its place: a full
+// disk leaves no part of it, the earlier drawing whole and the working list
+// for another try.
+TEST_F(failure_test, a_full_disk_while_the_drawing_is_written_straight_leaves_the_earlier_drawing_intact)
+{
+    ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
+    const ChildResult result = runInChild(
+        [&] {
+            if (::chdir(dir.path().c_str()) != 0)
+                throw std::runtime_error("cannot enter the folder");
+            return exportOntoAFullDisk(FullDisk::LimitAtTheWrite, file("stick"));
+        },
+        ChildUser::Same);
+    ASSERT_TRUE(result.finished) << result;
+    EXPECT_EQ(result.output, "EInOutError \"Disk Full\"\n"
+                             "source: intact\n"
+                             "backup: intact\n"
+                             "earlier drawing: intact\n"
+                             "source folder: points.txt points.txt.bak points.txt.dxf\n"
+                             "current folder: Plinta_vsp_In.txt\n"
+                             "log: 0 lines\n");
 }
 
 // --- Read-only and missing folders ----------------------------------------

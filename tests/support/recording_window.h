@@ -24,6 +24,8 @@ public:
     std::string folder;  // empty: the current directory
     std::string drawingName;
     Settings settingsValue;
+    // False: a front end without a log, as the console.
+    bool showsLogValue = true;
     std::array<bool, 5> enabled{false, false, false, true, true};
     LineList lines;
     std::vector<std::string> events;
@@ -80,6 +82,7 @@ public:
         lines.saveToFile(fileName);
     }
     const LineList& logLines() const override { return lines; }
+    bool showsLog() const override { return showsLogValue; }
     void setCommandEnabled(Command command, bool on) override
     {
         static constexpr const char* Names[] = {"read", "normalise", "export", "sample", "exit"};
