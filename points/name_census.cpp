@@ -28,7 +28,22 @@ void NameCensus::add(std::string_view name, std::size_t line)
 
 std::vector<DuplicateName> NameCensus::duplicates(const TextCode& text) const
 {
-    std::vector<Entry> sorted = names_;
+    // Most names are unique: only the hashes are sorted to find those that
+    // come twice, and only the names of these are taken further.
+    std::vector<std::uint64_t> hashes(names_.size());
+    std::transform(names_.begin(), names_.end(), hashes.begin(), [](const Entry& entry) { return entry.hash; });
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<std::uint64_t> repeated;
+    for (std::size_t i = 1; i < hashes.size(); ++i)
+        if (hashes[i] == hashes[i - 1] && (repeated.empty() || repeated.back() != hashes[i]))
+            repeated.push_back(hashes[i]);
+    hashes = {};
+    std::vector<Entry> sorted;
+    if (!repeated.empty()) {
+        for (const Entry& entry : names_)
+            if (std::binary_search(repeated.begin(), repeated.end(), entry.hash))
+                sorted.push_back(entry);
+    }
     std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
