@@ -73,6 +73,12 @@ CommandResult exportDrawing(WindowModel& window)
         text = TextCode{};
 
     window.reportStage(Stage::WritingDrawing);
+    // Without a log to show, a list whose text is known needs no loading:
+    // its first lines tell the width of its names' field.
+    if (!window.showsLog() && text) {
+        drawing.names = {*text, listNameField(working, *text).width};
+        return exportStraight(window, working, drawing);
+    }
     window.clearLog();
     window.loadLog(working);
     // The list as loaded tells its names' encoding and the width of their

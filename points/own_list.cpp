@@ -3,6 +3,7 @@
 #include "textio/line_list.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
+#include "textio/text_record.h"
 
 #include <charconv>
 
@@ -78,6 +79,18 @@ NameField listNameField(const LineList& lines, std::optional<TextCode> text)
         }
     }
     return field;
+}
+
+NameField listNameField(const std::string& fileName, const TextCode& text)
+{
+    TextRecord in(fileName);
+    in.openForReading();
+    LineList head;
+    std::string line;
+    while (head.size() <= WidthSample && in.readLine(line))
+        head.append(line);
+    in.close();
+    return listNameField(head, text);
 }
 
 bool isOwnList(const LineList& lines)

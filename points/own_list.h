@@ -28,6 +28,9 @@ std::optional<OwnListPoint> ownListPoint(std::string_view line, const NameField&
 // and the width with which its lines are exactly as the program writes them.
 // The width read as ever where none is.
 NameField listNameField(const LineList& lines, std::optional<TextCode> text = {});
+// The same from the list's file, whose text is known: only its first lines
+// are read.
+NameField listNameField(const std::string& fileName, const TextCode& text);
 
 // Whether the lines are a list this program wrote: a count line of five
 // blanks and the number of the lines after it, then point lines each
