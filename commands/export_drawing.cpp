@@ -33,11 +33,11 @@ CommandResult exportStraight(WindowModel& window, const std::string& working, co
     result.drawing = drawingFileName(window);
     // The log is cleared again once the document is complete, before it
     // takes the drawing's place: the front end's last word on it.
-    replaceFileByRecord(result.drawing, [&](TextRecord& out) {
-        result.pointCount = WriteDxfDocument(
-            working, out, drawing, [&] { window.clearLog(); },
-            [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
-    });
+    RecordReplacement replacement(result.drawing);
+    result.pointCount = WriteDxfDocument(
+        working, replacement.record(), drawing, [&] { window.clearLog(); },
+        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
+    replacement.commit();
     window.setCommandEnabled(Command::ReadSource, false);
     window.setCommandEnabled(Command::Normalise, false);
     window.setCommandEnabled(Command::ExportDrawing, false);

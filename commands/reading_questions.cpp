@@ -49,10 +49,10 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     return choice;
 }
 
-ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision, int nameWidth)
+ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
 {
     ReadingPlan plan;
-    plan.nameWidth = nameWidth;
+    plan.nameWidth = decision.nameWidth;
     const LineList& log = window.logLines();
     AsEverWalk& walk = decision.walk;
     if (window.readsOtherShapes()) {
@@ -66,7 +66,7 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision, int nameW
     if (plan.copy.firstLineIsPoint) {
         std::string_view name;
         endsInThreeNumbers(log.line(0), &name);
-        countName(walk, log, {nameWidth, log.textCode().utf8()}, 0, name);
+        countName(walk, log, {plan.nameWidth, log.textCode().utf8()}, 0, name);
     }
     if (window.statedPointFormat().skipBadLines)
         plan.copy.skipped = std::move(walk.refused);
@@ -78,15 +78,15 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision, int nameW
     return plan;
 }
 
-ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision, int nameWidth)
+ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
 {
     ReadingPlan plan;
-    plan.nameWidth = nameWidth;
+    plan.nameWidth = decision.nameWidth;
     plan.text = std::move(decision.text);
     PointFormatQuestion question{FormatQuestionReason::OtherShape, window.sourceFileName(),
                                  &plan.text.lines,                 &plan.text.faults,
                                  std::move(decision.detection),    {}};
-    question.nameWidth = nameWidth;
+    question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
     question.text = window.logLines().textJudgement();
     std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
@@ -110,14 +110,14 @@ ReadingPlan planReading(WindowModel& window, int nameWidth)
     case ReadingWay::OwnList: {
         ReadingPlan plan;
         plan.way = ReadingWay::OwnList;
-        plan.nameWidth = nameWidth;
+        plan.nameWidth = decision.nameWidth;
         return plan;
     }
-    case ReadingWay::ByFormat: return planByFormat(window, decision, nameWidth);
+    case ReadingWay::ByFormat: return planByFormat(window, decision);
     case ReadingWay::AsEver:
     case ReadingWay::Cancelled: break;
     }
-    return planAsEver(window, decision, nameWidth);
+    return planAsEver(window, decision);
 }
 
 }  // namespace korvala

@@ -97,6 +97,7 @@ ReadingDecision decideReading(const LineList& lines, const PointFormatStatement&
                               int nameWidth)
 {
     ReadingDecision decision;
+    decision.nameWidth = nameWidth;
     const NameField field{nameWidth, lines.textCode().utf8()};
     // Reading the program's own list again gives it back; as ever, a list
     // with codes would lose points and its names' blanks.

@@ -48,6 +48,8 @@ struct ReadingDecision {
     // ByFormat: the lines as UTF-8 and what detection found.
     Utf8Lines text;
     FormatDetection detection;
+    // The name field's width as the user set it, for the plan.
+    int nameWidth = working_file::NameWidth;
 };
 ReadingDecision decideReading(const LineList& lines, const PointFormatStatement& stated, bool readsOtherShapes,
                               int nameWidth);

@@ -1,6 +1,5 @@
 #include "textio/file_replace.h"
 
-#include "platform/replacement.h"
 #include "textio/errors.h"
 
 namespace korvala {
@@ -36,17 +35,18 @@ void replaceFileContents(const std::string& fileName, const std::function<void(O
     commitReplacement(replacement, fileName);
 }
 
-void replaceFileByRecord(const std::string& fileName, const std::function<void(TextRecord&)>& write)
+RecordReplacement::RecordReplacement(const std::string& fileName) : fileName_(fileName), record_(fileName)
 {
-    platform::Replacement replacement;
-    if (const platform::SystemError error = replacement.begin(fileName))
+    if (const platform::SystemError error = replacement_.begin(fileName))
         throwCreateError(fileName, error);
-    TextRecord record(fileName);
-    record.createForWriting(replacement.file());
-    write(record);
-    if (record.state() != TextRecord::State::Closed)
-        record.close();
-    commitReplacement(replacement, fileName);
+    record_.createForWriting(replacement_.file());
+}
+
+void RecordReplacement::commit()
+{
+    if (record_.state() != TextRecord::State::Closed)
+        record_.close();
+    commitReplacement(replacement_, fileName_);
 }
 
 }  // namespace korvala

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/replacement.h"
 #include "textio/output_buffer.h"
 #include "textio/text_record.h"
 
@@ -25,10 +26,23 @@ namespace korvala {
 // from `writeContents` passes through after the same cleanup.
 void replaceFileContents(const std::string& fileName, const std::function<void(OutputBuffer&)>& writeContents);
 
-// As replaceFileContents, for a writer of records: `write` writes the
-// record, which writes the temporary file, and closes it. A record's error
-// (an I/O error of its own, such as Disk Full) passes through, the target
-// untouched.
-void replaceFileByRecord(const std::string& fileName, const std::function<void(TextRecord&)>& write);
+// As replaceFileContents, for a writer of records: the record writes the
+// temporary file, and commit() puts it in place once the record is closed.
+// A record's error (an I/O error of its own, such as Disk Full) passes
+// through; a replacement destroyed uncommitted leaves the target untouched.
+class RecordReplacement {
+public:
+    // EFCreateError where the target cannot be written.
+    explicit RecordReplacement(const std::string& fileName);
+    // Created for writing.
+    TextRecord& record() noexcept { return record_; }
+    // Closes the record if it is open, then puts the file in place.
+    void commit();
+
+private:
+    platform::Replacement replacement_;
+    std::string fileName_;
+    TextRecord record_;
+};
 
 }  // namespace korvala
