@@ -1,9 +1,9 @@
 #include "app/point_format_dialog.h"
 
 #include "app/dialogs.h"
-#include "reading/reading_plan.h"
 #include "points/gsi_words.h"
 #include "points/point_fields.h"
+#include "reading/reading_plan.h"
 #include "textio/separators.h"
 
 #include <QCheckBox>

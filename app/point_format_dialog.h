@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reading/point_format_choice.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
+#include "reading/point_format_choice.h"
 
 #include <QDialog>
 #include <cstddef>

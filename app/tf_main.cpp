@@ -210,10 +210,9 @@ TfMain::TfMain(QWidget* parent)
     // The widths the list can hold, from the list's own limits.
     ui->SpinEdit1->setRange(working_file::NameWidth, working_file::WidestName);
     ui->SpinEdit1->setValue(working_file::NameWidth);
-    ui->SpinEdit1->setToolTip(
-        QStringLiteral("Сколько знаков имени точки сохраняют список и чертёж (%1–%2)")
-            .arg(working_file::NameWidth)
-            .arg(working_file::WidestName));
+    ui->SpinEdit1->setToolTip(QStringLiteral("Сколько знаков имени точки сохраняют список и чертёж (%1–%2)")
+                                  .arg(working_file::NameWidth)
+                                  .arg(working_file::WidestName));
     fitFormFont(*this);
     // A fixed tool window with only a close box.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -263,7 +262,6 @@ void TfMain::showDrawingFileName(const std::string& fileName)
 {
     ui->FileNameEdit2->setText(fileNameText(fileName));
 }
-
 
 void TfMain::clearLog()
 {

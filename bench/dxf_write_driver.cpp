@@ -2,8 +2,8 @@
 //   dxf_write_driver [--3d] [--attributes] input output
 //                                        writes the drawing (default parameters)
 //   dxf_write_driver --points N output   writes a working point file of N points
-#include "commands/settings.h"
 #include "commands/parameter_value.h"
+#include "commands/settings.h"
 #include "dxf/dxf_document.h"
 #include "points/working_file.h"
 #include "textio/text_record.h"

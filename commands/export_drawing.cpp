@@ -91,8 +91,9 @@ CommandResult exportDrawing(WindowModel& window)
     // The log is cleared once the document is complete, before its files are
     // closed: a failure in closing them leaves an empty log.
     CommandResult result;
-    result.pointCount = WriteDxfDocument(input, output, drawing, [&] { window.clearLog(); },
-                                         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
+    result.pointCount = WriteDxfDocument(
+        input, output, drawing, [&] { window.clearLog(); },
+        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     window.loadLog(output);
 
     window.setCommandEnabled(Command::ReadSource, false);

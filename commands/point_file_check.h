@@ -1,8 +1,8 @@
 #pragma once
 
+#include "points/point_reading.h"
 #include "reading/point_format_choice.h"
 #include "reading/reading_plan.h"
-#include "points/point_reading.h"
 
 #include <cstdint>
 #include <optional>

@@ -28,12 +28,8 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     if (firstOffer == warnings.end())
         return std::nullopt;
     plan.text = utf8LinesOf(window.logLines());
-    PointFormatQuestion question{FormatQuestionReason::DoubtfulAsEver,
-                                 window.sourceFileName(),
-                                 &plan.text.lines,
-                                 &plan.text.faults,
-                                 {},
-                                 {}};
+    PointFormatQuestion question{
+        FormatQuestionReason::DoubtfulAsEver, window.sourceFileName(), &plan.text.lines, &plan.text.faults, {}, {}};
     question.detection.format = firstOffer->otherReading;
     question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
@@ -83,9 +79,12 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
     ReadingPlan plan;
     plan.nameWidth = decision.nameWidth;
     plan.text = std::move(decision.text);
-    PointFormatQuestion question{FormatQuestionReason::OtherShape, window.sourceFileName(),
-                                 &plan.text.lines,                 &plan.text.faults,
-                                 std::move(decision.detection),    {}};
+    PointFormatQuestion question{FormatQuestionReason::OtherShape,
+                                 window.sourceFileName(),
+                                 &plan.text.lines,
+                                 &plan.text.faults,
+                                 std::move(decision.detection),
+                                 {}};
     question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
     question.text = window.logLines().textJudgement();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reading/point_format_choice.h"
 #include "commands/settings.h"
+#include "reading/point_format_choice.h"
 #include "textio/line_list.h"
 
 #include <cstdint>

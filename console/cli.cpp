@@ -2,8 +2,8 @@
 
 #include "commands/commands.h"
 #include "commands/front_end_texts.h"
-#include "commands/settings.h"
 #include "commands/point_file_check.h"
+#include "commands/settings.h"
 #include "console/console_options.h"
 #include "console/console_window.h"
 #include "korvala_version.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "commands/settings.h"
-#include "reading/point_format_choice.h"
 #include "dxf/dxf_document.h"
 #include "points/point_format.h"
 #include "points/working_file.h"
+#include "reading/point_format_choice.h"
 
 #include <string>
 #include <vector>

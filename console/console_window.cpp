@@ -1,10 +1,10 @@
 #include "console/console_window.h"
 
 #include "commands/commands.h"
-#include "reading/reading_plan.h"
 #include "console/console_options.h"
 #include "platform/stop_request.h"
 #include "points/english_reasons.h"
+#include "reading/reading_plan.h"
 #include "textio/message_text.h"
 
 namespace korvala {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reading/reading_warnings.h"
 #include "points/normalisation.h"
 #include "points/point_reading.h"
+#include "reading/reading_warnings.h"
 #include "textio/line_list.h"
 #include "textio/separators.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "reading/as_ever_walk.h"
-#include "reading/point_format_choice.h"
-#include "reading/reading_warnings.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
 #include "points/working_file.h"
+#include "reading/as_ever_walk.h"
+#include "reading/point_format_choice.h"
+#include "reading/reading_warnings.h"
 #include "textio/errors.h"
 #include "textio/line_list.h"
 

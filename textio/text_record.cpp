@@ -7,9 +7,9 @@
 #include "textio/separators.h"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>

@@ -388,8 +388,8 @@ TEST_F(dxf_document_test, writes_each_point_as_a_reference_with_its_attributes)
         putInput("     2\r\n"
                  "     A12     512.250     -37.500   7.100 опора 3\r\n"
                  "       p       1.000       2.000   3.000\r\n");
-        WriteDxfDocument(input_, output_, {1.5, 0.98, 0.3, {TextCode{}, 8},
-                         {.elevationAsZ = raised, .attributes = true}});
+        WriteDxfDocument(input_, output_,
+                         {1.5, 0.98, 0.3, {TextCode{}, 8}, {.elevationAsZ = raised, .attributes = true}});
         const std::vector<std::string> lines = outputLines();
 
         std::vector<std::string> expected = expectedPreamble();
@@ -480,8 +480,11 @@ TEST_F(dxf_document_test, an_attributed_drawing_cut_short_ends_after_a_whole_poi
 {
     putInput("     2\r\n" + pointLine("      p1", "      1.000       2.000   3.000")
              + pointLine("      p2", "      4.000       x.000   6.000"));
-    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {.attributes = true}}); },
-                ioError(106, "Invalid input"));
+    EXPECT_THAT(
+        [&] {
+            WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {.attributes = true}});
+        },
+        ioError(106, "Invalid input"));
     const std::vector<std::string> lines = outputLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "INSERT"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "ATTRIB"), 3);
@@ -518,8 +521,11 @@ TEST_F(dxf_document_test, fails_when_the_output_cannot_be_written)
 {
     putInput("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"));
     EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", {0.98, 0.98, 0.3}); }, ioError(101, "Disk Full"));
-    EXPECT_THAT([&] { WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), {0.98, 0.98, 0.3}); },
-                ioError(3, "Invalid filename"));
+    EXPECT_THAT(
+        [&] {
+            WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), {0.98, 0.98, 0.3});
+        },
+        ioError(3, "Invalid filename"));
 }
 
 }  // namespace
