@@ -57,11 +57,12 @@ int main(int argc, char** argv)
             const auto value = [](DrawingParameter parameter) {
                 return korvala::ParameterValue(std::string(korvala::defaultParameterText(parameter)));
             };
-            korvala::WriteDxfDocument(argv[first], argv[first + 1],
-                                      {.nameHeight = value(DrawingParameter::NameHeight),
-                                       .elevationHeight = value(DrawingParameter::ElevationHeight),
-                                       .markerRadius = value(DrawingParameter::MarkerRadius),
-                                       .options = options});
+            korvala::DrawingSettings settings;
+            settings.nameHeight = value(DrawingParameter::NameHeight);
+            settings.elevationHeight = value(DrawingParameter::ElevationHeight);
+            settings.markerRadius = value(DrawingParameter::MarkerRadius);
+            settings.options = options;
+            korvala::WriteDxfDocument(argv[first], argv[first + 1], settings);
             return 0;
         }
     } catch (const std::exception& e) {

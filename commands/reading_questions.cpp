@@ -28,8 +28,11 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     if (firstOffer == warnings.end())
         return std::nullopt;
     plan.text = utf8LinesOf(window.logLines());
-    PointFormatQuestion question{
-        FormatQuestionReason::DoubtfulAsEver, window.sourceFileName(), &plan.text.lines, &plan.text.faults, {}, {}};
+    PointFormatQuestion question;
+    question.reason = FormatQuestionReason::DoubtfulAsEver;
+    question.fileName = window.sourceFileName();
+    question.lines = &plan.text.lines;
+    question.unreadable = &plan.text.faults;
     question.detection.format = firstOffer->otherReading;
     question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
@@ -79,12 +82,12 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
     ReadingPlan plan;
     plan.nameWidth = decision.nameWidth;
     plan.text = std::move(decision.text);
-    PointFormatQuestion question{FormatQuestionReason::OtherShape,
-                                 window.sourceFileName(),
-                                 &plan.text.lines,
-                                 &plan.text.faults,
-                                 std::move(decision.detection),
-                                 {}};
+    PointFormatQuestion question;
+    question.reason = FormatQuestionReason::OtherShape;
+    question.fileName = window.sourceFileName();
+    question.lines = &plan.text.lines;
+    question.unreadable = &plan.text.faults;
+    question.detection = std::move(decision.detection);
     question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
     question.text = window.logLines().textJudgement();

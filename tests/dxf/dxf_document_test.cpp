@@ -78,7 +78,7 @@ protected:
                                    double markerRadius = 0.3)
     {
         putInput(input);
-        WriteDxfDocument(input_, output_, {nameHeight, elevationHeight, markerRadius});
+        WriteDxfDocument(input_, output_, {nameHeight, elevationHeight, markerRadius, {}, {}});
         return outputLines();
     }
 
@@ -337,7 +337,7 @@ TEST_F(dxf_document_test, fails_inside_the_first_pass_on_an_empty_line_after_the
 {
     putInput("     2\r\n" + pointLine("      p1", "      1.000       2.000   3.000")
              + pointLine("      p2", "      4.000       5.000   6.000") + "\r\n");
-    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3}); }, ioError(106, "Invalid input"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}}); }, ioError(106, "Invalid input"));
     // What was written before the failure stays: the preamble and two block
     // references, ending with the code line of the third.
     const std::vector<std::string> lines = outputLines();
@@ -507,23 +507,27 @@ TEST_F(dxf_document_test, fails_on_a_number_that_is_not_one)
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
         putInput(input);
-        EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3}); }, ioError(106, "Invalid input"));
+        EXPECT_THAT(
+            [&] {
+                WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}});
+            },
+            ioError(106, "Invalid input"));
     }
 }
 
 TEST_F(dxf_document_test, fails_on_a_missing_input_without_creating_the_output)
 {
-    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3}); }, ioError(2, "File not found"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}}); }, ioError(2, "File not found"));
     EXPECT_FALSE(std::filesystem::exists(output_));
 }
 
 TEST_F(dxf_document_test, fails_when_the_output_cannot_be_written)
 {
     putInput("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"));
-    EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", {0.98, 0.98, 0.3}); }, ioError(101, "Disk Full"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", {0.98, 0.98, 0.3, {}, {}}); }, ioError(101, "Disk Full"));
     EXPECT_THAT(
         [&] {
-            WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), {0.98, 0.98, 0.3});
+            WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), {0.98, 0.98, 0.3, {}, {}});
         },
         ioError(3, "Invalid filename"));
 }

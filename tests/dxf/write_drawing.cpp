@@ -14,10 +14,11 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        korvala::WriteDxfDocument(argv[1], argv[2],
-                                  {.nameHeight = korvala::parseNumber(argv[3]),
-                                   .elevationHeight = korvala::parseNumber(argv[4]),
-                                   .markerRadius = korvala::parseNumber(argv[5])});
+        korvala::DrawingSettings settings;
+        settings.nameHeight = korvala::parseNumber(argv[3]);
+        settings.elevationHeight = korvala::parseNumber(argv[4]);
+        settings.markerRadius = korvala::parseNumber(argv[5]);
+        korvala::WriteDxfDocument(argv[1], argv[2], settings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "write_drawing: %s\n", e.what());
         return 1;
