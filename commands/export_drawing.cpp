@@ -73,17 +73,17 @@ CommandResult exportDrawing(WindowModel& window)
         text = TextCode{};
 
     window.reportStage(Stage::WritingDrawing);
-    // Without a log to show, a list whose text is known needs no loading:
-    // its first lines tell the width of its names' field.
     if (!window.showsLog() && text) {
+        // Without a log to show, a list whose text is known needs no
+        // loading: its first lines tell the width of its names' field.
         drawing.names = {*text, listNameField(working, *text).width};
-        return exportStraight(window, working, drawing);
+    } else {
+        window.clearLog();
+        window.loadLog(working);
+        // The list as loaded tells its names' encoding and the width of
+        // their field.
+        drawing.names = {text ? *text : window.logLines().textCode(), listNameField(window.logLines(), text).width};
     }
-    window.clearLog();
-    window.loadLog(working);
-    // The list as loaded tells its names' encoding and the width of their
-    // field.
-    drawing.names = {text ? *text : window.logLines().textCode(), listNameField(window.logLines(), text).width};
     if (!window.showsLog())
         return exportStraight(window, working, drawing);
     window.saveLog(input);

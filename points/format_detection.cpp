@@ -573,26 +573,14 @@ bool findMixedMarks(std::span<const std::string_view> lines, std::size_t start, 
 bool checksPhase(std::span<const std::string_view> lines, const Trial& trial, const PointFileFormat& format,
                  ColumnSource source, DetectionProblem& problem)
 {
-    // Cells align from the first on even where rows leave out a last one;
+    // Cells align from the first on even where rows leave out a last one,
+    // and a coordinate named past the rows' last field has no number there;
     // blanks may part a header's words, so there only a header that splits
     // as the rows do.
     if (source == ColumnSource::Header
         && (trial.separator != FieldSeparator::Whitespace || format.columns.size() == trial.numericAt.size())) {
-        for (std::size_t k = 0; k < format.columns.size() && k < trial.numericAt.size(); ++k) {
-            if (isCoordinateRole(format.columns[k]) && !trial.numericAt[k]) {
-                problem.kind = DetectionProblem::Kind::HeaderOverText;
-                problem.column = k;
-                problem.role = format.columns[k];
-                problem.line = trial.firstPoint;
-                return false;
-            }
-        }
-    }
-    // A header naming a coordinate past the point lines' last field does not
-    // describe them (blanks may part a header's words, so only for cells).
-    if (source == ColumnSource::Header && trial.separator != FieldSeparator::Whitespace) {
-        for (std::size_t k = trial.numericAt.size(); k < format.columns.size(); ++k) {
-            if (isCoordinateRole(format.columns[k])) {
+        for (std::size_t k = 0; k < format.columns.size(); ++k) {
+            if (isCoordinateRole(format.columns[k]) && (k >= trial.numericAt.size() || !trial.numericAt[k])) {
                 problem.kind = DetectionProblem::Kind::HeaderOverText;
                 problem.column = k;
                 problem.role = format.columns[k];
