@@ -24,9 +24,11 @@ void erase(const std::string& fileName)
 }
 
 // For a front end without a log to show: the drawing is written once, from
-// the working list to a temporary file beside the drawing that takes its
-// place when complete, and no intermediate file is made.
-CommandResult exportStraight(WindowModel& window, const std::string& working, const DrawingSettings& drawing)
+// the list to a temporary file beside the drawing that takes its place when
+// complete, and no intermediate file is made. A working file is erased; a
+// list that went over the point file stays there.
+CommandResult exportStraight(WindowModel& window, const std::string& list, bool listIsWorkingFile,
+                             const DrawingSettings& drawing)
 {
     window.clearLog();
     CommandResult result;
@@ -35,13 +37,14 @@ CommandResult exportStraight(WindowModel& window, const std::string& working, co
     // takes the drawing's place: the front end's last word on it.
     RecordReplacement replacement(result.drawing);
     result.pointCount = WriteDxfDocument(
-        working, replacement.record(), drawing, [&] { window.clearLog(); },
+        list, replacement.record(), drawing, [&] { window.clearLog(); },
         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
     replacement.commit();
     window.setCommandEnabled(Command::ReadSource, false);
     window.setCommandEnabled(Command::Normalise, false);
     window.setCommandEnabled(Command::ExportDrawing, false);
-    erase(working);
+    if (listIsWorkingFile)
+        erase(list);
     window.showMessage("См. в файле " + result.drawing);
     return result;
 }
@@ -68,15 +71,18 @@ CommandResult exportDrawing(WindowModel& window)
     // The working list has no byte-order mark; the point file it came from
     // keeps the one that made its names UTF-8, whatever characters they hold.
     // Otherwise the list's text is what the normalisation read the file as.
-    std::optional<TextCode> text = window.listText;
+    std::optional<TextCode> text;
+    if (window.workingList)
+        text = window.workingList->text;
     if (startsWithByteOrderMark(window.sourceFileName()))
         text = TextCode{};
 
     window.reportStage(Stage::WritingDrawing);
+    // Without a log to show, a list whose text is known needs no loading:
+    // its first lines tell the width of its names' field.
+    const std::string list = window.workingList ? window.workingList->file : working;
     if (!window.showsLog() && text) {
-        // Without a log to show, a list whose text is known needs no
-        // loading: its first lines tell the width of its names' field.
-        drawing.names = {*text, listNameField(working, *text).width};
+        drawing.names = {*text, listNameField(list, *text).width};
     } else {
         window.clearLog();
         window.loadLog(working);
@@ -85,7 +91,7 @@ CommandResult exportDrawing(WindowModel& window)
         drawing.names = {text ? *text : window.logLines().textCode(), listNameField(window.logLines(), text).width};
     }
     if (!window.showsLog())
-        return exportStraight(window, working, drawing);
+        return exportStraight(window, list, list == working, drawing);
     window.saveLog(input);
 
     // The log is cleared once the document is complete, before its files are

@@ -6,6 +6,7 @@
 #include "points/working_file.h"
 #include "points/working_folder.h"
 #include "textio/file_ops.h"
+#include "textio/file_replace.h"
 #include "textio/line_list.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
@@ -16,37 +17,62 @@
 namespace korvala {
 namespace {
 
-// The working point file starts as the source's content. A UTF-16 source is
-// written from its decoded lines in UTF-8, so the passes see the same bytes as
-// for its UTF-8 twin; any other source is copied byte for byte, unless the
-// copy is to differ from it.
-void copySourceToWorkingFile(const WindowModel& window, const std::string& source, const std::string& workingName,
-                             const WorkingCopy& copy)
-{
-    const LineList& lines = window.logLines();
-    const TextEncoding encoding = lines.encoding();
-    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE && copy.asSource()) {
-        copyFileBytes(source, workingName);
-        return;
-    }
-    TextRecord working(workingName);
-    working.createForWriting();
-    // The passes take the first line for the header: an empty one stands in.
-    if (copy.firstLineIsPoint)
-        working.endLine();
-    auto skipped = copy.skipped.begin();
-    std::size_t index = 0;
-    lines.forEachLine([&](std::string_view line) {
-        if (skipped != copy.skipped.end() && skipped->line == index) {
-            ++skipped;
+// Where the working list goes. With a log to show, to the working file: the
+// closing steps show it from there and save it over the point file when
+// complete. Without one, a list that the point file's text holds byte for
+// byte goes straight over the point file, written beside it and put in its
+// place when complete; the export reads it there.
+class ListOutput {
+public:
+    ListOutput(WindowModel& window, const std::string& working)
+        : window_(window),
+          working_(working)
+    {
+        const LineList& log = window.logLines();
+        if (!window.showsLog() && log.encoding() == TextEncoding::Utf8 && !log.hasMark()) {
+            straight_.emplace(window.sourceFileName());
         } else {
-            working.writeText(line);
-            working.endLine();
+            record_.assign(working);
+            record_.createForWriting();
         }
-        ++index;
-    });
-    working.close();
-}
+    }
+
+    TextRecord& record() { return straight_ ? straight_->record() : record_; }
+
+    // What every normalisation ends with, also after a failed point: the
+    // list in place, the total; only a complete list may replace the user's
+    // file.
+    void close(std::int64_t count, bool complete)
+    {
+        // The lines the list was made of go: the log shows the list now.
+        window_.clearLog();
+        if (straight_) {
+            if (complete)
+                straight_->commit();
+            window_.workingList->file = window_.sourceFileName();
+        } else {
+            record_.close();
+            TextRecord working(working_);
+            std::string line;
+            working.openForReading();
+            while (working.readLine(line))
+                window_.appendLog(line);
+            working.close();
+            if (complete)
+                window_.saveLog(window_.sourceFileName());
+        }
+        window_.appendLog("");
+        window_.appendLogMessage("- Всего пунктов: " + std::to_string(count));
+        window_.setCommandEnabled(Command::ExportDrawing, true);
+        window_.setCommandEnabled(Command::Exit, true);
+    }
+
+private:
+    WindowModel& window_;
+    const std::string& working_;
+    TextRecord record_;
+    std::optional<RecordReplacement> straight_;
+};
 
 // A refusal comes with what the reading may not mean: a line that reads as
 // no text may be why another is refused.
@@ -59,32 +85,12 @@ void showReadingWarnings(WindowModel& window, const std::vector<ReadingWarning>&
     window.showWarnings(told);
 }
 
-// What every normalisation ends with, also after a failed point: the list
-// into the log, saved over the point file when complete, the total.
-void closingSteps(WindowModel& window, const std::string& workingName, std::int64_t count, bool complete)
-{
-    TextRecord working(workingName);
-    std::string line;
-    working.openForReading();
-    while (working.readLine(line))
-        window.appendLog(line);
-    working.close();
-    // Only a complete list may replace the user's file.
-    if (complete)
-        window.saveLog(window.sourceFileName());
-    window.appendLog("");
-    window.appendLogMessage("- Всего пунктов: " + std::to_string(count));
-    window.setCommandEnabled(Command::ExportDrawing, true);
-    window.setCommandEnabled(Command::Exit, true);
-}
-
-// The three passes over the file as it always was read.
-CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& files, ReadingPlan& plan)
+// A file of the shape it always had: the list from its lines as loaded.
+CommandResult normaliseAsEver(WindowModel& window, const std::string& working, ReadingPlan& plan)
 {
     const WorkingCopy& copy = plan.copy;
-    const std::string source = window.sourceFileName();
-    // The passes would read a line of another encoding or of NUL bytes as
-    // any other: the file is refused before anything is written.
+    // Lines of another encoding or of NUL bytes would be read as any other:
+    // the file is refused before anything is written.
     if (std::any_of(plan.knownBadLines.begin(), plan.knownBadLines.end(), [](const BadLine& bad) {
             return bad.fault == BadLine::Fault::NotInEncoding || bad.fault == BadLine::Fault::Damaged;
         })) {
@@ -93,21 +99,16 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
         error.setBadLines(std::move(plan.knownBadLines));
         throw error;
     }
-    // A failed copy ends the command here: the passes must never run on a
-    // truncated or an earlier list and save it over the user's file.
-    copySourceToWorkingFile(window, source, files.working, copy);
+    window.reportStage(Stage::Normalising);
     // The log holds the source as loaded: its text as a whole tells how the
     // names are cut, the same way the log shows them.
-    const bool utf8 = window.logLines().textCode().utf8();
-    if (!isExistingFile(files.working)) {
-        window.showMessage("В каталоге нет файла MCK742");
-        return CommandResult::stopped();
-    }
-    window.reportStage(Stage::Normalising);
-    const NormalisationResult normalised = NormalisePointFile(
-        files, {plan.nameWidth, utf8}, [&] { window.clearLog(); },
-        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
-    closingSteps(window, files.working, normalised.count, !normalised.failure);
+    const LineList& lines = window.logLines();
+    const NameField field{plan.nameWidth, lines.textCode().utf8()};
+    ListOutput list(window, working);
+    const NormalisationResult normalised =
+        writeListAsEver({lines, copy.firstLineIsPoint, copy.skipped}, field, list.record(),
+                        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
+    list.close(normalised.count, !normalised.failure);
     if (normalised.failure) {
         showReadingWarnings(window, plan.warnings.reading);
         try {
@@ -131,7 +132,7 @@ CommandResult normaliseAsEver(WindowModel& window, const NormalisationFiles& fil
 // A point file of another shape, read by the format chosen: the list is
 // written from its points, in the file's encoding, as the passes would
 // write it.
-CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& files, const ReadingPlan& plan)
+CommandResult normaliseByFormat(WindowModel& window, const std::string& working, const ReadingPlan& plan)
 {
     const std::vector<std::string_view>& lines = plan.text.lines;
     const PointFormatChoice& choice = plan.choice;
@@ -158,22 +159,17 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
     const auto count = static_cast<std::int64_t>(reading.points.size());
     const NameField field = nameFieldFor(choice.format, lines, reading.points, plan.nameWidth, text.utf8());
     const CutReading cut = cutNamesOf(reading.points, field);
-    {
-        TextRecord working(files.working);
-        working.createForWriting();
-        window.clearLog();
-        writeCountLine(working, count);
-        std::int64_t done = 0;
-        for (const PointRow& point : reading.points) {
-            const std::string name = cutToField(inFileEncoding(point.name), field);
-            writePointLine(working, name, point.x, point.y, point.z, stripSeparators(inFileEncoding(point.code)),
-                           field);
-            if (++done % working_file::ProgressStep == 0)
-                window.reportProgress(done, count);
-        }
-        working.close();
+    ListOutput list(window, working);
+    writeCountLine(list.record(), count);
+    std::int64_t done = 0;
+    for (const PointRow& point : reading.points) {
+        const std::string name = cutToField(inFileEncoding(point.name), field);
+        writePointLine(list.record(), name, point.x, point.y, point.z, stripSeparators(inFileEncoding(point.code)),
+                       field);
+        if (++done % working_file::ProgressStep == 0)
+            window.reportProgress(done, count);
     }
-    closingSteps(window, files.working, count, true);
+    list.close(count, true);
 
     warnings.duplicateNames = cut.duplicateNames;
     warnings.cuts = cut.cuts;
@@ -188,22 +184,17 @@ CommandResult normaliseByFormat(WindowModel& window, const NormalisationFiles& f
 
 // A list this program wrote is its own working list: the same lines, the
 // same drawing, whatever codes and names of several words it holds.
-CommandResult normaliseOwnList(WindowModel& window, const NormalisationFiles& files)
+CommandResult normaliseOwnList(WindowModel& window, const std::string& working)
 {
     window.reportStage(Stage::Normalising);
     const LineList& lines = window.logLines();
     const auto count = static_cast<std::int64_t>(lines.size()) - 1;
-    {
-        TextRecord working(files.working);
-        working.createForWriting();
-        lines.forEachLine([&](std::string_view line) {
-            working.writeText(line);
-            working.endLine();
-        });
-        working.close();
-    }
-    window.clearLog();
-    closingSteps(window, files.working, count, true);
+    ListOutput list(window, working);
+    lines.forEachLine([&](std::string_view line) {
+        list.record().writeText(line);
+        list.record().endLine();
+    });
+    list.close(count, true);
     CommandResult result;
     result.pointCount = count;
     return result;
@@ -223,18 +214,21 @@ CommandResult normalise(WindowModel& window)
     }
     const std::string folder = window.workingFolder();
     refuseWorkingFile(folder, source);
-    const NormalisationFiles files{workingPath(folder, file_names::WorkingPoints),
-                                   workingPath(folder, file_names::LineCopy),
-                                   workingPath(folder, file_names::ReversedWords)};
+    const std::string working = workingPath(folder, file_names::WorkingPoints);
     ReadingPlan plan = planReading(window, window.settings().nameWidth);
-    window.listText = window.logLines().textCode();
+    window.workingList = WorkingList{working, window.logLines().textCode()};
+    if (plan.way == ReadingWay::Cancelled)
+        return CommandResult::stopped();
+    // A point file gone since it was read is not made anew from its lines.
+    if (!isExistingFile(source))
+        throw EInOutError(RunTimeCode::FileNotFound);
     switch (plan.way) {
     case ReadingWay::Cancelled: return CommandResult::stopped();
-    case ReadingWay::OwnList: return normaliseOwnList(window, files);
-    case ReadingWay::ByFormat: return normaliseByFormat(window, files, plan);
+    case ReadingWay::OwnList: return normaliseOwnList(window, working);
+    case ReadingWay::ByFormat: return normaliseByFormat(window, working, plan);
     case ReadingWay::AsEver: break;
     }
-    return normaliseAsEver(window, files, plan);
+    return normaliseAsEver(window, working, plan);
 }
 
 }  // namespace korvala

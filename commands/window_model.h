@@ -12,6 +12,14 @@
 
 namespace korvala {
 
+// Where the normalisation left the working list, and what it read the point
+// file's text as, so that the export reads the list's names alike (a list's
+// few names tell a code page less surely than the whole file did).
+struct WorkingList {
+    std::string file;
+    TextCode text;
+};
+
 // What the user can start; a front end offers each while it is enabled.
 enum class Command { ReadSource, Normalise, ExportDrawing, WriteSample, Exit };
 // The long stretches of the commands, as a front end may show them.
@@ -51,11 +59,8 @@ public:
     // Whether the user sees the log. A front end that shows none has the
     // drawing written straight to its file instead of through the log.
     virtual bool showsLog() const { return true; }
-    // The text of the working list: what the normalisation read the point
-    // file's text as, so that the export reads the list's names alike (a
-    // list's few names tell a code page less surely than the whole file
-    // did). None before a normalisation.
-    std::optional<TextCode> listText;
+    // The working list, as the normalisation left it. None before one.
+    std::optional<WorkingList> workingList;
 
     virtual void setCommandEnabled(Command command, bool enabled) = 0;
     // Modal; returns when the user has dismissed it.

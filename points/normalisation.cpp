@@ -16,6 +16,8 @@
 namespace korvala {
 namespace {
 
+constexpr char EndOfText = '\x1a';
+
 double takeCoordinate(std::string_view line, std::size_t& pos)
 {
     const char* const end = line.data() + line.size();
@@ -122,75 +124,73 @@ void parseReversedLine(std::string_view line, const NameField& field, ReversedPo
     point.name = cutToField(name, field);
 }
 
-NormalisationResult NormalisePointFile(const NormalisationFiles& files, const NameField& field,
-                                       const std::function<void()>& beforeListWritten, const PointProgress& progress)
+NormalisationResult writeListAsEver(const AsEverSource& source, const NameField& field, TextRecord& list,
+                                    const PointProgress& progress)
 {
-    TextRecord working(files.working);
-    TextRecord reversed(files.reversed);
-    TextRecord lineCopy(files.lineCopy);
     NormalisationResult result;
-
-    std::string line;
-    working.openForReading();
-    lineCopy.createForWriting();
-    while (working.readLine(line)) {
-        lineCopy.writeText(line);
-        lineCopy.endLine();
-    }
-    working.close();
-    lineCopy.close();
-
-    lineCopy.openForReading();
-    reversed.createForWriting();
-    lineCopy.readRestOfLine(line);
-    lineCopy.skipLine();
-    reversed.writeText("     ");
-    reversed.writeText(line);
-    reversed.endLine();
-    std::string words;
-    while (lineCopy.readLine(line)) {
-        if (stripSeparators(line).empty())
-            continue;
-        ReverseWords(line, words);
-        reversed.writeText(words);
-        reversed.endLine();
-        ++result.count;
-    }
-    lineCopy.close();
-    reversed.close();
-
-    reversed.openForReading();
-    working.createForWriting();
-    if (beforeListWritten)
-        beforeListWritten();
-    reversed.readRestOfLine(line);
-    reversed.skipLine();
-    writeCountLine(working, result.count);
-
-    // From here on the files are closed and the intermediate ones erased,
-    // also when a point fails.
-    try {
-        ReversedPoint point;
-        std::int64_t pointNumber = 0;
-        while (reversed.readLine(line)) {
-            ++pointNumber;
-            try {
-                parseReversedLine(line, field, point);
-            } catch (const EInOutError&) {
-                throw EPointInputError(pointNumber);
+    // Calls `visit(line)` for every point line, blank ones included. A byte
+    // 26 in a line that is kept ends the text, as it always did.
+    const auto forEachPointLine = [&](auto&& visit) {
+        std::size_t index = 0;
+        auto leftOut = source.leftOut.begin();
+        bool ended = false;
+        source.lines.forEachLine([&](std::string_view line) {
+            const std::size_t at = index++;
+            if (ended)
+                return;
+            if (leftOut != source.leftOut.end() && leftOut->line == at) {
+                ++leftOut;
+                return;
             }
-            writePointLine(working, point.name, point.x, point.y, point.z, {}, field);
+            if (const std::size_t mark = line.find(EndOfText); mark != std::string_view::npos) {
+                line = line.substr(0, mark);
+                ended = true;
+            }
+            if (at != 0 || source.firstLineIsPoint)
+                visit(line);
+        });
+    };
+    forEachPointLine([&](std::string_view line) {
+        if (!stripSeparators(line).empty())
+            ++result.count;
+    });
+    writeCountLine(list, result.count);
+
+    try {
+        std::int64_t pointNumber = 0;
+        std::string words, name;
+        ReversedPoint reversed;
+        forEachPointLine([&](std::string_view line) {
+            if (stripSeparators(line).empty())
+                return;
+            ++pointNumber;
+            std::string_view lineName;
+            double x, y, z;
+            // The words of a line without quotes come back in their order,
+            // one blank apart: only quotes make the reversal matter.
+            if (line.find('"') == std::string_view::npos && endsInThreeNumbers(line, lineName, x, y, z)) {
+                name.clear();
+                forEachWord(lineName, [&](std::string_view word) {
+                    if (!name.empty())
+                        name += ' ';
+                    name += word;
+                });
+                writePointLine(list, cutToField(name, field), x, y, z, {}, field);
+            } else {
+                ReverseWords(line, words);
+                try {
+                    parseReversedLine(words, field, reversed);
+                } catch (const EInOutError&) {
+                    throw EPointInputError(pointNumber);
+                }
+                writePointLine(list, reversed.name, reversed.x, reversed.y, reversed.z, {}, field);
+            }
             if (pointNumber % working_file::ProgressStep == 0 && progress)
                 progress(pointNumber, result.count);
-        }
+        });
     } catch (...) {
         result.failure = std::current_exception();
     }
-
-    reversed.close();
-    working.close();
-    reversed.erase();
-    lineCopy.erase();
     return result;
 }
 

@@ -3,6 +3,8 @@
 #include "points/point_reading.h"
 #include "points/working_file.h"
 #include "textio/errors.h"
+#include "textio/line_list.h"
+#include "textio/text_record.h"
 
 #include <cstdint>
 #include <exception>
@@ -67,32 +69,31 @@ struct NotThreeNumbers {
 };
 NotThreeNumbers whyNotThreeNumbers(std::string_view line);
 
-// The files the normalisation works through.
-struct NormalisationFiles {
-    std::string working;   // holds the source's content, then the working list
-    std::string lineCopy;  // the line copy of the first pass
-    std::string reversed;  // the reversed-word file of the second pass
+// The lines of a file read as ever that the list is made of: every line but
+// the header (unless the first line is a point), those left out (ascending
+// line indexes) and blank ones.
+struct AsEverSource {
+    const LineList& lines;
+    bool firstLineIsPoint = false;
+    const std::vector<BadLine>& leftOut;
 };
 
-// Now and then in the third pass: points written so far, of how many.
+// Now and then while the points are written: how many so far, of how many.
 using PointProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 struct NormalisationResult {
-    // Point lines the second pass counted (also when a point fails later).
+    // The point lines (also where a point fails).
     std::int64_t count = 0;
-    // A failure of the third pass, EPointInputError for a bad point line,
-    // caught so the files could be closed and the intermediate ones erased;
-    // the working list then holds the points before it.
+    // Why the list stopped short, EPointInputError for a bad point line; the
+    // list then holds the points before it.
     std::exception_ptr failure;
 };
 
-// The three passes: the working file copied line by line, its point lines'
-// words reversed (counting them), then the working list written over it as
-// a count line and fixed-column point lines. `beforeListWritten` runs once
-// the third pass has opened its files. Failures of the first two passes and
-// of closing and erasing propagate.
-NormalisationResult NormalisePointFile(const NormalisationFiles& files, const NameField& field,
-                                       const std::function<void()>& beforeListWritten,
-                                       const PointProgress& progress = {});
+// Writes the working list of a file read as ever to `list`, in one walk over
+// its lines: the count line, then a fixed-column line for each point, its
+// name's words as the reversing passes always gave them. Failures after the
+// count line end the list and are handed back.
+NormalisationResult writeListAsEver(const AsEverSource& source, const NameField& field, TextRecord& list,
+                                    const PointProgress& progress = {});
 
 }  // namespace korvala

@@ -259,9 +259,10 @@ TEST_F(failure_test, a_full_disk_during_the_drawing_save_leaves_source_backup_an
     }
 }
 
-// Without a log the drawing is written straight beside its place: a full
-// disk leaves no part of it, the earlier drawing whole and the working list
-// for another try.
+// Without a log the list goes straight over the point file and the drawing
+// straight beside its place: a full disk leaves no part of the drawing, the
+// earlier one whole, the list in the point file for another try and no
+// working file.
 TEST_F(failure_test, a_full_disk_while_the_drawing_is_written_straight_leaves_the_earlier_drawing_intact)
 {
     ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
@@ -278,7 +279,7 @@ TEST_F(failure_test, a_full_disk_while_the_drawing_is_written_straight_leaves_th
                              "backup: intact\n"
                              "earlier drawing: intact\n"
                              "source folder: points.txt points.txt.bak points.txt.dxf\n"
-                             "current folder: Plinta_vsp_In.txt\n"
+                             "current folder:\n"
                              "log: 0 lines\n");
 }
 
