@@ -24,9 +24,7 @@ namespace {
 // place when complete; the export reads it there.
 class ListOutput {
 public:
-    ListOutput(WindowModel& window, const std::string& working)
-        : window_(window),
-          working_(working)
+    ListOutput(WindowModel& window, const std::string& working) : window_(window), working_(working)
     {
         const LineList& log = window.logLines();
         if (!window.showsLog() && log.encoding() == TextEncoding::Utf8 && !log.hasMark()) {

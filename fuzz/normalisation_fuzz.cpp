@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The list is read back with the name field its text says, as export
     // reads it: UTF-8 names fill their field by characters, not bytes.
     const korvala::NameField field = korvala::listNameField(
-        window.logLines(), korvala::startsWithByteOrderMark("points.txt") ? korvala::TextCode{} : window.workingList->text);
+        window.logLines(),
+        korvala::startsWithByteOrderMark("points.txt") ? korvala::TextCode{} : window.workingList->text);
     const korvala::PointLineNeeds needs{korvala::NameNeed::Always, korvala::NumberNeed::Value,
                                         korvala::NumberNeed::Value, korvala::NumberNeed::Value,
                                         korvala::CodeNeed::None, field};
