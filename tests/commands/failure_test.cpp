@@ -123,6 +123,29 @@ TEST_F(failure_test, a_full_disk_during_the_save_over_the_source_leaves_source_a
     EXPECT_EQ(window.lines.size(), std::size_t{Points + 1});
 }
 
+// Without a log the list is written straight beside the point file, whose
+// place it takes once complete: a full disk leaves the point file as it was,
+// and neither a working file nor a part of the list.
+TEST_F(failure_test, a_full_disk_while_the_list_is_written_straight_leaves_the_source_intact)
+{
+    constexpr int Points = 20;
+    std::string source = "Name X Y Z\r\n";
+    for (int i = 1; i <= Points; ++i)
+        source += "p" + std::to_string(i) + " " + std::to_string(i) + ".5 2 3\r\n";
+    dir.write("points.txt", source);
+    const std::size_t listSize = 9 + 41 * Points;
+    ASSERT_LT(source.size(), listSize - 1);
+    window.showsLogValue = false;
+
+    const ChildResult result = runCommandInChild(window, dir, normalise, fileSizeLimit(listSize - 1));
+
+    EXPECT_EQ(result.describe(), describeThrown("EInOutError", "Disk Full", numberOf(RunTimeCode::DiskFull)));
+    EXPECT_EQ(dir.read("points.txt"), source);
+    EXPECT_EQ(dir.read("points.txt.bak"), source);
+    EXPECT_THAT(folder(), ElementsAre("points.txt", "points.txt.bak"));
+    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
+}
+
 // The backup is the first file the command writes, as large as the source.
 TEST_F(failure_test, a_full_disk_during_the_backup_keeps_the_earlier_backup_and_writes_nothing_else)
 {

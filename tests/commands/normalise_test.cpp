@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "points/normalisation.h"
+#include "tests/support/encodings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/sample_points.h"
@@ -240,6 +241,46 @@ TEST(cut_point_name_test, cuts_to_the_fields_characters_never_inside_one)
     for (const auto& [name, field, cut] : cases) {
         SCOPED_TRACE(name + " in " + std::to_string(field.width));
         EXPECT_EQ(cutToField(name, field), cut);
+    }
+}
+
+// A front end without a log gets the list and the drawing straight; the
+// bytes are those the window writes, whatever the point file's text.
+TEST(normalise_without_a_log_test, writes_the_files_the_window_writes)
+{
+    const std::string cyrillic1251 = "Name X Y Z\r\n\xd2\xee\xf7\xea\xe0 1.5 2.5 3.5\r\nP2 4 5 6\r\n";
+    const std::string utf8 = "Name X Y Z\r\n\xd0\xa2\xd0\xbe\xd1\x87\xd0\xba\xd0\xb0\xd0\x94\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xbd\xd0\xb0\xd1\x8f 1 2 3\n";
+    const std::pair<const char*, std::string> sources[] = {
+        {"Windows-1251", cyrillic1251},
+        {"UTF-8, a long name cut", utf8},
+        {"UTF-8 with its mark", "\xef\xbb\xbf" + utf8},
+        {"UTF-16", korvala::testing::utf16File(u"Name X Y Z\r\nТочка 1 2 3\r\n", false)},
+        {"a list of its own", SampleWorking},
+        {"cells", "Name;X;Y;Z\r\nP1;1,5;2,5;3,5\r\nP2;4;5;6\r\n"},
+        {"a bad point line skipped", "Name X Y Z\r\na 1 2 3\r\nb 4 x 6\r\nc 7 8 9\r\n"},
+    };
+    for (const auto& [what, source] : sources) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> files[2];
+        for (const bool showsLog : {true, false}) {
+            ScratchFolder dir{ScratchFolder::Current};
+            writeBytes(dir / "pts.txt", source);
+            RecordingWindow window;
+            window.sourceName = "pts.txt";
+            window.showsLogValue = showsLog;
+            window.statement.skipBadLines = true;
+            window.formatAnswer = [](const PointFormatQuestion& question) -> std::optional<PointFormatChoice> {
+                if (!question.detection.format)
+                    return std::nullopt;
+                return PointFormatChoice{*question.detection.format, true};
+            };
+            normalise(window);
+            exportDrawing(window);
+            files[showsLog] = {readBytes(dir / "pts.txt"), readBytes(dir / "pts.txt.bak"),
+                               readBytes(dir / "pts.txt.dxf")};
+            EXPECT_THAT(korvala::testing::listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
+        }
+        EXPECT_EQ(files[false], files[true]);
     }
 }
 
