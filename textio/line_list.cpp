@@ -380,7 +380,7 @@ public:
         : loaded_(loaded),
           file_(file),
           fileName_(fileName),
-          scanner_(loaded)
+          scanner_(loaded.starts_)
     {
         loaded_.reserveBytes(fileSize + Spare);
         // Room for the most index entries the file can need (lines of a
@@ -409,13 +409,13 @@ public:
         // The mark goes; only the first piece read moves for it.
         std::memmove(loaded_.data_, loaded_.data_ + markLength, got - markLength);
         loaded_.used_ = got - markLength;
-        scanner_.scan(loaded_.used_);
+        scanner_.scan(loaded_.data_, loaded_.used_);
         for (;;) {
             const std::size_t n = readInto(loaded_.used_, ReadChunk);
             if (n == 0)
                 break;
             loaded_.used_ += n;
-            scanner_.scan(loaded_.used_);
+            scanner_.scan(loaded_.data_, loaded_.used_);
         }
     }
 
@@ -433,7 +433,7 @@ public:
                                  + Spare);
             char* const begin = loaded_.data_ + loaded_.used_;
             loaded_.used_ += static_cast<std::size_t>(decoder.decode(raw.get(), units * 2, begin) - begin);
-            scanner_.scan(loaded_.used_);
+            scanner_.scan(loaded_.data_, loaded_.used_);
             if (pending % 2 != 0)
                 raw[0] = raw[pending - 1];
             pending %= 2;
@@ -450,7 +450,11 @@ public:
 
     void finish()
     {
-        scanner_.finish();
+        const auto lines = scanner_.finish(loaded_.data_, loaded_.used_);
+        loaded_.crLfOnly_ = lines.crLfOnly;
+        loaded_.count_ = lines.count;
+        loaded_.longestKnown_ = lines.count == 0;
+        loaded_.longest_ = 0;
         loaded_.judgement_.reset();
     }
 
@@ -475,7 +479,7 @@ private:
     LineList& loaded_;
     platform::File& file_;
     const std::string& fileName_;
-    Scanner scanner_;
+    LineBreakScanner<IndexStride> scanner_;
 };
 
 void LineList::loadFromFile(const std::string& fileName)

@@ -98,7 +98,6 @@ public:
     }
 
 private:
-    class Scanner;
     class Loader;
 
     void appendLines(std::string_view line);

@@ -1,55 +1,59 @@
 #pragma once
 
 #include "textio/line_breaks.h"
-#include "textio/line_list.h"
 
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
-// The line list's loader, kept apart from the list's other work; not for use
-// outside textio.
+// The line list's loader's scan, kept apart from the list's other work; not
+// for use outside textio.
 namespace korvala {
 
 // Finds the line breaks of freshly loaded text, 64 bytes a step: counts the
-// lines, indexes every IndexStride-th one and notes whether every break is
-// CR LF. Text arrives in pieces and is scanned as it comes, always from the
-// start of the list's buffer.
-class LineList::Scanner {
+// lines, puts the start of every IndexStride-th one into `starts` and notes
+// whether every break is CR LF. Text arrives in pieces and is scanned as it
+// comes, always from the start of the buffer (which may move between calls).
+template <std::size_t IndexStride> class LineBreakScanner {
 public:
-    explicit Scanner(LineList& list) : list_(list) {}
+    explicit LineBreakScanner(std::vector<std::uint64_t>& starts) : starts_(starts) {}
 
     // Scans what arrived up to `end`, except its last block: a CR at the end
     // of a block needs the byte after it.
-    void scan(std::size_t end) { state_ = scanBlocks(state_, list_.data_, end, end, list_.starts_); }
+    void scan(const char* data, std::size_t end) { state_ = scanBlocks(state_, data, end, end, starts_); }
 
-    // Scans the rest, and gives an unterminated last line its CR LF.
-    void finish()
+    struct Lines {
+        std::size_t count = 0;
+        bool crLfOnly = true;
+    };
+
+    // Scans the rest of the `used` bytes, and gives an unterminated last line
+    // its CR LF (`used` grows by it). The buffer has room for ScanBlock bytes
+    // past `used`.
+    Lines finish(char* data, std::size_t& used)
     {
-        // The last block runs into bytes that are no line break (the caller
-        // leaves room for them).
-        const std::size_t end = list_.used_;
-        std::memset(list_.data_ + end, 0, ScanBlock);
-        state_ = scanBlocks(state_, list_.data_, end + ScanBlock, end, list_.starts_);
+        // The last block runs into bytes that are no line break.
+        const std::size_t end = used;
+        std::memset(data + end, 0, ScanBlock);
+        state_ = scanBlocks(state_, data, end + ScanBlock, end, starts_);
         // A CR as the very last byte has no LF after it.
         state_.irregular |= state_.crCarry;
         std::size_t lastLineStart = 0;
         if (state_.lastBreaks != 0) {
             const std::size_t lastBreak =
                 state_.lastBlock + ScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(state_.lastBreaks));
-            lastLineStart =
-                static_cast<std::size_t>(pastLineBreak(list_.data_ + lastBreak, list_.data_ + end) - list_.data_);
+            lastLineStart = static_cast<std::size_t>(pastLineBreak(data + lastBreak, data + end) - data);
         }
-        list_.crLfOnly_ = state_.irregular == 0;
-        list_.count_ = state_.count;
+        Lines lines{state_.count, state_.irregular == 0};
         if (lastLineStart != end) {
-            std::memcpy(list_.data_ + end, CrLf.data(), CrLf.size());
-            list_.used_ = end + CrLf.size();
-            if (++list_.count_ % IndexStride == 0)
-                list_.starts_.push_back(list_.used_);
+            std::memcpy(data + end, CrLf.data(), CrLf.size());
+            used = end + CrLf.size();
+            if (++lines.count % IndexStride == 0)
+                starts_.push_back(used);
         }
-        list_.longestKnown_ = list_.count_ == 0;
-        list_.longest_ = 0;
+        return lines;
     }
 
 private:
@@ -110,7 +114,7 @@ private:
         return s;
     }
 
-    LineList& list_;
+    std::vector<std::uint64_t>& starts_;
     ScanState state_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textio/number_format_fast.h"
 #include "textio/short_text.h"
 
 #include <cstdint>
@@ -24,11 +25,5 @@ inline constexpr int NumberTextRoom = static_cast<int>(MaxShortText) + 1;
 // max(width, 0) + NumberTextRoom bytes (it may write beyond the text within
 // that room); returns the end of the text. The hot path of the writers.
 char* putNumber(char* out, double value, int width, int decimals);
-
-// The fixed text with `decimals` (0 to 3) decimals of magnitude /
-// 10^decimals (magnitude below 2^53), a minus in front when `negative`, as
-// putNumber writes it: for writers that work on a fixed text in its last
-// decimals instead of on its double.
-char* putDecimal(char* out, std::uint64_t magnitude, bool negative, int decimals, int width);
 
 }  // namespace korvala

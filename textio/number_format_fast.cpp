@@ -1,6 +1,5 @@
 #include "textio/number_format_fast.h"
 
-#include "textio/number_format.h"
 #include "textio/powers_of_ten.h"
 
 #include <bit>

@@ -1,7 +1,6 @@
 #include "textio/number_parse_fast.h"
 
 #include "textio/fixed_text.h"
-#include "textio/number_parse.h"
 #include "textio/powers_of_ten.h"
 
 #include <algorithm>
