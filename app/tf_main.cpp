@@ -10,6 +10,7 @@
 #include "commands/front_end_texts.h"
 #include "commands/settings.h"
 #include "korvala_version.h"
+#include "points/normalisation.h"
 #include "textio/errors.h"
 #include "textio/file_ops.h"
 #include "ui_tf_main.h"
@@ -111,6 +112,15 @@ constexpr std::size_t ListedWarnings = 50;
 QString quotedLine(std::string_view line, bool full)
 {
     return QStringLiteral("«") + (full ? wholeFileText(line) : quotedFileText(line)) + QStringLiteral("»");
+}
+
+// Every line of a refused file, for the error's details.
+QString badLinesText(const std::vector<BadLine>& badLines)
+{
+    QStringList lines;
+    for (const BadLine& line : badLines)
+        lines.append(QStringLiteral("строка %1: %2 — %3").arg(line.line + 1).arg(quotedLine(line.text, true), badLineReason(line)));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString duplicateNameText(const DuplicateName& duplicate)
@@ -374,6 +384,10 @@ void TfMain::runGuarded(const std::function<void()>& command)
         BusyCursor busy;
         try {
             command();
+        } catch (const EPointInputError& error) {
+            failed = true;
+            message = error.message();
+            details = badLinesText(error.badLines()).toStdString();
         } catch (const Exception& error) {
             failed = true;
             message = error.message();

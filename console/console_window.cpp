@@ -3,7 +3,7 @@
 #include "commands/commands.h"
 #include "console/console_options.h"
 #include "platform/stop_request.h"
-#include "points/english_reasons.h"
+#include "console/english_reasons.h"
 #include "reading/reading_plan.h"
 #include "textio/message_text.h"
 

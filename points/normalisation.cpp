@@ -1,10 +1,8 @@
 #include "points/normalisation.h"
 
-#include "points/english_reasons.h"
 #include "points/reverse_words.h"
 #include "points/working_file.h"
 #include "textio/errors.h"
-#include "textio/message_text.h"
 #include "textio/number_parse.h"
 #include "textio/separators.h"
 #include "textio/text_record.h"
@@ -64,18 +62,6 @@ bool isCoordinateWord(std::string_view word, double& value)
 }
 
 }  // namespace
-
-void EPointInputError::setBadLines(std::vector<BadLine> badLines)
-{
-    std::string details;
-    for (const BadLine& bad : badLines) {
-        if (!details.empty())
-            details += '\n';
-        details += "line " + std::to_string(bad.line + 1) + ": \"" + escapedText(bad.text) + "\" — " + englishReason(bad);
-    }
-    setDetails(std::move(details));
-    badLines_ = std::move(badLines);
-}
 
 bool endsInThreeNumbers(std::string_view line, std::string_view& name, double& x, double& y, double& z)
 {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvala {
@@ -29,9 +30,9 @@ public:
     std::int64_t pointNumber() const noexcept { return pointNumber_; }
 
     // Every line of the file that is no point, as far as they were found,
-    // UTF-8; the details list them all.
+    // UTF-8; each front end lists them in its own words.
     const std::vector<BadLine>& badLines() const noexcept { return badLines_; }
-    void setBadLines(std::vector<BadLine> badLines);
+    void setBadLines(std::vector<BadLine> badLines) { badLines_ = std::move(badLines); }
 
 private:
     std::int64_t pointNumber_;

@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(w.shown(), QStringList{"Invalid input." + Tail});
         // The error dialog names the bad line behind its details button.
         QCOMPARE(w.boxes.seen().first().detailedText,
-                 QStringLiteral("line 4: \"c 7 x 9\" — \"x\" is no number (Y)"));
+                 QStringLiteral("строка 4: «c 7 x 9» — «x» — не число (Y)"));
         QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.ended, 0);
         QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), working);

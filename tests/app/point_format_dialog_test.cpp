@@ -4,7 +4,6 @@
 #include "app/point_format_dialog.h"
 
 #include "app/tf_main.h"
-#include "points/english_reasons.h"
 #include "points/point_fields.h"
 #include "tests/app/format_dialog_answers.h"
 #include "tests/app/message_boxes.h"
@@ -257,7 +256,7 @@ private slots:
                                      "Имя;X;Y;Z\n"
                                      "P1;7012345,678;412345,120;123,456\n"
                                      "P2;7012350,000;412340,500;124,000"));
-        QVERIFY2(file.question.detection.format, englishProblem(file.question.detection.why).c_str());
+        QVERIFY2(file.question.detection.format, qPrintable(detectionProblemText(file.question.detection.why)));
         QCOMPARE(file.question.detection.format->firstDataLine, std::size_t(4));
         PointFormatDialog dialog(file.question, nullptr, backgroundLines);
         QSignalSpy shown(&dialog, &PointFormatDialog::readingShown);
@@ -321,7 +320,7 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, note);
         Question question(file);
-        QVERIFY2(question.question.detection.format, englishProblem(question.question.detection.why).c_str());
+        QVERIFY2(question.question.detection.format, qPrintable(detectionProblemText(question.question.detection.why)));
         PointFormatDialog dialog(question.question);
         edit(dialog, steps);
         const auto* label = control<QLabel>(dialog, "readingNote");
@@ -450,7 +449,7 @@ private slots:
     void bad_lines_are_listed_and_hold_ok_until_skipped()
     {
         Question file(raggedFile());
-        QVERIFY2(file.question.detection.format, englishProblem(file.question.detection.why).c_str());
+        QVERIFY2(file.question.detection.format, qPrintable(detectionProblemText(file.question.detection.why)));
         PointFormatDialog dialog(file.question);
         QCOMPARE(rowsOf(control<QTableWidget>(dialog, "badLines")),
                  (QStringList{"5|P4;7012304,5;412304,25|полей 3, ожидалось 4",
@@ -602,7 +601,7 @@ private slots:
                                      "83..00+0000000000003000\n"
                                      "110004+000000P4 81..00+00001000 82..10+-------- 83..00+00003000\n"
                                      "110005+000000P5 83..10+--------"));
-        QVERIFY2(file.question.detection.format, englishProblem(file.question.detection.why).c_str());
+        QVERIFY2(file.question.detection.format, qPrintable(detectionProblemText(file.question.detection.why)));
         PointFormatDialog dialog(file.question);
         QCOMPARE(rowsOf(control<QTableWidget>(dialog, "badLines")),
                  (QStringList{QStringLiteral("2|%1|отметка не измерена («83..10+--------»)")

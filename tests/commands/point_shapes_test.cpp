@@ -172,9 +172,14 @@ TEST_F(point_shapes_test, bad_lines_are_named_all_and_skipped_only_when_chosen)
         EXPECT_EQ(error.message(), "Invalid input");
         ASSERT_EQ(error.badLines().size(), 3u);
         EXPECT_EQ(error.badLines()[0].line, 21u);
-        EXPECT_EQ(error.details(), "line 22: \"Q1;4;5\" — 3 fields, 4 expected\n"
-                                   "line 23: \"Q2;x;5;6\" — \"x\" is no number (X)\n"
-                                   "line 24: \"Q3;1;2;3;4\" — 5 fields, 4 expected");
+        // Line, text, fault, fields found and expected, the field refused.
+        using Seen = std::tuple<std::size_t, std::string, BadLine::Fault, std::size_t, std::size_t, std::string>;
+        std::vector<Seen> seen;
+        for (const BadLine& bad : error.badLines())
+            seen.emplace_back(bad.line, bad.text, bad.fault, bad.fields, bad.expected, bad.field);
+        EXPECT_THAT(seen, ElementsAre(Seen{21, "Q1;4;5", BadLine::Fault::Fields, 3, 4, ""},
+                                      Seen{22, "Q2;x;5;6", BadLine::Fault::NoNumber, 0, 0, "x"},
+                                      Seen{23, "Q3;1;2;3;4", BadLine::Fault::Fields, 5, 4, ""}));
     }
     EXPECT_EQ(source(), bytes);
     EXPECT_FALSE(fileExists(dir / file_names::WorkingPoints));

@@ -1,6 +1,6 @@
 #include "points/gsi.h"
 
-#include "points/english_reasons.h"
+#include "console/english_reasons.h"
 #include "points/gsi_words.h"
 
 #include <gmock/gmock.h>

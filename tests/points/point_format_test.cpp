@@ -1,6 +1,6 @@
 // Point files in the shapes offices bring them: fields, numbers, header
 // names, column orders, and what detection makes of whole files.
-#include "points/english_reasons.h"
+#include "console/english_reasons.h"
 #include "points/format_detection.h"
 #include "points/header_names.h"
 #include "points/point_fields.h"

@@ -1,4 +1,4 @@
-#include "points/english_reasons.h"
+#include "console/english_reasons.h"
 
 #include "points/gsi_words.h"
 #include "textio/message_text.h"
