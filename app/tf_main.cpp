@@ -159,7 +159,7 @@ QString warningsText(const PointFileWarnings& warnings, bool full)
             const CutName& cut = cuts.names[i];
             lines.append(QStringLiteral("строка %1: «%2» → «%3»")
                              .arg(cut.line + 1)
-                             .arg(quotedFileText(cut.name), quotedFileText(cut.cut)));
+                             .arg(quotedFileText(cut.name), quotedFileText(cut.cut())));
         }
         if (listed < count)
             lines.append(QStringLiteral("и ещё %1").arg(count - listed));

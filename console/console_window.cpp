@@ -145,7 +145,7 @@ std::vector<std::string> cutNameTexts(const NameCuts& cuts)
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < cuts.names.size() && i < ListedLines; ++i) {
         const CutName& cut = cuts.names[i];
-        texts.push_back(":" + std::to_string(cut.line + 1) + ": warning: " + inQuotes(cut.name) + " cut to " + inQuotes(cut.cut));
+        texts.push_back(":" + std::to_string(cut.line + 1) + ": warning: " + inQuotes(cut.name) + " cut to " + inQuotes(cut.cut()));
     }
     if (cuts.names.empty())
         return texts;

@@ -86,7 +86,9 @@ void countName(AsEverWalk& walk, const LineList& lines, const NameField& field, 
     walk.cuts.longest = std::max(walk.cuts.longest, charactersOf(whole, field));
     std::string_view drawn = whole.substr(0, bytesOfCharacters(whole, static_cast<std::size_t>(field.width), field));
     if (drawn.size() != whole.size()) {
-        walk.cuts.names.push_back({line, utf8Of(lines, whole), utf8Of(lines, drawn)});
+        // The drawn name begins the whole one, in UTF-8 as in the file.
+        const std::size_t drawnBytes = lines.textCode().utf8() ? drawn.size() : utf8Of(lines, drawn).size();
+        walk.cuts.names.push_back({line, utf8Of(lines, whole), drawnBytes});
         drawn = stripSeparators(drawn);
     }
     walk.names.add(drawn, line);

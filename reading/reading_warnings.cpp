@@ -109,16 +109,17 @@ CutReading cutNamesOf(const std::vector<PointRow>& points, const NameField& fiel
     const NameField characters{field.width, true};
     CutReading found;
     found.cuts.width = field.width;
-    std::vector<std::string> cut(points.size());
     NameCensus census;
     census.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::string_view name = stripSeparators(points[i].name);
+    for (const PointRow& point : points) {
+        const std::string_view name = stripSeparators(point.name);
         found.cuts.longest = std::max(found.cuts.longest, charactersOf(name, characters));
-        cut[i] = cutToField(name, characters);
-        if (cut[i].size() != name.size())
-            found.cuts.names.push_back({points[i].line, std::string(name), cut[i]});
-        census.add(cut[i], points[i].line);
+        // The name as the field holds it.
+        const std::string_view cut =
+            name.substr(0, bytesOfCharacters(name, static_cast<std::size_t>(field.width), characters));
+        if (cut.size() != name.size())
+            found.cuts.names.push_back({point.line, std::string(name), cut.size()});
+        census.add(cut, point.line);
     }
     found.duplicateNames = census.duplicates();
     return found;

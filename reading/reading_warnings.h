@@ -85,7 +85,10 @@ struct ReadingWarning {
 struct CutName {
     std::size_t line = 0;  // 0-based
     std::string name;
-    std::string cut;
+    // The cut is where the name begins: kept as its length.
+    std::size_t cutBytes = 0;
+
+    std::string_view cut() const { return std::string_view(name).substr(0, cutBytes); }
 };
 
 // The names a list's field cuts, every one, and the field's width.

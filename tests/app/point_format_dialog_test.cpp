@@ -981,7 +981,7 @@ private slots:
         QStringList all;
         for (int i = 1; i <= count; ++i) {
             const std::string number = std::to_string(1000 + i);
-            warnings.cuts.names.push_back({std::size_t(i), "Опора-" + number, "Опора-" + number.substr(0, 2)});
+            warnings.cuts.names.push_back({std::size_t(i), "Опора-" + number, ("Опора-" + number.substr(0, 2)).size()});
             all.append(QStringLiteral("строка %1: «Опора-%2» → «Опора-%3»")
                            .arg(i + 1)
                            .arg(QString::fromStdString(number), QString::fromStdString(number.substr(0, 2))));

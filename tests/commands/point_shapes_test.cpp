@@ -320,7 +320,7 @@ TEST_F(point_shapes_test, warns_of_names_more_than_one_point_has)
             ASSERT_EQ(told.cuts.names.size(), 2u);
             EXPECT_EQ(told.cuts.names[1].line, 2u);
             EXPECT_EQ(told.cuts.names[1].name, "Point_0002");
-            EXPECT_EQ(told.cuts.names[1].cut, "Point_00");
+            EXPECT_EQ(told.cuts.names[1].cut(), "Point_00");
             EXPECT_EQ(told.cuts.longest, 10u);
         } else {
             // Another shape keeps its names whole.
@@ -344,7 +344,7 @@ TEST_F(point_shapes_test, warns_of_names_more_than_one_point_has)
         EXPECT_THAT(told.duplicateNames[0].lines, ElementsAre(1u, 2u, 4u));
         ASSERT_EQ(told.cuts.names.size(), 2u);
         EXPECT_EQ(told.cuts.names[0].name, stem + "-1");
-        EXPECT_EQ(told.cuts.names[0].cut, stem);
+        EXPECT_EQ(told.cuts.names[0].cut(), stem);
     }
 }
 
