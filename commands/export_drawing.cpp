@@ -23,32 +23,6 @@ void erase(const std::string& fileName)
     record.erase();
 }
 
-// For a front end without a log to show: the drawing is written once, from
-// the list to a temporary file beside the drawing that takes its place when
-// complete, and no intermediate file is made. A working file is erased; a
-// list that went over the point file stays there.
-CommandResult exportStraight(WindowModel& window, const std::string& list, bool listIsWorkingFile,
-                             const DrawingSettings& drawing)
-{
-    window.clearLog();
-    CommandResult result;
-    result.drawing = drawingFileName(window);
-    // The log is cleared again once the document is complete, before it
-    // takes the drawing's place: the front end's last word on it.
-    RecordReplacement replacement(result.drawing);
-    result.pointCount = WriteDxfDocument(
-        list, replacement.record(), drawing, [&] { window.clearLog(); },
-        [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
-    replacement.commit();
-    window.setCommandEnabled(Command::ReadSource, false);
-    window.setCommandEnabled(Command::Normalise, false);
-    window.setCommandEnabled(Command::ExportDrawing, false);
-    if (listIsWorkingFile)
-        erase(list);
-    window.showMessage("См. в файле " + result.drawing);
-    return result;
-}
-
 }  // namespace
 
 CommandResult exportDrawing(WindowModel& window)
@@ -56,8 +30,6 @@ CommandResult exportDrawing(WindowModel& window)
     const std::string folder = window.workingFolder();
     refuseWorkingFile(folder, window.sourceFileName());
     const std::string working = workingPath(folder, file_names::WorkingPoints);
-    const std::string input = workingPath(folder, file_names::ExportInput);
-    const std::string output = workingPath(folder, file_names::ExportOutput);
 
     window.showDrawingFileName(drawingFileName(window));
     const Settings settings = window.settings();
@@ -78,41 +50,41 @@ CommandResult exportDrawing(WindowModel& window)
         text = TextCode{};
 
     window.reportStage(Stage::WritingDrawing);
-    // Without a log to show, a list whose text is known needs no loading:
-    // its first lines tell the width of its names' field.
     const std::string list = window.workingList ? window.workingList->file : working;
-    if (!window.showsLog() && text) {
-        drawing.names = {*text, listNameField(list, *text).width};
-    } else {
+    if (window.showsLog() || !text) {
+        // The window shows the list while its drawing is written, as
+        // afterwards.
         window.clearLog();
-        window.loadLog(working);
+        window.loadLog(list);
         // The list as loaded tells its names' encoding and the width of
         // their field.
         drawing.names = {text ? *text : window.logLines().textCode(), listNameField(window.logLines(), text).width};
+    } else {
+        // Without a log to show, a list whose text is known needs no
+        // loading: its first lines tell the width of its names' field.
+        window.clearLog();
+        drawing.names = {*text, listNameField(list, *text).width};
     }
-    if (!window.showsLog())
-        return exportStraight(window, list, list == working, drawing);
-    window.saveLog(input);
 
-    // The log is cleared once the document is complete, before its files are
-    // closed: a failure in closing them leaves an empty log.
+    // The drawing is written once, from the list to a temporary file beside
+    // it that takes its place when complete. The log is cleared once the
+    // document is complete, before it takes the drawing's place.
     CommandResult result;
+    result.drawing = drawingFileName(window);
+    RecordReplacement replacement(result.drawing);
     result.pointCount = WriteDxfDocument(
-        input, output, drawing, [&] { window.clearLog(); },
+        list, replacement.record(), drawing, [&] { window.clearLog(); },
         [&](std::int64_t done, std::int64_t total) { window.reportProgress(done, total); });
-    window.loadLog(output);
+    replacement.commit();
 
     window.setCommandEnabled(Command::ReadSource, false);
     window.setCommandEnabled(Command::Normalise, false);
     window.setCommandEnabled(Command::ExportDrawing, false);
-    erase(input);
-    erase(output);
-
-    result.drawing = drawingFileName(window);
-    window.saveLog(result.drawing);
-    window.clearLog();
-    window.loadLog(working);
-    erase(working);
+    if (window.showsLog())
+        window.loadLog(list);
+    // A working file goes; a list that went over the point file stays there.
+    if (list == working)
+        erase(list);
     window.showMessage("См. в файле " + result.drawing);
     return result;
 }

@@ -4,8 +4,9 @@
 namespace korvala::file_names {
 
 inline constexpr const char* WorkingPoints = "Plinta_vsp_In.txt";
-// Earlier versions normalised through these two; one left by a run that
-// died is no user's point file, so the names stay reserved.
+// Earlier versions wrote these four on the way to the list and the drawing;
+// one left by a run that died is no user's point file, so the names stay
+// reserved.
 inline constexpr const char* LineCopy = "ob.bak";
 inline constexpr const char* ReversedWords = "obv.txt";
 inline constexpr const char* ExportInput = "00.txt";

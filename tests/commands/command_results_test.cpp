@@ -60,8 +60,8 @@ TEST(command_results_test, each_command_says_what_it_did)
     EXPECT_THAT(stagesAndFiles, ElementsAre("stage: reading", "load: pts.txt", "save: pts.txt.bak",                   //
                                             "stage: reading", "load: pts.txt", "save: pts.txt.bak",                   //
                                             "stage: normalising", "save: pts.txt",                                    //
-                                            "stage: writing the drawing", "load: Plinta_vsp_In.txt", "save: 00.txt",  //
-                                            "load: 01.txt", "save: pts.txt.dxf", "load: Plinta_vsp_In.txt"));
+                                            "stage: writing the drawing", "load: Plinta_vsp_In.txt",                  //
+                                            "load: Plinta_vsp_In.txt"));
 }
 
 TEST(command_results_test, a_command_that_only_shows_a_message_says_it_stopped)

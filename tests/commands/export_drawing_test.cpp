@@ -108,17 +108,15 @@ TEST_F(export_drawing_test, a_missing_working_file_fails_to_load_and_writes_noth
     EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }
 
-TEST_F(export_drawing_test, a_bad_number_in_the_working_file_leaves_the_intermediates_and_the_buttons)
+TEST_F(export_drawing_test, a_bad_number_in_the_working_file_leaves_the_list_and_the_buttons)
 {
     writeBytes(dir / file_names::WorkingPoints,
                "     2\r\n       a      1.000       2.000   3.000\r\n       b      4.0x0       5.000   6.000\r\n");
     window.sourceName = sourcePath();
     window.enabled = {true, true, true, true, true};
     EXPECT_THAT([&] { exportDrawing(window); }, ThrowsMessage<EInOutError>(StrEq("Invalid input")));
-    EXPECT_TRUE(fileExists(dir / file_names::ExportInput));
-    EXPECT_TRUE(fileExists(dir / file_names::ExportOutput));
-    EXPECT_TRUE(fileExists(dir / file_names::WorkingPoints));
-    EXPECT_FALSE(fileExists(dir / "pts.txt.dxf"));
+    // No part of a drawing anywhere.
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints));
     EXPECT_EQ(window.logText().size(), 3u);
     EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }

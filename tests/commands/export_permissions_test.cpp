@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(export_permissions_test, an_unwritable_source_folder_keeps_the_document_only_in_the_log)
+TEST_F(export_permissions_test, an_unwritable_source_folder_fails_the_drawing_before_it_is_written)
 {
     normaliseSample("data");
     ASSERT_EQ(::chmod((dir.path() / "data").c_str(), 0755), 0);
@@ -77,52 +77,32 @@ TEST_F(export_permissions_test, an_unwritable_source_folder_keeps_the_document_o
 
     EXPECT_EQ(result.errorClass, "EFCreateError") << result;
     EXPECT_EQ(result.message, "Unable to create file \"" + window.sourceName + ".dxf\": Permission denied");
-    EXPECT_FALSE(window.isEnabled(Command::ReadSource));
-    EXPECT_FALSE(window.isEnabled(Command::Normalise));
-    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
-    EXPECT_THAT(window.logText(), ElementsAreArray(linesOf(goldenSampleDrawing())));
+    // Nothing was written: the list stays, shown, for another try.
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
+    EXPECT_THAT(window.logText(), ElementsAreArray(SampleWorkingLines));
     EXPECT_THAT(listFolder(dir.path()), ElementsAre(file_names::WorkingPoints, "data"));
     EXPECT_EQ(dir.read(file_names::WorkingPoints), working);
     EXPECT_THAT(listFolder(dir.path() / "data"), ElementsAre("pts.txt", "pts.txt.bak"));
     EXPECT_TRUE(window.eventsStartingWith("message").empty());
 }
 
-TEST_F(export_permissions_test, a_read_only_00_txt_fails_the_copy_and_leaves_the_buttons)
+// Files named as earlier versions' intermediates are no business of the
+// export: root's, read-only, in a sticky folder, they stay as they are.
+TEST_F(export_permissions_test, files_named_as_earlier_intermediates_are_left_alone)
 {
     normaliseSample(".");
     dir.write(file_names::ExportInput, "earlier\r\n");
     ASSERT_EQ(::chmod(dir.file(file_names::ExportInput).c_str(), 0444), 0);
-
-    const ChildResult result = runCommandInChild(window, dir, exportDrawing);
-
-    EXPECT_EQ(result.errorClass, "EFCreateError") << result;
-    EXPECT_EQ(result.message, "Unable to create file \"00.txt\": Permission denied");
-    EXPECT_THAT(window.logText(), ElementsAreArray(SampleWorkingLines));
-    EXPECT_TRUE(window.isEnabled(Command::ReadSource));
-    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
-    EXPECT_EQ(dir.read(file_names::ExportInput), "earlier\r\n");
-    EXPECT_THAT(listFolder(dir.path()), ElementsAre("00.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
-}
-
-TEST_F(export_permissions_test, an_intermediate_that_may_not_be_erased_stays_with_the_document_in_the_log)
-{
-    normaliseSample(".");
-    // Root's "01.txt", writable by all, in a sticky folder: nobody may write
-    // it but not erase it.
     dir.write(file_names::ExportOutput, "");
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
 
     const ChildResult result = runCommandInChild(window, dir, exportDrawing);
 
-    EXPECT_EQ(result.errorClass, "EInOutError") << result;
-    EXPECT_EQ(result.code, 5);
-    EXPECT_EQ(result.message, "Access denied");
-    EXPECT_FALSE(window.isEnabled(Command::ReadSource));
-    EXPECT_FALSE(window.isEnabled(Command::Normalise));
-    EXPECT_FALSE(window.isEnabled(Command::ExportDrawing));
-    EXPECT_THAT(window.logText(), ElementsAreArray(linesOf(goldenSampleDrawing())));
-    EXPECT_EQ(dir.read(file_names::ExportOutput), goldenSampleDrawing());
-    EXPECT_THAT(listFolder(dir.path()), ElementsAre("01.txt", file_names::WorkingPoints, "pts.txt", "pts.txt.bak"));
+    EXPECT_TRUE(result.errorClass.empty()) << result;
+    EXPECT_EQ(dir.read("pts.txt.dxf"), goldenSampleDrawing());
+    EXPECT_EQ(dir.read(file_names::ExportInput), "earlier\r\n");
+    EXPECT_EQ(dir.read(file_names::ExportOutput), "");
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("00.txt", "01.txt", "pts.txt", "pts.txt.bak", "pts.txt.dxf"));
 }
 
 TEST_F(export_permissions_test, a_working_file_that_may_not_be_erased_fails_after_the_drawing_is_written)

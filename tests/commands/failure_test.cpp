@@ -173,18 +173,14 @@ TEST_F(failure_test, a_full_disk_during_the_sample_file_keeps_the_earlier_one_an
     EXPECT_THAT(window.eventsStartingWith("message"), IsEmpty());
 }
 
-// The drawing's save comes after "00.txt" and "01.txt", which hold as many
-// bytes, have been written in the current directory: only a full disk where
-// the source lives stops it there. That is a small tmpfs (a USB stick that
+// Where the source lives the disk fills up: a small tmpfs (a USB stick that
 // has filled up) when this process may mount one, and otherwise a file size
-// limit that sets in right before that save.
-// LimitAtTheWrite: a front end without a log, whose export writes the
-// drawing straight to its place.
-enum class FullDisk { SmallFilesystem, LimitAtTheSave, LimitAtTheWrite };
+// limit that sets in right before the export.
+enum class FullDisk { SmallFilesystem, FileSizeLimit };
 
 // Runs in the child: normalises, fills the source's folder, exports, and
 // returns what the export threw and what was left.
-std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
+std::string exportOntoAFullDisk(FullDisk kind, bool showsLog, const std::string& sourceFolder)
 {
     if (kind == FullDisk::SmallFilesystem) {
         // A mount of our own, gone with this process.
@@ -197,20 +193,9 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
     writeBytes(source, SampleSource);
     writeBytes(drawing, OldDrawing);
 
-    struct Window : RecordingWindow {
-        FullDisk kind;
-        std::string drawing;
-        void saveLog(const std::string& fileName) override
-        {
-            if (kind == FullDisk::LimitAtTheSave && fileName == drawing)
-                limitFileSize(OldDrawing.size());
-            RecordingWindow::saveLog(fileName);
-        }
-    } window;
-    window.kind = kind;
-    window.drawing = drawing;
+    RecordingWindow window;
     window.sourceName = source;
-    window.showsLogValue = kind != FullDisk::LimitAtTheWrite;
+    window.showsLogValue = showsLog;
     normalise(window);
     const std::string normalised = readBytes(source);
     if (kind == FullDisk::SmallFilesystem) {
@@ -220,10 +205,10 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
         while (::write(fd, block.data(), block.size()) > 0) {
         }
         ::close(fd);
+    } else {
+        limitFileSize(OldDrawing.size());
     }
 
-    if (kind == FullDisk::LimitAtTheWrite)
-        limitFileSize(OldDrawing.size());
     std::string out;
     try {
         exportDrawing(window);
@@ -247,23 +232,35 @@ std::string exportOntoAFullDisk(FullDisk kind, const std::string& sourceFolder)
         if (name != "stick")
             out += " " + name;
     out += "\nlog: " + std::to_string(window.lines.size()) + " lines\n";
+    out += std::string("export: ") + (window.isEnabled(Command::ExportDrawing) ? "on" : "off") + "\n";
     return out;
 }
 
-TEST_F(failure_test, a_full_disk_during_the_drawing_save_leaves_source_backup_and_earlier_drawing_intact)
+// The drawing is written beside its place, which it takes once complete: a
+// full disk leaves no part of it and the earlier one whole. The window keeps
+// its working list for another try; without a log the list is in the point
+// file, and no working file is left.
+TEST_F(failure_test, a_full_disk_during_the_drawing_leaves_source_backup_and_earlier_drawing_intact)
 {
     const struct {
         FullDisk kind;
+        bool showsLog;
         const char* name;
-    } cases[] = {{FullDisk::SmallFilesystem, "small tmpfs"}, {FullDisk::LimitAtTheSave, "file size limit"}};
+        const char* currentFolder;
+    } cases[] = {
+        {FullDisk::SmallFilesystem, true, "small tmpfs, the window", "current folder: Plinta_vsp_In.txt\n"},
+        {FullDisk::FileSizeLimit, true, "file size limit, the window", "current folder: Plinta_vsp_In.txt\n"},
+        {FullDisk::FileSizeLimit, false, "file size limit, no log", "current folder:\n"},
+    };
     ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(file(file_names::WorkingPoints));
         const ChildResult result = runInChild(
             [&] {
                 if (::chdir(dir.path().c_str()) != 0)
                     throw std::runtime_error("cannot enter the folder");
-                return exportOntoAFullDisk(c.kind, file("stick"));
+                return exportOntoAFullDisk(c.kind, c.showsLog, file("stick"));
             },
             ChildUser::Same);
         ASSERT_TRUE(result.finished) << result;
@@ -271,39 +268,15 @@ TEST_F(failure_test, a_full_disk_during_the_drawing_save_leaves_source_backup_an
             std::printf("this process may not mount a tmpfs; only the file size limit is tested\n");
             continue;
         }
-        // 4 points: the document of 154 + 46 x 4 lines is the only copy left.
-        EXPECT_EQ(result.output, "EWriteError \"Stream write error\"\n"
-                                 "source: intact\n"
-                                 "backup: intact\n"
-                                 "earlier drawing: intact\n"
-                                 "source folder: points.txt points.txt.bak points.txt.dxf\n"
-                                 "current folder: Plinta_vsp_In.txt\n"
-                                 "log: 338 lines\n");
+        EXPECT_EQ(result.output, std::string("EInOutError \"Disk Full\"\n"
+                                             "source: intact\n"
+                                             "backup: intact\n"
+                                             "earlier drawing: intact\n"
+                                             "source folder: points.txt points.txt.bak points.txt.dxf\n")
+                                     + c.currentFolder
+                                     + "log: 0 lines\n"
+                                       "export: on\n");
     }
-}
-
-// Without a log the list goes straight over the point file and the drawing
-// straight beside its place: a full disk leaves no part of the drawing, the
-// earlier one whole, the list in the point file for another try and no
-// working file.
-TEST_F(failure_test, a_full_disk_while_the_drawing_is_written_straight_leaves_the_earlier_drawing_intact)
-{
-    ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
-    const ChildResult result = runInChild(
-        [&] {
-            if (::chdir(dir.path().c_str()) != 0)
-                throw std::runtime_error("cannot enter the folder");
-            return exportOntoAFullDisk(FullDisk::LimitAtTheWrite, file("stick"));
-        },
-        ChildUser::Same);
-    ASSERT_TRUE(result.finished) << result;
-    EXPECT_EQ(result.output, "EInOutError \"Disk Full\"\n"
-                             "source: intact\n"
-                             "backup: intact\n"
-                             "earlier drawing: intact\n"
-                             "source folder: points.txt points.txt.bak points.txt.dxf\n"
-                             "current folder:\n"
-                             "log: 0 lines\n");
 }
 
 // --- Read-only and missing folders ----------------------------------------
@@ -339,7 +312,7 @@ TEST_F(failure_test, a_source_in_a_missing_folder_fails_to_load_and_writes_nothi
 }
 
 // The user's folder went away (a stick pulled out) between normalising and
-// exporting: the document stays only in the log, the working file stays.
+// exporting: no drawing is begun, the working list stays, shown.
 TEST_F(failure_test, a_source_folder_gone_before_the_export_fails_the_drawing_save)
 {
     ASSERT_EQ(::mkdir(file("stick").c_str(), 0777), 0);
@@ -358,8 +331,8 @@ TEST_F(failure_test, a_source_folder_gone_before_the_export_fails_the_drawing_sa
                                                                  "directory"));
     EXPECT_THAT(folder(), ElementsAre(file_names::WorkingPoints));
     EXPECT_EQ(dir.read(file_names::WorkingPoints), SampleWorking);
-    EXPECT_EQ(window.lines.size(), std::size_t{154 + 46 * 4});
-    EXPECT_EQ(window.logText().back(), "EOF");
+    EXPECT_THAT(window.logText(), ::testing::ElementsAreArray(korvala::testing::SampleWorkingLines));
+    EXPECT_TRUE(window.isEnabled(Command::ExportDrawing));
 }
 
 // --- A source that goes away ----------------------------------------------

@@ -217,8 +217,8 @@ TEST(working_files_test, a_working_folder_of_the_window_model_holds_every_workin
     EXPECT_THAT(listFolder(dir / "work"), ElementsAre(file_names::WorkingPoints));
     EXPECT_THAT(window.eventsStartingWith("load"), ElementsAre("load: pts.txt"));
     exportDrawing(window);
-    EXPECT_THAT(window.eventsStartingWith("load"), ElementsAre("load: pts.txt", "load: work/Plinta_vsp_In.txt",
-                                                               "load: work/01.txt", "load: work/Plinta_vsp_In.txt"));
+    EXPECT_THAT(window.eventsStartingWith("load"),
+                ElementsAre("load: pts.txt", "load: work/Plinta_vsp_In.txt", "load: work/Plinta_vsp_In.txt"));
     EXPECT_THAT(listFolder(dir / "work"), ::testing::IsEmpty());
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf", "work"));
     EXPECT_EQ(readBytes(dir / "pts.txt.dxf"), readBytes(SampleDrawingPath));
