@@ -1,5 +1,7 @@
 #include "dxf/dxf_document.h"
 
+#include "codes/code_field.h"
+#include "codes/coded_lines.h"
 #include "dxf/drawing_format.h"
 #include "points/working_file.h"
 #include "textio/fixed_text.h"
@@ -16,10 +18,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korvala {
@@ -86,6 +91,11 @@ constexpr std::string_view Preamble[] = {
     "  0", "APPID", "  2", "AcDbDynamicBlockGUID", "  70", "0",
     "  0", "APPID", "  2", "CONTENTBLOCKICON", "  70", "0",
     "0", "ENDTAB",
+};
+
+// After the tables (a drawing with codes has more): the blocks, from the
+// marker block on.
+constexpr std::string_view PreambleBlocks[] = {
     "0", "ENDSEC",
     "0", "SECTION",
     "2", "BLOCKS",
@@ -106,9 +116,14 @@ constexpr std::string_view Preamble[] = {
     "0",
 };
 
-constexpr std::string_view PreambleEnd[] = {
+constexpr std::string_view MarkerBlockEnd[] = {
     "ENDBLK",
-    "0", "ENDSEC",
+    "0",
+};
+
+// After the blocks (a drawing with codes has more): the entities.
+constexpr std::string_view EntitiesStart[] = {
+    "ENDSEC",
     "0", "SECTION",
     "2", "ENTITIES",
     "  0",
@@ -213,6 +228,63 @@ constexpr std::string_view CodeText[] = {
     "  0",
 };
 
+// A coded point's reference: on its code's layer, as its code's symbol.
+constexpr std::string_view CodedInsert[] = {
+    "INSERT",
+    "  8", Value,  // the code's layer
+    AttributesFollow,
+    "  2", Value,  // the symbol's block
+    "  10", Value,  // Y
+    "  20", Value,  // X
+    "  30", InsertZ,
+    "  50", "7.02216063075412E-15",
+    "  0",
+};
+
+constexpr std::string_view CodedAttributesEnd[] = {
+    "SEQEND",
+    "  8", Value,  // the code's layer
+    "  0",
+};
+
+// The line of a code, after the points: flat at elevation 0, or through
+// the points' elevations.
+constexpr std::string_view PolylineStart[] = {
+    "POLYLINE",
+    "  8", Value,  // the code's layer
+    "  66", "1",
+    "  10", "0.0",
+    "  20", "0.0",
+    "  30", "0.0",
+    "  70", Value,  // flags: 1 closed, 8 in space
+    "  0",
+};
+
+constexpr std::string_view FlatVertex[] = {
+    "VERTEX",
+    "  8", Value,
+    "  10", Value,  // Y
+    "  20", Value,  // X
+    "  30", "0.0",
+    "  0",
+};
+
+constexpr std::string_view SpaceVertex[] = {
+    "VERTEX",
+    "  8", Value,
+    "  10", Value,  // Y
+    "  20", Value,  // X
+    "  30", Value,  // Z
+    "  70", "32",
+    "  0",
+};
+
+constexpr std::string_view PolylineEnd[] = {
+    "SEQEND",
+    "  8", Value,
+    "  0",
+};
+
 constexpr std::string_view Closing[] = {
     "ENDSEC",
     "0", "EOF",
@@ -220,7 +292,9 @@ constexpr std::string_view Closing[] = {
 // clang-format on
 
 // A flat document of N points without attributes has 154 + 46 x N lines.
-static_assert(std::size(Preamble) + std::size(PreambleEnd) == 151 && std::size(Closing) == 3);
+static_assert(std::size(Preamble) + std::size(PreambleBlocks) + std::size(MarkerBlockEnd) + std::size(EntitiesStart)
+                      == 151
+              && std::size(Closing) == 3);
 // The lines of a table in a flat drawing without attributes.
 constexpr std::size_t flatLines(std::span<const std::string_view> lines)
 {
@@ -456,8 +530,9 @@ private:
 struct Layout {
     explicit Layout(const DrawingOptions& drawing)
         : options(drawing),
-          preamble(Preamble, drawing),
+          preambleBlocks(PreambleBlocks, drawing),
           insert(Insert, drawing),
+          codedInsert(CodedInsert, drawing),
           nameText(NameText, drawing),
           elevationText(ElevationText, drawing),
           codeText(CodeText, drawing)
@@ -465,11 +540,19 @@ struct Layout {
     }
 
     DrawingOptions options;
-    LineTable preamble;
-    LineTable preambleEnd{PreambleEnd};
+    LineTable preamble{Preamble};
+    LineTable preambleBlocks;
+    LineTable markerBlockEnd{MarkerBlockEnd};
+    LineTable entitiesStart{EntitiesStart};
     LineTable attributeDefinitions{AttributeDefinitions};
     // Loose texts, or the reference's attributes in the same places.
     LineTable insert;
+    LineTable codedInsert;
+    LineTable codedAttributesEnd{CodedAttributesEnd};
+    LineTable polylineStart{PolylineStart};
+    LineTable flatVertex{FlatVertex};
+    LineTable spaceVertex{SpaceVertex};
+    LineTable polylineEnd{PolylineEnd};
     LineTable nameText;
     LineTable elevationText;
     LineTable codeText;
@@ -506,28 +589,195 @@ void nameTextValue(std::string_view strippedName, const TextCode& names, std::st
         value.append(utf8ToWindows1251(strippedName));
 }
 
-void writePreamble(DxfWriter& dxf, const Layout& layout, double markerRadius)
+// The blocks of the code table's symbols, on layer 0 in the colour of their
+// layer, so that each reference draws in its code's colour.
+constexpr std::string_view SymbolBlocks[] = {"KRV_CIRCLE", "KRV_CROSS", "KRV_SQUARE", "KRV_TRIANGLE"};
+
+std::string_view symbolBlock(CodeSymbol symbol)
 {
-    dxf.begin(layout.preamble, DxfWriter::NumberRoom);
+    return SymbolBlocks[static_cast<std::size_t>(symbol)];
+}
+
+// The code table's part of a drawing: what each point's code makes of it,
+// and the lines its points join into.
+class Coding {
+public:
+    Coding(const CodeTable& table, const TextCode& names) : table_(table), names_(names)
+    {
+        for (const CodeRow& row : table.codes())
+            layers_.push_back(utf8ToWindows1251(row.layer));
+    }
+
+    const CodeTable& table() const { return table_; }
+
+    // What a code field of the list (in its text) says; most fields repeat,
+    // so the readings of the first few thousand are kept.
+    const CodeReading& read(std::string_view code)
+    {
+        if (const auto found = cache_.find(std::string(code)); found != cache_.end())
+            return found->second;
+        CodeReading reading = readCodeField(isAscii(code) ? std::string(code) : textToUtf8(code, names_), table_);
+        if (cache_.size() >= CachedFields) {
+            last_ = std::move(reading);
+            return last_;
+        }
+        return cache_.emplace(std::string(code), std::move(reading)).first->second;
+    }
+
+    // The code's layer as the drawing spells it.
+    const std::string& layer(const CodeRow& code) const
+    {
+        return layers_[static_cast<std::size_t>(&code - table_.codes().data())];
+    }
+
+    // The layers of the table, each once, with their colours.
+    std::vector<std::pair<const std::string*, int>> layers() const
+    {
+        std::vector<std::pair<const std::string*, int>> found;
+        for (const CodeRow& row : table_.codes()) {
+            const std::string& name = layer(row);
+            if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return *f.first == name; }))
+                found.emplace_back(&name, row.colour);
+        }
+        return found;
+    }
+
+    // A point of a line or area code: kept for its line.
+    void join(const CodeReading& reading, double x, double y, double z)
+    {
+        if (!reading.code || reading.code->line == CodeLine::Point)
+            return;
+        lines_.add(vertices_.size(), reading);
+        vertices_.push_back({x, y, z});
+    }
+
+    struct Vertex {
+        double x, y, z;
+    };
+    std::vector<CodedLine> finishLines() { return lines_.finish(); }
+    const Vertex& vertex(std::size_t index) const { return vertices_[index]; }
+
+private:
+    static constexpr std::size_t CachedFields = 4096;
+
+    const CodeTable& table_;
+    TextCode names_;
+    std::vector<std::string> layers_;
+    std::unordered_map<std::string, CodeReading> cache_;
+    CodeReading last_;
+    LineBuilder lines_;
+    std::vector<Vertex> vertices_;
+};
+
+// Adds the lines to `text` with their line ends.
+void putLines(std::string& text, std::initializer_list<std::string_view> lines)
+{
+    for (const std::string_view line : lines) {
+        text.append(line);
+        text.append(LineEnd);
+    }
+}
+
+// The line types and layers of a drawing with codes, after the other tables.
+std::string codeTables(const Coding& coding)
+{
+    std::string text;
+    putLines(text, {"  0", "TABLE", "  2", "LTYPE", "  70", "1", "  0", "LTYPE", "  2", "CONTINUOUS", "  70", "0",
+                    "  3", "Solid line", "  72", "65", "  73", "0", "  40", "0.0", "  0", "ENDTAB"});
+    const auto layers = coding.layers();
+    const std::string count = std::to_string(layers.size());
+    putLines(text, {"  0", "TABLE", "  2", "LAYER", "  70", count});
+    for (const auto& [name, colour] : layers) {
+        const std::string colourText = std::to_string(colour);
+        putLines(text, {"  0", "LAYER", "  2", *name, "  70", "0", "  62", colourText, "  6", "CONTINUOUS"});
+    }
+    putLines(text, {"  0", "ENDTAB"});
+    return text;
+}
+
+// A symbol's block up to its definitions of attributes (if any): its
+// geometry on layer 0, in the colour of its reference's layer, sized by the
+// marker radius.
+std::string symbolBlockHead(CodeSymbol symbol, double radius, bool attributes)
+{
+    const auto number = [](double value) { return formatNumber(value, DrawingZ.width, DrawingZ.decimals); };
+    const std::string name(symbolBlock(symbol));
+    std::string text;
+    putLines(text, {"BLOCK", "8", "0", "2", name, "70", attributes ? "2" : "0", "10", "0.0", "20", "0.0", "30", "0.0",
+                    "3", name, "0"});
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        putLines(text, {"LINE", "8", "0", "10", number(x1), "20", number(y1), "30", "0.0", "11", number(x2), "21",
+                        number(y2), "31", "0.0", "0"});
+    };
+    switch (symbol) {
+    case CodeSymbol::Circle:
+        putLines(text, {"CIRCLE", "8", "0", "10", "0.0", "20", "0.0", "30", "0.0", "40", number(radius), "0"});
+        break;
+    case CodeSymbol::Cross:
+        line(-radius, 0, radius, 0);
+        line(0, -radius, 0, radius);
+        break;
+    case CodeSymbol::Square:
+        line(-radius, -radius, radius, -radius);
+        line(radius, -radius, radius, radius);
+        line(radius, radius, -radius, radius);
+        line(-radius, radius, -radius, -radius);
+        break;
+    case CodeSymbol::Triangle: {
+        // Its corners on the circle of the radius, one at the top.
+        const double halfBase = radius * std::sqrt(3.0) / 2;
+        line(0, radius, -halfBase, -radius / 2);
+        line(-halfBase, -radius / 2, halfBase, -radius / 2);
+        line(halfBase, -radius / 2, 0, radius);
+        break;
+    }
+    }
+    return text;
+}
+
+void writeAttributeDefinitions(DxfWriter& dxf, const Layout& layout)
+{
+    const auto units = [](std::int64_t thousandths) { return static_cast<double>(thousandths) / 1000; };
+    dxf.begin(layout.attributeDefinitions,
+              6 * DxfWriter::NumberRoom + 2 * layout.nameHeight.size() + layout.elevationHeight.size());
+    dxf.number(units(layout.nameBlankThousandths), DrawingZ.width, DrawingZ.decimals);
+    dxf.number(NameOffset, DrawingZ.width, DrawingZ.decimals);
+    dxf.value(layout.nameHeight);
+    dxf.number(units(layout.elevationBlankThousandths), DrawingZ.width, DrawingZ.decimals);
+    dxf.number(-ElevationOffset, DrawingZ.width, DrawingZ.decimals);
+    dxf.value(layout.elevationHeight);
+    dxf.number(units(layout.nameBlankThousandths), DrawingZ.width, DrawingZ.decimals);
+    dxf.number(-units(layout.codeDropThousandths), DrawingZ.width, DrawingZ.decimals);
+    dxf.value(layout.nameHeight);
+    dxf.end();
+}
+
+void writeFixed(DxfWriter& dxf, const LineTable& table)
+{
+    dxf.begin(table, 0);
+    dxf.end();
+}
+
+void writePreamble(DxfWriter& dxf, TextRecord& out, const Layout& layout, double markerRadius, const Coding* coding)
+{
+    writeFixed(dxf, layout.preamble);
+    if (coding)
+        out.writeText(codeTables(*coding));
+    dxf.begin(layout.preambleBlocks, DxfWriter::NumberRoom);
     dxf.number(markerRadius, Size.width, Size.decimals);
     dxf.end();
-    if (layout.options.attributes) {
-        const auto units = [](std::int64_t thousandths) { return static_cast<double>(thousandths) / 1000; };
-        dxf.begin(layout.attributeDefinitions,
-                  6 * DxfWriter::NumberRoom + 2 * layout.nameHeight.size() + layout.elevationHeight.size());
-        dxf.number(units(layout.nameBlankThousandths), DrawingZ.width, DrawingZ.decimals);
-        dxf.number(NameOffset, DrawingZ.width, DrawingZ.decimals);
-        dxf.value(layout.nameHeight);
-        dxf.number(units(layout.elevationBlankThousandths), DrawingZ.width, DrawingZ.decimals);
-        dxf.number(-ElevationOffset, DrawingZ.width, DrawingZ.decimals);
-        dxf.value(layout.elevationHeight);
-        dxf.number(units(layout.nameBlankThousandths), DrawingZ.width, DrawingZ.decimals);
-        dxf.number(-units(layout.codeDropThousandths), DrawingZ.width, DrawingZ.decimals);
-        dxf.value(layout.nameHeight);
-        dxf.end();
+    if (layout.options.attributes)
+        writeAttributeDefinitions(dxf, layout);
+    writeFixed(dxf, layout.markerBlockEnd);
+    if (coding) {
+        for (const CodeSymbol symbol : {CodeSymbol::Circle, CodeSymbol::Cross, CodeSymbol::Square, CodeSymbol::Triangle}) {
+            out.writeText(symbolBlockHead(symbol, markerRadius, layout.options.attributes));
+            if (layout.options.attributes)
+                writeAttributeDefinitions(dxf, layout);
+            writeFixed(dxf, layout.markerBlockEnd);
+        }
     }
-    dxf.begin(layout.preambleEnd, 0);
-    dxf.end();
+    writeFixed(dxf, layout.entitiesStart);
 }
 
 // The point's elevation as its entities' z, in a drawing at elevation.
@@ -537,14 +787,65 @@ void writeZ(DxfWriter& dxf, const Layout& layout, const PointLine& line)
         dxf.number(line.point.z, DrawingZ.width, DrawingZ.decimals, line.zText);
 }
 
-void writeInsert(DxfWriter& dxf, const Layout& layout, const PointLine& line)
+// A number as read: from its text where the reader kept only that.
+double valueOf(double value, const FixedText& text)
+{
+    return text.size != 0 ? parseNumber(text.view()) : value;
+}
+
+// The marker reference; returns the layer of a coded point's (as the
+// drawing spells it), null for the points' layer.
+const std::string* writeInsert(DxfWriter& dxf, const Layout& layout, const PointLine& line, Coding* coding = nullptr)
 {
     const PointRecord& point = line.point;
-    dxf.begin(layout.insert, 3 * DxfWriter::NumberRoom);
+    const CodeReading* reading = coding && line.hasCode ? &coding->read(line.code) : nullptr;
+    if (!reading || !reading->code) {
+        dxf.begin(layout.insert, 3 * DxfWriter::NumberRoom);
+        dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
+        dxf.number(point.x, DrawingY.width, DrawingY.decimals, line.xText);
+        writeZ(dxf, layout, line);
+        dxf.end();
+        return nullptr;
+    }
+    const std::string& layer = coding->layer(*reading->code);
+    const std::string_view block = symbolBlock(reading->code->symbol);
+    dxf.begin(layout.codedInsert, layer.size() + block.size() + 3 * DxfWriter::NumberRoom);
+    dxf.value(layer);
+    dxf.value(block);
     dxf.number(point.y, DrawingX.width, DrawingX.decimals, line.yText);
     dxf.number(point.x, DrawingY.width, DrawingY.decimals, line.xText);
     writeZ(dxf, layout, line);
     dxf.end();
+    coding->join(*reading, valueOf(point.x, line.xText), valueOf(point.y, line.yText),
+                 layout.options.elevationAsZ ? valueOf(point.z, line.zText) : 0);
+    return &layer;
+}
+
+// The lines of the codes, after the points.
+void writeCodedLines(DxfWriter& dxf, const Layout& layout, Coding& coding)
+{
+    const bool inSpace = layout.options.elevationAsZ;
+    const LineTable& vertexTable = inSpace ? layout.spaceVertex : layout.flatVertex;
+    for (const CodedLine& line : coding.finishLines()) {
+        const std::string& layer = coding.layer(*line.code);
+        dxf.begin(layout.polylineStart, layer.size() + 2);
+        dxf.value(layer);
+        dxf.value(std::to_string((line.closed ? 1 : 0) | (inSpace ? 8 : 0)));
+        dxf.end();
+        for (const std::size_t index : line.points) {
+            const Coding::Vertex& vertex = coding.vertex(index);
+            dxf.begin(vertexTable, layer.size() + 3 * DxfWriter::NumberRoom);
+            dxf.value(layer);
+            dxf.number(vertex.y, DrawingX.width, DrawingX.decimals);
+            dxf.number(vertex.x, DrawingY.width, DrawingY.decimals);
+            if (inSpace)
+                dxf.number(vertex.z, DrawingZ.width, DrawingZ.decimals);
+            dxf.end();
+        }
+        dxf.begin(layout.polylineEnd, layer.size());
+        dxf.value(layer);
+        dxf.end();
+    }
 }
 
 // A text's x: the point's Y; an attribute's, `blankThousandths` to the right
@@ -607,14 +908,21 @@ void writeCodeText(DxfWriter& dxf, const Layout& layout, const TextCode& names, 
 }
 
 // A reference with its point's attributes: everything of one point together.
-void writeAttributedPoint(DxfWriter& dxf, const Layout& layout, const TextCode& names, const PointLine& line)
+void writeAttributedPoint(DxfWriter& dxf, const Layout& layout, const TextCode& names, const PointLine& line,
+                          Coding* coding)
 {
-    writeInsert(dxf, layout, line);
+    const std::string* layer = writeInsert(dxf, layout, line, coding);
     writeNameText(dxf, layout, names, line);
     writeElevationText(dxf, layout, line);
     writeCodeText(dxf, layout, names, line);
-    dxf.begin(layout.attributesEnd, 0);
-    dxf.end();
+    if (layer) {
+        dxf.begin(layout.codedAttributesEnd, layer->size());
+        dxf.value(*layer);
+        dxf.end();
+    } else {
+        dxf.begin(layout.attributesEnd, 0);
+        dxf.end();
+    }
 }
 
 void writeClosing(DxfWriter& dxf, const Layout& layout)
@@ -688,8 +996,8 @@ namespace {
 
 // The points' entities, a pass over the input for each kind; returns the
 // number of points.
-std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout, const TextCode& names, const NameField& field,
-                           PassProgress& passes)
+std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout, const TextCode& names,
+                           const NameField& field, PassProgress& passes, Coding* coding)
 {
     PointLine line;
     constexpr auto Text = NumberNeed::TextOrValue;
@@ -697,10 +1005,10 @@ std::int64_t writeInPasses(TextRecord& in, DxfWriter& dxf, const Layout& layout,
     bool codes = false;
     const auto insert = [&](const PointLine& l) {
         codes = codes || l.hasCode;
-        writeInsert(dxf, layout, l);
+        writeInsert(dxf, layout, l, coding);
     };
-    const std::int64_t points =
-        forEachPoint(in, line, {NameNeed::None, Text, Text, z, CodeNeed::Presence, field}, passes, insert);
+    const std::int64_t points = forEachPoint(
+        in, line, {NameNeed::None, Text, Text, z, coding ? CodeNeed::Text : CodeNeed::Presence, field}, passes, insert);
     passes.total = 3 * points;
     restart(in);
     forEachPoint(in, line, {NameNeed::Always, Text, Text, z, CodeNeed::None, field}, passes,
@@ -725,7 +1033,7 @@ std::int64_t writeDocument(const std::string& inputFileName, TextRecord& out, co
                            const std::function<void()>& beforeClosing, const DrawingProgress& progress,
                            const std::function<void()>& create)
 {
-    const auto& [nameHeight, elevationHeight, markerRadius, names, options] = settings;
+    const auto& [nameHeight, elevationHeight, markerRadius, names, options, codes] = settings;
     Layout layout(options);
     layout.nameHeight = formatNumber(nameHeight, Size.width, Size.decimals);
     layout.elevationHeight = formatNumber(elevationHeight, Size.width, Size.decimals);
@@ -749,8 +1057,13 @@ std::int64_t writeDocument(const std::string& inputFileName, TextRecord& out, co
     const std::int64_t perPass = std::clamp<std::int64_t>(counted, 0, INT64_MAX / 3);
     PassProgress passes{progress, options.attributes ? perPass : 3 * perPass};
 
+    std::optional<Coding> coding;
+    if (settings.codes)
+        coding.emplace(*settings.codes, text);
+    Coding* const coded = coding ? &*coding : nullptr;
+
     DxfWriter dxf(out);
-    writePreamble(dxf, layout, markerRadius);
+    writePreamble(dxf, out, layout, markerRadius, coded);
 
     PointLine line;
     constexpr auto Text = NumberNeed::TextOrValue;
@@ -758,9 +1071,12 @@ std::int64_t writeDocument(const std::string& inputFileName, TextRecord& out, co
     // Otherwise one pass per kind of entity instead of holding the points:
     // memory stays the same for any number of points either way.
     const std::int64_t points =
-        options.attributes ? forEachPoint(in, line, {NameNeed::Always, Text, Text, Text, CodeNeed::Text, field}, passes,
-                                          [&](const PointLine& l) { writeAttributedPoint(dxf, layout, text, l); })
-                           : writeInPasses(in, dxf, layout, text, field, passes);
+        options.attributes
+            ? forEachPoint(in, line, {NameNeed::Always, Text, Text, Text, CodeNeed::Text, field}, passes,
+                           [&](const PointLine& l) { writeAttributedPoint(dxf, layout, text, l, coded); })
+            : writeInPasses(in, dxf, layout, text, field, passes, coded);
+    if (coded)
+        writeCodedLines(dxf, layout, *coded);
     writeClosing(dxf, layout);
     if (beforeClosing)
         beforeClosing();

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace korvala {
 
+class CodeTable;
 class TextRecord;
 
 // Now and then while the points are written: how many entities of the three
@@ -43,6 +45,11 @@ struct DrawingSettings {
     double markerRadius = 0.3;
     ListNames names;
     DrawingOptions options;
+    // Where a point's code is one of the table's, its marker stands on the
+    // code's layer as the code's symbol, and the points of line and area
+    // codes are joined into polylines after the points. None: the drawing
+    // as it always was.
+    std::shared_ptr<const CodeTable> codes;
 };
 
 // Writes the whole drawing from a working point file: preamble with the

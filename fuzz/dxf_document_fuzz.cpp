@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvala::fuzz::enterEmptyFolder();
     korvala::fuzz::writeFile("00.txt", korvala::fuzz::asText(data, size));
     try {
-        korvala::WriteDxfDocument("00.txt", "01.txt", {0.98, 0.98, 0.3, {}, {}});
+        korvala::WriteDxfDocument("00.txt", "01.txt", {0.98, 0.98, 0.3, {}, {}, {}});
     } catch (const korvala::EInOutError&) {
         return 0;
     }

@@ -42,7 +42,7 @@ std::shared_ptr<const Drawing> drawingOf(const ScratchCurrentDirectory& dir, dou
                                          double radius)
 {
     writeFile(dir.file(QStringLiteral("00.txt")), Working);
-    korvala::WriteDxfDocument("00.txt", "01.dxf", {nameHeight, elevationHeight, radius, {}, {}});
+    korvala::WriteDxfDocument("00.txt", "01.dxf", {nameHeight, elevationHeight, radius, {}, {}, {}});
     return std::make_shared<const Drawing>(korvala::ReadDrawing("01.dxf"));
 }
 

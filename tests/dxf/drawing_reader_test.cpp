@@ -57,7 +57,7 @@ TEST(drawing_reader_test, reads_back_every_point_the_writer_wrote)
         working += "   p" + std::to_string(1000 + i) + "    " + std::to_string(5000 + i) + ".250  "
                    + std::to_string(-300 - i) + ".500 100.125\r\n";
     const std::string in = dir.write("00.txt", working);
-    WriteDxfDocument(in, dir.file("01.dxf"), {1.5, 2.5, 0.75, {}, {}});
+    WriteDxfDocument(in, dir.file("01.dxf"), {1.5, 2.5, 0.75, {}, {}, {}});
     const Drawing d = ReadDrawing(dir.file("01.dxf"));
     EXPECT_DOUBLE_EQ(d.markerRadius, 0.75);
     ASSERT_EQ(d.inserts.size(), 1000u);
@@ -79,7 +79,7 @@ TEST(drawing_reader_test, reads_drawings_at_elevation_and_with_attributes_as_the
                                                "      p1     100.000     200.000  10.000 fence\r\n"
                                                "      p2     300.000     400.000  20.000\r\n"
                                                "      p3     500.000     600.000  30.000 post 7\r\n");
-    WriteDxfDocument(in, dir.file("flat.dxf"), {1.5, 2.5, 0.75, {}, {}});
+    WriteDxfDocument(in, dir.file("flat.dxf"), {1.5, 2.5, 0.75, {}, {}, {}});
     const Drawing flat = ReadDrawing(dir.file("flat.dxf"));
     ASSERT_EQ(flat.texts.size(), 8u);
     const auto textsByLayer = [](const Drawing& d) {
@@ -96,7 +96,7 @@ TEST(drawing_reader_test, reads_drawings_at_elevation_and_with_attributes_as_the
          {DrawingOptions{true, false}, DrawingOptions{false, true}, DrawingOptions{true, true}}) {
         SCOPED_TRACE(std::string(options.elevationAsZ ? "at elevation" : "flat")
                      + (options.attributes ? ", attributes" : ""));
-        WriteDxfDocument(in, dir.file("01.dxf"), {1.5, 2.5, 0.75, {}, options});
+        WriteDxfDocument(in, dir.file("01.dxf"), {1.5, 2.5, 0.75, {}, options, {}});
         const Drawing d = ReadDrawing(dir.file("01.dxf"));
         EXPECT_DOUBLE_EQ(d.markerRadius, 0.75);
         ASSERT_EQ(d.inserts.size(), 3u);

@@ -78,7 +78,7 @@ protected:
                                    double markerRadius = 0.3)
     {
         putInput(input);
-        WriteDxfDocument(input_, output_, {nameHeight, elevationHeight, markerRadius, {}, {}});
+        WriteDxfDocument(input_, output_, {nameHeight, elevationHeight, markerRadius, {}, {}, {}});
         return outputLines();
     }
 
@@ -337,7 +337,7 @@ TEST_F(dxf_document_test, fails_inside_the_first_pass_on_an_empty_line_after_the
 {
     putInput("     2\r\n" + pointLine("      p1", "      1.000       2.000   3.000")
              + pointLine("      p2", "      4.000       5.000   6.000") + "\r\n");
-    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}}); }, ioError(106, "Invalid input"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}, {}}); }, ioError(106, "Invalid input"));
     // What was written before the failure stays: the preamble and two block
     // references, ending with the code line of the third.
     const std::vector<std::string> lines = outputLines();
@@ -355,7 +355,7 @@ TEST_F(dxf_document_test, at_elevation_only_the_z_lines_change)
                               "  second     300.000     400.000 -20.5 fence\r\n"
                               "   third     500.000     600.000 1234567.125\r\n";
     const std::vector<std::string> flat = write(input);
-    WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {.elevationAsZ = true}});
+    WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {.elevationAsZ = true}, {}});
     const std::vector<std::string> raised = outputLines();
     ASSERT_EQ(raised.size(), flat.size());
     // The z line of each entity, in the order the passes write them.
@@ -389,7 +389,7 @@ TEST_F(dxf_document_test, writes_each_point_as_a_reference_with_its_attributes)
                  "     A12     512.250     -37.500   7.100 опора 3\r\n"
                  "       p       1.000       2.000   3.000\r\n");
         WriteDxfDocument(input_, output_,
-                         {1.5, 0.98, 0.3, {TextCode{}, 8}, {.elevationAsZ = raised, .attributes = true}});
+                         {1.5, 0.98, 0.3, {TextCode{}, 8}, {.elevationAsZ = raised, .attributes = true}, {}});
         const std::vector<std::string> lines = outputLines();
 
         std::vector<std::string> expected = expectedPreamble();
@@ -455,7 +455,7 @@ TEST_F(dxf_document_test, puts_each_attribute_a_blank_of_its_height_right_whatev
     for (const std::string& y : ys)
         input += pointLine("       p", "      10.000 " + y + "   7.100");
     putInput(input);
-    WriteDxfDocument(input_, output_, {1.5, 0.98, 0.3, {}, {.attributes = true}});
+    WriteDxfDocument(input_, output_, {1.5, 0.98, 0.3, {}, {.attributes = true}, {}});
     const std::vector<std::string> lines = outputLines();
 
     std::map<std::string, std::vector<std::string>> xs;
@@ -482,7 +482,7 @@ TEST_F(dxf_document_test, an_attributed_drawing_cut_short_ends_after_a_whole_poi
              + pointLine("      p2", "      4.000       x.000   6.000"));
     EXPECT_THAT(
         [&] {
-            WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {.attributes = true}});
+            WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {.attributes = true}, {}});
         },
         ioError(106, "Invalid input"));
     const std::vector<std::string> lines = outputLines();
@@ -509,7 +509,7 @@ TEST_F(dxf_document_test, fails_on_a_number_that_is_not_one)
         putInput(input);
         EXPECT_THAT(
             [&] {
-                WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}});
+                WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}, {}});
             },
             ioError(106, "Invalid input"));
     }
@@ -517,17 +517,17 @@ TEST_F(dxf_document_test, fails_on_a_number_that_is_not_one)
 
 TEST_F(dxf_document_test, fails_on_a_missing_input_without_creating_the_output)
 {
-    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}}); }, ioError(2, "File not found"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, output_, {0.98, 0.98, 0.3, {}, {}, {}}); }, ioError(2, "File not found"));
     EXPECT_FALSE(std::filesystem::exists(output_));
 }
 
 TEST_F(dxf_document_test, fails_when_the_output_cannot_be_written)
 {
     putInput("     1\r\n" + pointLine("       p", "      1.000       2.000   3.000"));
-    EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", {0.98, 0.98, 0.3, {}, {}}); }, ioError(101, "Disk Full"));
+    EXPECT_THAT([&] { WriteDxfDocument(input_, "/dev/full", {0.98, 0.98, 0.3, {}, {}, {}}); }, ioError(101, "Disk Full"));
     EXPECT_THAT(
         [&] {
-            WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), {0.98, 0.98, 0.3, {}, {}});
+            WriteDxfDocument(input_, (dir_ / "no_folder" / "01.txt").string(), {0.98, 0.98, 0.3, {}, {}, {}});
         },
         ioError(3, "Invalid filename"));
 }
