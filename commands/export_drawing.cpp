@@ -39,6 +39,7 @@ CommandResult exportDrawing(WindowModel& window)
     drawing.elevationHeight = ParameterValue(settings.fields[1]);
     drawing.markerRadius = ParameterValue(settings.fields[2]);
     drawing.options = settings.drawing;
+    drawing.codes = settings.codes;
 
     // The working list has no byte-order mark; the point file it came from
     // keeps the one that made its names UTF-8, whatever characters they hold.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ struct Settings {
     int nameWidth = working_file::NameWidth;
     // What the drawing holds beyond the flat drawing it always was.
     DrawingOptions drawing;
+    // The code table the user named, as the front end read it: known codes
+    // put their points on layers with symbols and join them into lines.
+    std::shared_ptr<const CodeTable> codes;
 };
 
 }  // namespace korvala

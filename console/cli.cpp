@@ -6,6 +6,7 @@
 #include "commands/settings.h"
 #include "console/console_options.h"
 #include "console/console_window.h"
+#include "console/english_reasons.h"
 #include "korvala_version.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -19,6 +20,7 @@
 #include "textio/separators.h"
 #include "textio/windows1251.h"
 
+#include <memory>
 #include <optional>
 
 namespace korvala {
@@ -319,6 +321,21 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     options.showProgress = showProgress;
     const std::vector<std::string>& files = line.files;
+    // A table that cannot be read refuses the run before any file is
+    // touched, each of its bad lines named.
+    if (!options.codeTable.empty()) {
+        try {
+            options.settings.codes = std::make_shared<const CodeTable>(loadCodeTable(options.codeTable));
+        } catch (const ECodeTableError& e) {
+            for (const CodeTableProblem& problem : e.problems())
+                err << options.codeTable << ':' << problem.line << ": " << codeTableReason(problem) << '\n';
+            err << "korvala-cli: " << e.message() << '\n';
+            return status(ExitCode::Failed);
+        } catch (const Exception& e) {
+            err << "korvala-cli: " << options.codeTable << ": " << e.message() << '\n';
+            return status(ExitCode::Failed);
+        }
+    }
 
     bool allConverted = true;
     for (const auto& file : files) {

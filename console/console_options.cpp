@@ -155,6 +155,16 @@ const std::vector<ConsoleOption>& consoleOptions()
                      options.settings.drawing.attributes = true;
                      return true;
                  }},
+            {.name = "--codes",
+             .valueName = "TABLE",
+             .help = "a code table: points of its codes on their layers\n"
+                     "as their symbols, and joined into their lines",
+             .group = Group::Drawing,
+             .set =
+                 [](RunOptions& options, const std::string& value) {
+                     options.codeTable = value;
+                     return !value.empty();
+                 }},
             {.name = EncodingOption,
              .valueName = "ENC",
              .values = encodings,

@@ -26,6 +26,8 @@ struct RunOptions {
     // The drawing's parameters, the name field, the drawing options.
     Settings settings;
     PointFormatStatement statement;
+    // The code table file named, read before any point file.
+    std::string codeTable;
     bool check = false;
     // --help or --version: shown instead of a run.
     enum class Show { Nothing, Help, Version };

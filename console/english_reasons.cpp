@@ -115,4 +115,32 @@ std::string englishProblem(const DetectionProblem& problem)
     return {};
 }
 
+std::string codeTableReason(const CodeTableProblem& problem)
+{
+    using Kind = CodeTableProblem::Kind;
+    const std::string other = " (line " + std::to_string(problem.otherLine) + ")";
+    switch (problem.kind) {
+    case Kind::NoHeader: return "no header line: the table names no columns";
+    case Kind::UnknownColumn:
+        return "the header names no column " + inQuotes(problem.text)
+               + "; the columns are code, layer, colour, symbol, line and description";
+    case Kind::ColumnTwice: return "the header names " + inQuotes(problem.text) + " twice";
+    case Kind::MissingColumn: return "the header has no column " + problem.text;
+    case Kind::Fields: return fieldsText(problem.fields) + ", " + std::to_string(problem.expected) + " expected";
+    case Kind::EmptyCode: return "no code";
+    case Kind::EmptyLayer: return "code " + inQuotes(problem.text) + " has no layer";
+    case Kind::BadColour: return "colour " + inQuotes(problem.text) + " is not 1 to 255";
+    case Kind::UnknownSymbol:
+        return "symbol " + inQuotes(problem.text) + " is none of circle, cross, square and triangle";
+    case Kind::UnknownLine:
+        return "line " + inQuotes(problem.text)
+               + " is none of point, line, area, begin, end, close and continue";
+    case Kind::CodeTwice: return "code " + inQuotes(problem.text) + " is given before" + other;
+    case Kind::MarkerWithLook: return "marker " + inQuotes(problem.text) + " has a layer, colour or symbol";
+    case Kind::MarkerIsCode: return inQuotes(problem.text) + " is a code and a marker" + other;
+    case Kind::LayerColours: return "layer " + inQuotes(problem.text) + " has another colour" + other;
+    }
+    return {};
+}
+
 }  // namespace korvala

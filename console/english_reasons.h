@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codes/code_table.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
 
@@ -11,5 +12,7 @@ namespace korvala {
 // console and the error messages say it.
 std::string englishReason(const BadLine& line);
 std::string englishProblem(const DetectionProblem& problem);
+// Why a line of a code table cannot be read.
+std::string codeTableReason(const CodeTableProblem& problem);
 
 }  // namespace korvala

@@ -57,6 +57,52 @@ TEST(cli_test, converts_the_sample_to_the_same_drawing_as_the_window)
     EXPECT_THAT(listFolder(dir.path()), ElementsAre("pts.txt", "pts.txt.bak", "pts.txt.dxf"));
 }
 
+// A code table that cannot be read refuses the whole run before any file is
+// touched, every bad line named; one that can puts the coded points on
+// their layers and joins their lines, where without it the drawing is the
+// one it always was.
+TEST(cli_test, a_code_table_is_read_before_any_file_and_draws_the_codes)
+{
+    ScratchFolder dir{ScratchFolder::Current};
+    const std::string points = "Name;X;Y;Z;Code\r\n"
+                               "P1;100,0;200,0;10,0;EP1\r\n"
+                               "P2;101,0;201,0;10,5;ep1\r\n"
+                               "P3;102,0;203,0;11,0;TREE\r\n"
+                               "P4;103,0;202,0;11,5;EP1 CL\r\n"
+                               "P5;104,0;204,0;12,0;XYZ\r\n";
+    writeBytes(dir / "pts.csv", points);
+    writeBytes(dir / "bad.csv", "code;layer;colour\r\nEP;;300\r\nEP;X;1\r\n");
+    const CliRun refused = run({"--codes", "bad.csv", "pts.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "bad.csv:2: code \"EP\" has no layer\n"
+                           "bad.csv:2: colour \"300\" is not 1 to 255\n"
+                           "bad.csv:3: code \"EP\" is given before (line 2)\n"
+                           "korvala-cli: Unable to read code table \"bad.csv\"\n");
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("bad.csv", "pts.csv"));
+    const CliRun missing = run({"--codes", "none.csv", "pts.csv"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "korvala-cli: none.csv: File not found\n");
+    EXPECT_THAT(listFolder(dir.path()), ElementsAre("bad.csv", "pts.csv"));
+
+    writeBytes(dir / "codes.csv", "code;layer;colour;symbol;line\r\nEP;Edge;1;;line\r\nTREE;Trees;94;triangle;point\r\n");
+    const CliRun coded = run({"--codes", "codes.csv", "pts.csv"});
+    EXPECT_EQ(coded.status, 0) << coded.err;
+    const std::string drawing = readBytes(dir / "pts.csv.dxf");
+    EXPECT_THAT(drawing, HasSubstr("  0\r\nLAYER\r\n  2\r\nEdge\r\n  70\r\n0\r\n  62\r\n1\r\n"));
+    EXPECT_THAT(drawing, HasSubstr("INSERT\r\n  8\r\nTrees\r\n  2\r\nKRV_TRIANGLE\r\n"));
+    EXPECT_THAT(drawing, HasSubstr("INSERT\r\n  8\r\nPoints\r\n  2\r\nb503\r\n"));
+    EXPECT_THAT(drawing, HasSubstr("POLYLINE\r\n  8\r\nEdge\r\n  66\r\n1\r\n"));
+    EXPECT_THAT(drawing, HasSubstr("  70\r\n1\r\n  0\r\nVERTEX\r\n"));
+
+    writeBytes(dir / "pts.csv", points);
+    const CliRun plain = run({"pts.csv"});
+    EXPECT_EQ(plain.status, 0);
+    const std::string flat = readBytes(dir / "pts.csv.dxf");
+    EXPECT_EQ(flat.find("KRV_"), std::string::npos);
+    EXPECT_EQ(flat.find("POLYLINE"), std::string::npos);
+}
+
 TEST(cli_test, a_file_a_command_stops_at_is_told_and_the_files_after_it_still_convert)
 {
     ScratchFolder dir{ScratchFolder::Current};
