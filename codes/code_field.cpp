@@ -75,4 +75,15 @@ CodeReading readCodeField(std::string_view field, const CodeTable& table)
     return reading;
 }
 
+const CodeReading& CodeFieldReader::read(std::string_view field)
+{
+    if (const auto found = kept_.find(std::string(field)); found != kept_.end())
+        return found->second;
+    if (kept_.size() >= KeptFields) {
+        last_ = readCodeField(field, table_);
+        return last_;
+    }
+    return kept_.emplace(std::string(field), readCodeField(field, table_)).first->second;
+}
+
 }  // namespace korvala

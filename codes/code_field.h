@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korvala {
@@ -29,5 +30,22 @@ struct CodeReading {
 // otherwise its first word as a code (exactly, or a code and the digits
 // that end the word) and the later words as markers.
 CodeReading readCodeField(std::string_view field, const CodeTable& table);
+
+// readCodeField for a file's points, whose fields mostly repeat: the
+// readings of the first few thousand distinct fields are kept.
+class CodeFieldReader {
+public:
+    explicit CodeFieldReader(const CodeTable& table) : table_(table) {}
+
+    // Valid until the next call.
+    const CodeReading& read(std::string_view field);
+
+private:
+    static constexpr std::size_t KeptFields = 4096;
+
+    const CodeTable& table_;
+    std::unordered_map<std::string, CodeReading> kept_;
+    CodeReading last_;
+};
 
 }  // namespace korvala

@@ -130,7 +130,8 @@ CommandResult normaliseAsEver(WindowModel& window, const std::string& working, R
 // A point file of another shape, read by the format chosen: the list is
 // written from its points, in the file's encoding, as the passes would
 // write it.
-CommandResult normaliseByFormat(WindowModel& window, const std::string& working, const ReadingPlan& plan)
+CommandResult normaliseByFormat(WindowModel& window, const std::string& working, const ReadingPlan& plan,
+                                const Settings& settings)
 {
     const std::vector<std::string_view>& lines = plan.text.lines;
     const PointFormatChoice& choice = plan.choice;
@@ -171,6 +172,8 @@ CommandResult normaliseByFormat(WindowModel& window, const std::string& working,
 
     warnings.duplicateNames = cut.duplicateNames;
     warnings.cuts = cut.cuts;
+    if (settings.codes)
+        warnings.codes = checkCodes(*settings.codes, reading.points);
     if (choice.skipBadLines)
         warnings.skippedLines = std::move(reading.badLines);
     if (!warnings.empty())
@@ -213,7 +216,8 @@ CommandResult normalise(WindowModel& window)
     const std::string folder = window.workingFolder();
     refuseWorkingFile(folder, source);
     const std::string working = workingPath(folder, file_names::WorkingPoints);
-    ReadingPlan plan = planReading(window, window.settings().nameWidth);
+    const Settings settings = window.settings();
+    ReadingPlan plan = planReading(window, settings.nameWidth);
     window.workingList = WorkingList{working, window.logLines().textCode()};
     if (plan.way == ReadingWay::Cancelled)
         return CommandResult::stopped();
@@ -223,7 +227,7 @@ CommandResult normalise(WindowModel& window)
     switch (plan.way) {
     case ReadingWay::Cancelled: return CommandResult::stopped();
     case ReadingWay::OwnList: return normaliseOwnList(window, working);
-    case ReadingWay::ByFormat: return normaliseByFormat(window, working, plan);
+    case ReadingWay::ByFormat: return normaliseByFormat(window, working, plan, settings);
     case ReadingWay::AsEver: break;
     }
     return normaliseAsEver(window, working, plan);

@@ -4,6 +4,7 @@
 #include "console/console_options.h"
 #include "platform/stop_request.h"
 #include "console/english_reasons.h"
+#include "dxf/drawing_format.h"
 #include "reading/reading_plan.h"
 #include "textio/message_text.h"
 
@@ -159,6 +160,36 @@ std::vector<std::string> cutNameTexts(const NameCuts& cuts)
     return texts;
 }
 
+std::vector<std::string> codeWarningTexts(const CodeWarnings& codes)
+{
+    std::vector<std::string> texts;
+    for (const CodeWarnings::Unknown& code : codes.unknown) {
+        std::string lines;
+        for (const std::size_t line : code.lines)
+            lines += (lines.empty() ? "" : ", ") + std::to_string(line + 1);
+        if (code.count > code.lines.size())
+            lines += ", ...";
+        texts.push_back(":" + std::to_string(code.lines.front() + 1) + ": warning: code " + inQuotes(code.code)
+                        + " is not in the code table; its points stay on " + std::string(drawing_format::PointLayer)
+                        + ": " + std::to_string(code.count) + (code.count == 1 ? " point, line " : " points, lines ")
+                        + lines);
+    }
+    for (const CodeWarnings::Ignored& word : codes.ignored)
+        texts.push_back(":" + std::to_string(word.line + 1) + ": warning: point " + inQuotes(word.name) + ": "
+                        + inQuotes(word.word) + " after code " + inQuotes(word.code) + " steers nothing; ignored");
+    for (const CodeWarnings::Short& line : codes.shortLines) {
+        if (line.kind == ShortLine::Kind::OnePoint)
+            texts.push_back(":" + std::to_string(line.lines.front() + 1) + ": warning: point "
+                            + inQuotes(line.names.front()) + " is the only point of its line of " + inQuotes(line.code)
+                            + "; no line drawn");
+        else
+            texts.push_back(":" + std::to_string(line.lines.front() + 1) + ": warning: the closed line of "
+                            + inQuotes(line.code) + " from point " + inQuotes(line.names.front())
+                            + " has two points; drawn open");
+    }
+    return texts;
+}
+
 std::vector<std::string> warningTexts(const PointFileWarnings& warnings)
 {
     std::vector<std::string> texts;
@@ -169,6 +200,8 @@ std::vector<std::string> warningTexts(const PointFileWarnings& warnings)
     for (std::string& text : duplicateNameTexts(warnings.duplicateNames))
         texts.push_back(std::move(text));
     for (std::string& text : badLineTexts(warnings.skippedLines, "skipped", true))
+        texts.push_back(std::move(text));
+    for (std::string& text : codeWarningTexts(warnings.codes))
         texts.push_back(std::move(text));
     return texts;
 }

@@ -602,7 +602,7 @@ std::string_view symbolBlock(CodeSymbol symbol)
 // and the lines its points join into.
 class Coding {
 public:
-    Coding(const CodeTable& table, const TextCode& names) : table_(table), names_(names)
+    Coding(const CodeTable& table, const TextCode& names) : table_(table), names_(names), reader_(table)
     {
         for (const CodeRow& row : table.codes())
             layers_.push_back(utf8ToWindows1251(row.layer));
@@ -610,18 +610,10 @@ public:
 
     const CodeTable& table() const { return table_; }
 
-    // What a code field of the list (in its text) says; most fields repeat,
-    // so the readings of the first few thousand are kept.
+    // What a code field of the list (in its text) says.
     const CodeReading& read(std::string_view code)
     {
-        if (const auto found = cache_.find(std::string(code)); found != cache_.end())
-            return found->second;
-        CodeReading reading = readCodeField(isAscii(code) ? std::string(code) : textToUtf8(code, names_), table_);
-        if (cache_.size() >= CachedFields) {
-            last_ = std::move(reading);
-            return last_;
-        }
-        return cache_.emplace(std::string(code), std::move(reading)).first->second;
+        return reader_.read(isAscii(code) ? code : std::string_view(utf8_ = textToUtf8(code, names_)));
     }
 
     // The code's layer as the drawing spells it.
@@ -658,13 +650,11 @@ public:
     const Vertex& vertex(std::size_t index) const { return vertices_[index]; }
 
 private:
-    static constexpr std::size_t CachedFields = 4096;
-
     const CodeTable& table_;
     TextCode names_;
     std::vector<std::string> layers_;
-    std::unordered_map<std::string, CodeReading> cache_;
-    CodeReading last_;
+    CodeFieldReader reader_;
+    std::string utf8_;
     LineBuilder lines_;
     std::vector<Vertex> vertices_;
 };

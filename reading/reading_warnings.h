@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codes/code_warnings.h"
 #include "points/format_detection.h"
 #include "points/name_census.h"
 #include "points/point_format.h"
@@ -108,10 +109,14 @@ struct PointFileWarnings {
     std::vector<ReadingWarning> reading;
     // Names as the drawing has them, where they are not what the file has.
     NameCuts cuts;
+    // What the code table makes of the points' codes, where the user named
+    // one.
+    CodeWarnings codes;
 
     bool empty() const
     {
-        return duplicateNames.empty() && skippedLines.empty() && reading.empty() && cuts.names.empty();
+        return duplicateNames.empty() && skippedLines.empty() && reading.empty() && cuts.names.empty()
+               && codes.empty();
     }
 };
 

@@ -95,6 +95,23 @@ TEST(cli_test, a_code_table_is_read_before_any_file_and_draws_the_codes)
     EXPECT_THAT(drawing, HasSubstr("POLYLINE\r\n  8\r\nEdge\r\n  66\r\n1\r\n"));
     EXPECT_THAT(drawing, HasSubstr("  70\r\n1\r\n  0\r\nVERTEX\r\n"));
 
+    // What the table does not make of the codes is told, and the run
+    // still converts.
+    writeBytes(dir / "told.csv", "Name;X;Y;Z;Code\r\n"
+                                 "P1;100,0;200,0;10,0;EP1\r\n"
+                                 "P2;101,0;201,0;10,5;EP1 C\r\n"
+                                 "P3;104,0;204,0;12,0;XYZ 5\r\n"
+                                 "P4;104,0;204,0;12,0;xyz\r\n"
+                                 "P5;105,0;205,0;12,0;EP9\r\n"
+                                 "P6;106,0;206,0;12,0;TREE B\r\n");
+    const CliRun told = run({"--codes", "codes.csv", "told.csv"});
+    EXPECT_EQ(told.status, 0);
+    EXPECT_EQ(told.err, "told.csv:4: warning: code \"XYZ\" is not in the code table; its points stay on Points: "
+                        "2 points, lines 4, 5\n"
+                        "told.csv:3: warning: point \"P2\": \"C\" after code \"EP1\" steers nothing; ignored\n"
+                        "told.csv:7: warning: point \"P6\": \"B\" after code \"TREE\" steers nothing; ignored\n"
+                        "told.csv:6: warning: point \"P5\" is the only point of its line of \"EP9\"; no line drawn\n");
+
     writeBytes(dir / "pts.csv", points);
     const CliRun plain = run({"pts.csv"});
     EXPECT_EQ(plain.status, 0);
