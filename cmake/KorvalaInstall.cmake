@@ -53,6 +53,8 @@ if(KORVALA_BUILD_APP)
 endif()
 install(FILES ${packaging}/debian/copyright ${generated}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvala)
+# The code table for Russian offices, to start from.
+install(FILES ${packaging}/codes/topo-500.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/korvala/codes)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvala)

@@ -28,6 +28,7 @@ fail() { echo "windows check: $*" >&2; exit 1; }
 unzip -q "$zip" -d "$work"
 program=$(ls -d "$work"/korvala-*/)
 chmod -R a+rX "$work"
+[[ -s ${program}codes/topo-500.csv ]] || fail "no starter code table"
 
 # The window carries the icon group and the manifest, and no version
 # information; both programs import nothing but Windows' own DLLs.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # korvala.exe and korvala-cli.exe for 64-bit Windows, each one file that needs
-# no DLL beside it, packed with the README as
+# no DLL beside it, packed with the README and the starter code table as
 # build-windows/korvala-<version>-win64.zip, then checked under Wine.
 #   windows/package.sh
 # The static Qt they link is built once into ~/.cache/korvala (half an hour
@@ -26,6 +26,8 @@ mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/korvala.exe" "$build/app/korvala.exe"
 x86_64-w64-mingw32-strip -o "$stage/korvala-cli.exe" "$build/console/korvala-cli.exe"
 cp README.md "$stage/README.md"
+mkdir -p "$stage/codes"
+cp packaging/codes/topo-500.csv "$stage/codes/topo-500.csv"
 (cd "$build" && zip -q -r -X "$name.zip" "$name")
 ls -l "$stage"/*.exe "$build/$name.zip"
 

@@ -150,6 +150,17 @@ TEST(code_table_test, loading_a_bad_table_names_its_file_and_every_problem)
     EXPECT_NE(loadCodeTable(dir.file("good.csv")).find("a"), nullptr);
 }
 
+// The table shipped for Russian offices reads whole.
+TEST(code_table_test, the_starter_table_reads_without_a_problem)
+{
+    const CodeTable table = loadCodeTable(std::string(KORVALA_SOURCE_DIR) + "/packaging/codes/topo-500.csv");
+    EXPECT_GE(table.codes().size(), 20u);
+    ASSERT_NE(table.find(codeKey("зд")), nullptr);
+    EXPECT_EQ(table.find(codeKey("зд"))->line, CodeLine::Area);
+    EXPECT_EQ(table.find(codeKey("ЗАБ"))->layer, "Ограждения");
+    EXPECT_EQ(table.marker(codeKey("з")), LineMarker::Close);
+}
+
 TEST(layer_names_test, keeps_letters_digits_and_three_signs_and_cuts_at_31)
 {
     const std::pair<const char*, const char*> names[] = {
