@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvala {
@@ -41,6 +42,12 @@ struct CodeWarnings {
     std::vector<Unknown> unknown;
     std::vector<Ignored> ignored;
     std::vector<Short> shortLines;
+
+    // What the drawing would hold, for a check: each code of the table the
+    // file has, with its points, in the table's order; the lines drawn.
+    std::vector<std::pair<std::string, std::size_t>> found;
+    std::size_t lines = 0;
+    std::size_t closedLines = 0;
 
     bool empty() const { return unknown.empty() && ignored.empty() && shortLines.empty(); }
 };

@@ -70,6 +70,8 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
     CutReading cut = cutNamesOf(reading.points, field);
     check.warnings.duplicateNames = std::move(cut.duplicateNames);
     check.warnings.cuts = std::move(cut.cuts);
+    if (const std::shared_ptr<const CodeTable> codes = window.settings().codes)
+        check.warnings.codes = checkCodes(*codes, reading.points);
     check.badLines = std::move(reading.badLines);
 }
 

@@ -274,6 +274,18 @@ Outcome check(const std::string& file, const RunOptions& options, std::ostream& 
             out << file << ": names of up to " << countText(cuts.longest, "character") << ", " << cuts.names.size()
                 << " cut to " << cuts.width << '\n';
         }
+        if (options.settings.codes) {
+            const CodeWarnings& codes = found.warnings.codes;
+            std::string known;
+            for (const auto& [code, count] : codes.found)
+                known += (known.empty() ? "" : ", ") + inQuotes(code) + " " + std::to_string(count);
+            std::size_t unknown = 0;
+            for (const CodeWarnings::Unknown& code : codes.unknown)
+                unknown += code.count;
+            out << file << ": codes of the table: " << (known.empty() ? "none" : known) << "; "
+                << countText(unknown, "point") << " of unknown codes; "
+                << countText(codes.lines, "line") << " to draw, " << codes.closedLines << " closed\n";
+        }
         for (const std::string& text : badLineTexts(found.preamble, "preamble", false))
             out << file << text << '\n';
         for (const std::string& text : warningTexts(found.warnings))

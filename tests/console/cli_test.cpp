@@ -112,6 +112,16 @@ TEST(cli_test, a_code_table_is_read_before_any_file_and_draws_the_codes)
                         "told.csv:7: warning: point \"P6\": \"B\" after code \"TREE\" steers nothing; ignored\n"
                         "told.csv:6: warning: point \"P5\" is the only point of its line of \"EP9\"; no line drawn\n");
 
+    // A check tells what the table makes of the file before anything is
+    // written.
+    writeBytes(dir / "told.csv", "Name;X;Y;Z;Code\r\nP1;100,0;200,0;10,0;EP1\r\nP2;101,0;201,0;10,5;EP1 C\r\n"
+                                 "P3;102,0;203,0;11,0;TREE\r\nP4;103,0;202,0;11,5;EP1 CL\r\nP5;104,0;204,0;12,0;XYZ\r\n");
+    const CliRun checked = run({"--check", "--codes", "codes.csv", "told.csv"});
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_THAT(checked.out, HasSubstr("told.csv: codes of the table: \"EP\" 3, \"TREE\" 1; 1 point of unknown codes; "
+                                       "1 line to draw, 1 closed\n"));
+    EXPECT_THAT(checked.err, HasSubstr("told.csv:3: warning: point \"P2\": \"C\" after code \"EP1\" steers nothing"));
+
     writeBytes(dir / "pts.csv", points);
     const CliRun plain = run({"pts.csv"});
     EXPECT_EQ(plain.status, 0);
