@@ -19,7 +19,7 @@ if [[ -z $build ]]; then
 fi
 build=$(cd "$build" && pwd)
 root=$(pwd)
-targets=(number_text reverse_words line_list dxf_document normalisation drawing_reader point_format)
+targets=(number_text reverse_words line_list dxf_document normalisation drawing_reader point_format code_table)
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 
 run_one() {
