@@ -37,7 +37,7 @@ CodeReading readCodeField(std::string_view field, const CodeTable& table)
     const std::string whole = codeKey(field);
     if (whole.empty())
         return reading;
-    if ((reading.code = table.find(whole)))
+    if ((reading.code = table.codeOf(whole)))
         return reading;
 
     bool first = true;
@@ -45,7 +45,7 @@ CodeReading readCodeField(std::string_view field, const CodeTable& table)
         if (first) {
             first = false;
             const std::string key = codeKey(word);
-            if ((reading.code = table.find(key)))
+            if ((reading.code = table.codeOf(key)))
                 return;
             // A code and its string number: the run of digits that ends the
             // word, whole (EP12 is EP and 12, never EP1 and 2).
@@ -53,7 +53,7 @@ CodeReading readCodeField(std::string_view field, const CodeTable& table)
             while (base > 0 && isDigit(key[base - 1]))
                 --base;
             if (base != 0 && base != key.size()) {
-                if ((reading.code = table.find(std::string_view(key).substr(0, base)))) {
+                if ((reading.code = table.codeOf(std::string_view(key).substr(0, base)))) {
                     std::size_t zeros = base;
                     while (zeros + 1 < key.size() && key[zeros] == '0')
                         ++zeros;

@@ -332,7 +332,7 @@ CodeTable::CodeTable()
         markers_.emplace(word, marker);
 }
 
-const CodeRow* CodeTable::find(std::string_view key) const
+const CodeRow* CodeTable::codeOf(std::string_view key) const
 {
     const auto found = byKey_.find(std::string(key));
     return found == byKey_.end() ? nullptr : &codes_[found->second];

@@ -40,7 +40,7 @@ public:
 
     const std::vector<CodeRow>& codes() const noexcept { return codes_; }
     // The code row whose key is `key` (codeKey), if any.
-    const CodeRow* find(std::string_view key) const;
+    const CodeRow* codeOf(std::string_view key) const;
     // The marker a word is, if any (its key).
     std::optional<LineMarker> marker(std::string_view key) const;
 

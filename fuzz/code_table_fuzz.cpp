@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!row.layer.empty() && korvala::legalLayerName(row.layer) == row.layer, "a layer name is not legal");
         check(korvala::isValidUtf8(row.layer), "a layer name is no UTF-8");
         check(row.colour >= 1 && row.colour <= 255, "a colour out of range");
-        check(table.find(korvala::codeKey(row.code)) == &row, "a code is not found by its key");
+        check(table.codeOf(korvala::codeKey(row.code)) == &row, "a code is not found by its key");
     }
 
     korvala::LineBuilder builder;

@@ -44,7 +44,7 @@ TEST(code_table_test, reads_codes_markers_and_their_look_in_any_column_order)
     ASSERT_THAT(problems, IsEmpty());
     ASSERT_EQ(table.codes().size(), 5u);
     const auto look = [&](std::string_view key) {
-        const CodeRow* row = table.find(key);
+        const CodeRow* row = table.codeOf(key);
         EXPECT_NE(row, nullptr) << key;
         return row ? std::tuple(row->layer, row->colour, row->symbol, row->line, row->tableLine)
                    : std::tuple(std::string(), 0, CodeSymbol::Circle, CodeLine::Point, std::size_t{0});
@@ -55,7 +55,7 @@ TEST(code_table_test, reads_codes_markers_and_their_look_in_any_column_order)
     // Defaults: colour 7, a point code.
     EXPECT_EQ(look("опора"), std::tuple("Опоры_ЛЭП", 7, CodeSymbol::Triangle, CodeLine::Point, 7u));
     EXPECT_EQ(look("угол забора"), std::tuple("Заборы_ограды", 3, CodeSymbol::Circle, CodeLine::Line, 9u));
-    EXPECT_EQ(table.find("н"), nullptr);
+    EXPECT_EQ(table.codeOf("н"), nullptr);
     EXPECT_EQ(table.marker("н"), LineMarker::Begin);
 }
 
@@ -85,15 +85,15 @@ TEST(code_table_test, a_separator_of_the_header_its_encoding_and_blank_runs_in_c
         std::vector<CodeTableProblem> problems;
         const CodeTable table = readCodeTable(bytes, problems);
         EXPECT_THAT(problems, IsEmpty());
-        EXPECT_NE(table.find(codeKey(" ep\t 1 ")), nullptr);
+        EXPECT_NE(table.codeOf(codeKey(" ep\t 1 ")), nullptr);
     }
     // Windows-1251: "Код;Слой", "ЗАБ;Забор".
     std::vector<CodeTableProblem> problems;
     const CodeTable table =
         readCodeTable("\xCA\xEE\xE4;\xD1\xEB\xEE\xE9\r\n\xC7\xC0\xC1;\xC7\xE0\xE1\xEE\xF0\r\n", problems);
     EXPECT_THAT(problems, IsEmpty());
-    ASSERT_NE(table.find("заб"), nullptr);
-    EXPECT_EQ(table.find("заб")->layer, "Забор");
+    ASSERT_NE(table.codeOf("заб"), nullptr);
+    EXPECT_EQ(table.codeOf("заб")->layer, "Забор");
 }
 
 TEST(code_table_test, names_every_bad_line)
@@ -130,8 +130,8 @@ TEST(code_table_test, codes_of_one_layer_and_colour_share_its_first_spelling)
     std::vector<CodeTableProblem> problems;
     const CodeTable table = readCodeTable("code;layer;colour\r\nA;Fence line;3\r\nB;FENCE_LINE;3\r\n", problems);
     EXPECT_THAT(problems, IsEmpty());
-    ASSERT_NE(table.find("b"), nullptr);
-    EXPECT_EQ(table.find("b")->layer, "Fence_line");
+    ASSERT_NE(table.codeOf("b"), nullptr);
+    EXPECT_EQ(table.codeOf("b")->layer, "Fence_line");
 }
 
 TEST(code_table_test, loading_a_bad_table_names_its_file_and_every_problem)
@@ -147,7 +147,7 @@ TEST(code_table_test, loading_a_bad_table_names_its_file_and_every_problem)
     }
     EXPECT_THROW(loadCodeTable(dir.file("none.csv")), EInOutError);
     dir.write("good.csv", "code;layer\r\nA;L\r\n");
-    EXPECT_NE(loadCodeTable(dir.file("good.csv")).find("a"), nullptr);
+    EXPECT_NE(loadCodeTable(dir.file("good.csv")).codeOf("a"), nullptr);
 }
 
 // The table shipped for Russian offices reads whole.
@@ -155,9 +155,9 @@ TEST(code_table_test, the_starter_table_reads_without_a_problem)
 {
     const CodeTable table = loadCodeTable(std::string(KORVALA_SOURCE_DIR) + "/packaging/codes/topo-500.csv");
     EXPECT_GE(table.codes().size(), 20u);
-    ASSERT_NE(table.find(codeKey("зд")), nullptr);
-    EXPECT_EQ(table.find(codeKey("зд"))->line, CodeLine::Area);
-    EXPECT_EQ(table.find(codeKey("ЗАБ"))->layer, "Ограждения");
+    ASSERT_NE(table.codeOf(codeKey("зд")), nullptr);
+    EXPECT_EQ(table.codeOf(codeKey("зд"))->line, CodeLine::Area);
+    EXPECT_EQ(table.codeOf(codeKey("ЗАБ"))->layer, "Ограждения");
     EXPECT_EQ(table.marker(codeKey("з")), LineMarker::Close);
 }
 
