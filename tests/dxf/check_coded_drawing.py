@@ -17,6 +17,8 @@ import tempfile
 
 import ezdxf
 
+from drawing_checks import audited
+
 TABLE = """# таблица кодов
 code;layer;colour;symbol;line
 EP;Край дороги;1;circle;line
@@ -93,14 +95,8 @@ def close(a, b):
 
 
 def check(doc, points, lines, in_space, attributes):
-    problems = []
-
-    def expect(condition, what):
-        if not condition:
-            problems.append(what)
-
-    auditor = doc.audit()
-    expect(not auditor.has_errors, "audit errors: %s" % [str(e) for e in auditor.errors])
+    problems = audited(doc)
+    expect = problems.expect
     for code, (layer, colour, _) in LAYERS.items():
         expect(doc.layers.has_entry(layer), "no layer %s" % layer)
         if doc.layers.has_entry(layer):

@@ -11,6 +11,8 @@ import tempfile
 
 import ezdxf
 
+from drawing_checks import audited
+
 # name field, X, Y, Z (the working point file's order)
 POINTS = [
     ("  pp1111", 116392.604, -3861.314, 218.761),
@@ -36,14 +38,8 @@ def close(a, b):
 
 
 def check(doc):
-    problems = []
-
-    def expect(condition, what):
-        if not condition:
-            problems.append(what)
-
-    auditor = doc.audit()
-    expect(not auditor.has_errors, "audit errors: %s" % [str(e) for e in auditor.errors])
+    problems = audited(doc)
+    expect = problems.expect
     expect(doc.dxfversion == "AC1009", "version %s" % doc.dxfversion)
     expect(doc.header.get("$ACADVER") == "AC1009", "$ACADVER %s" % doc.header.get("$ACADVER"))
     expect(doc.header.get("$DWGCODEPAGE") == "ANSI_1251",

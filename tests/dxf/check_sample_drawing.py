@@ -8,6 +8,8 @@ import sys
 
 import ezdxf
 
+from drawing_checks import audited
+
 # stripped name, X, Y, Z of the sample's points, in the order of the file
 POINTS = [
     ("pp1111", 116392.604, -3861.314, 218.761),
@@ -24,14 +26,8 @@ def close(a, b):
 
 
 def check(doc):
-    problems = []
-
-    def expect(condition, what):
-        if not condition:
-            problems.append(what)
-
-    auditor = doc.audit()
-    expect(not auditor.has_errors, "audit errors: %s" % [str(e) for e in auditor.errors])
+    problems = audited(doc)
+    expect = problems.expect
     expect(doc.dxfversion == "AC1009", "version %s" % doc.dxfversion)
 
     marker = list(doc.blocks.get("b503") or [])
