@@ -1,23 +1,20 @@
 #include "codes/code_field.h"
 
+#include "points/point_fields.h"
+
 #include <cctype>
 
 namespace korvala {
 namespace {
 
-bool isBlankByte(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 template <typename Visit> void forEachBlankWord(std::string_view text, Visit visit)
 {
     std::size_t at = 0;
     while (at < text.size()) {
-        while (at < text.size() && isBlankByte(text[at]))
+        while (at < text.size() && isBlank(text[at]))
             ++at;
         const std::size_t start = at;
-        while (at < text.size() && !isBlankByte(text[at]))
+        while (at < text.size() && !isBlank(text[at]))
             ++at;
         if (at != start)
             visit(text.substr(start, at - start));

@@ -79,11 +79,6 @@ constexpr std::pair<std::string_view, LineMarker> DefaultMarkers[] = {
     {"end", LineMarker::End}, {"cl", LineMarker::Close},    {"cls", LineMarker::Close}, {"close", LineMarker::Close},
 };
 
-bool isBlankByte(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // The text as UTF-8, by the rule of the point files.
 std::string textOf(std::string_view bytes)
 {
@@ -314,7 +309,7 @@ std::string codeKey(std::string_view utf8)
     std::string key;
     bool blank = false;
     for (const char c : trimmedBlanks(utf8)) {
-        if (isBlankByte(c)) {
+        if (isBlank(c)) {
             blank = true;
             continue;
         }

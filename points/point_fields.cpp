@@ -17,11 +17,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // The length of a digit group separator at `at`: a blank, U+00A0 or U+202F
 // in UTF-8; 0 for anything else.
 std::size_t groupSeparatorLength(std::string_view text, std::size_t at)
@@ -90,6 +85,11 @@ std::vector<std::string> splitOnByte(std::string_view line, char separator)
 }
 
 }  // namespace
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimmedBlanks(std::string_view text)
 {

@@ -14,6 +14,8 @@ namespace korvala {
 // The fields of a point line and the numbers in them, by a file's
 // separator and decimal mark. Lines are UTF-8.
 
+// A blank or a tab.
+bool isBlank(char c);
 // `text` without blanks and tabs at both ends.
 std::string_view trimmedBlanks(std::string_view text);
 
