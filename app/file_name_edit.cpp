@@ -69,8 +69,8 @@ void FileNameEdit::browse()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Neither the file nor its folder has to exist.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(nameFilters());
-    dialog.selectNameFilter(nameFilters().constFirst());
+    dialog.setNameFilters(filters_);
+    dialog.selectNameFilter(filters_.constFirst());
 
     const QString current = QDir::fromNativeSeparators(text());
     const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
@@ -78,6 +78,8 @@ void FileNameEdit::browse()
         dialog.selectFile(QFileInfo(current).absoluteFilePath());
     else if (!current.isEmpty())
         dialog.selectFile(current.mid(slash + 1));
+    else if (!startFolder_.isEmpty())
+        dialog.setDirectory(startFolder_);
 
     bool accepted;
     {

@@ -24,8 +24,14 @@ public:
     QLineEdit* lineEdit() const { return edit_; }
     QToolButton* browseButton() const { return button_; }
 
-    // The dialog's filter entries, the first selected when it opens.
+    // The dialog's filter entries of a point file, the first selected when
+    // it opens.
     static QStringList nameFilters();
+    // Those of this field's dialog; a point file's unless set.
+    void setNameFilters(const QStringList& filters) { filters_ = filters; }
+    // Where the dialog opens while the field is empty; the current
+    // directory unless set.
+    void setStartFolder(const QString& folder) { startFolder_ = folder; }
 
 public slots:
     // Modal; OK with a name that differs from the text sets it as the text.
@@ -39,6 +45,8 @@ signals:
 private:
     QLineEdit* edit_;
     QToolButton* button_;
+    QStringList filters_ = nameFilters();
+    QString startFolder_;
 };
 
 }  // namespace korvala

@@ -1,5 +1,6 @@
 #include "app/point_format_dialog.h"
 
+#include "app/code_texts.h"
 #include "app/dialogs.h"
 #include "points/gsi_words.h"
 #include "points/point_fields.h"
@@ -100,9 +101,12 @@ constexpr std::size_t HeadLines = 500;
 // many there are.
 constexpr std::size_t ShownLinesBefore = 200;
 
-ReadingSummary summarise(PointFileReading reading)
+ReadingSummary summarise(PointFileReading reading, const CodeTable* codes = nullptr)
 {
     ReadingSummary summary;
+    // Before the points are cut to those shown: lines join any of them.
+    if (codes)
+        summary.codes = checkCodes(*codes, reading.points);
     summary.pointCount = reading.points.size();
     reading.points.resize(std::min(reading.points.size(), PointFormatDialog::ShownPoints));
     summary.points = std::move(reading.points);
@@ -199,6 +203,7 @@ PointFormatDialog::PointFormatDialog(const PointFormatQuestion& question, QWidge
       unreadable_(unreadableOf(question)),
       backgroundLines_(backgroundLines),
       nameWidth_(question.nameWidth),
+      codes_(question.codes),
       detection_(question.detection)
 {
     setObjectName(QStringLiteral("PointFormatDialog"));
@@ -368,6 +373,13 @@ void PointFormatDialog::buildWidgets(const PointFormatQuestion& question)
     countsLabel_->setTextFormat(Qt::PlainText);
     countsLabel_->setWordWrap(true);
     layout->addWidget(countsLabel_);
+    if (codes_) {
+        codesLabel_ = new QLabel;
+        codesLabel_->setObjectName(QStringLiteral("codes"));
+        codesLabel_->setTextFormat(Qt::PlainText);
+        codesLabel_->setWordWrap(true);
+        layout->addWidget(codesLabel_);
+    }
     layout->addWidget(new QLabel(QStringLiteral("Ошибочные строки:")));
 
     badLinesTable_ =
@@ -505,7 +517,7 @@ void PointFormatDialog::settingsChanged()
     if (readFormat_ == format) {
         showReading();
     } else if (lines_.size() < backgroundLines_) {
-        reading_ = summarise(readPointFile(lines_, format, unreadable_));
+        reading_ = summarise(readPointFile(lines_, format, unreadable_), codes_.get());
         readFormat_ = format;
         showReading();
         emit readingShown();
@@ -513,6 +525,8 @@ void PointFormatDialog::settingsChanged()
         showHead(format, readHead(lines_, unreadable_, format));
         badLinesTable_->setRowCount(0);
         countsLabel_->setText(QStringLiteral("Файл читается…"));
+        if (codesLabel_)
+            codesLabel_->clear();
         if (!reader_.joinable())
             startReading(format);
     }
@@ -542,7 +556,8 @@ void PointFormatDialog::startReading(const PointFileFormat& format)
     reader_ = std::thread([this, format] {
         std::shared_ptr<ReadingSummary> summary;
         try {
-            summary = std::make_shared<ReadingSummary>(summarise(readPointFile(lines_, format, unreadable_)));
+            summary =
+                std::make_shared<ReadingSummary>(summarise(readPointFile(lines_, format, unreadable_), codes_.get()));
         } catch (const std::exception&) {
             // Out of memory: no reading, and so no OK.
         }
@@ -691,6 +706,12 @@ void PointFormatDialog::showReading()
     if (reading_.badLines.size() < reading_.badLineCount)
         counts += QStringLiteral(" (показаны первые %1)").arg(badShown);
     countsLabel_->setText(counts + QLatin1Char('.'));
+    if (codesLabel_ && reading_.codes) {
+        QString codes = codeSummaryText(*reading_.codes);
+        if (!reading_.codes->empty())
+            codes += QStringLiteral("\n") + codeWarningsText(*reading_.codes, ShownCodeWarnings);
+        codesLabel_->setText(codes);
+    }
 }
 
 void PointFormatDialog::updateAcceptance()
@@ -788,8 +809,8 @@ QString detectionProblemText(const DetectionProblem& problem)
             .arg(quotedFileText(problem.text));
     case Kind::MixedMarks:
         return QStringLiteral("в файле и десятичные точки, и запятые: строка %1 — «%2», строка %3 — «%4»")
-            .arg(QString::number(problem.line + 1), quotedFileText(problem.text), QString::number(problem.otherLine + 1),
-                 quotedFileText(problem.otherText));
+            .arg(QString::number(problem.line + 1), quotedFileText(problem.text),
+                 QString::number(problem.otherLine + 1), quotedFileText(problem.otherText));
     case Kind::NoElevation:
         return QStringLiteral("в файле нет столбца отметок: у точек по две координаты (строка %1)")
             .arg(problem.line + 1);

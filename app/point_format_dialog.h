@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codes/code_warnings.h"
 #include "points/format_detection.h"
 #include "points/point_reading.h"
 #include "reading/point_format_choice.h"
@@ -37,6 +38,8 @@ struct ReadingSummary : LineCounts {
     std::vector<std::size_t> innerHeaders;
     // Lines before the points that are no header, blank or comment.
     std::vector<std::size_t> preamble;
+    // What the code table makes of every point's code, where there is one.
+    std::optional<CodeWarnings> codes;
 };
 
 // "Формат файла точек": the format detection found (or a default), shown
@@ -53,6 +56,9 @@ public:
     // From this many lines on, the whole file is read in the background
     // (a million lines take seconds) while the table shows the first points.
     static constexpr std::size_t BackgroundLines = 100'000;
+    // Items of each kind of code warning listed; the warnings box after the
+    // normalisation lists them all.
+    static constexpr std::size_t ShownCodeWarnings = 10;
 
     explicit PointFormatDialog(const PointFormatQuestion& question, QWidget* parent = nullptr,
                                std::size_t backgroundLines = BackgroundLines);
@@ -109,6 +115,7 @@ private:
     const std::size_t backgroundLines_;
     // The characters of a name the user set the list to keep.
     const int nameWidth_;
+    const std::shared_ptr<const CodeTable> codes_;
     // What the rules found: whether the columns were assumed.
     const FormatDetection detection_;
     std::vector<PointFileFormat> readings_;
@@ -136,6 +143,8 @@ private:
     QLabel* beforePointsCaption_ = nullptr;
     QTableWidget* beforePointsTable_ = nullptr;
     QLabel* countsLabel_ = nullptr;
+    // What the code table makes of the codes; only with a table.
+    QLabel* codesLabel_ = nullptr;
     QTableWidget* badLinesTable_ = nullptr;
     QCheckBox* skipBadLines_ = nullptr;
     QLabel* statusLabel_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/tf_main.h"
 
+#include "app/code_texts.h"
 #include "app/dialogs.h"
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
@@ -17,7 +18,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -119,7 +123,9 @@ QString badLinesText(const std::vector<BadLine>& badLines)
 {
     QStringList lines;
     for (const BadLine& line : badLines)
-        lines.append(QStringLiteral("строка %1: %2 — %3").arg(line.line + 1).arg(quotedLine(line.text, true), badLineReason(line)));
+        lines.append(QStringLiteral("строка %1: %2 — %3")
+                         .arg(line.line + 1)
+                         .arg(quotedLine(line.text, true), badLineReason(line)));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -183,6 +189,8 @@ QString warningsText(const PointFileWarnings& warnings, bool full)
             lines.append(QStringLiteral("и ещё %1").arg(count - listed));
         parts.append(lines.join(QLatin1Char('\n')));
     }
+    if (!warnings.codes.empty())
+        parts.append(codeWarningsText(warnings.codes, full ? std::numeric_limits<std::size_t>::max() : ListedWarnings));
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -192,6 +200,16 @@ std::string parameterText(const MaskEdit* edit)
 }
 
 }  // namespace
+
+QString starterCodeTableFolder(const QString& programFolder)
+{
+    // Beside the program in its zip; under share/ where it is installed.
+    for (const QString& folder :
+         {programFolder + QStringLiteral("/codes"), programFolder + QStringLiteral("/../share/korvala/codes")})
+        if (QFileInfo(folder).isDir())
+            return QDir::cleanPath(folder);
+    return {};
+}
 
 void setUpApplication(const char* argv0)
 {
@@ -233,6 +251,9 @@ TfMain::TfMain(QWidget* parent)
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setWindowIcon(QIcon(QStringLiteral(":/korvala/korvala.ico")));
     ui->Memo1->setLines(&lines_);
+    ui->FileNameEdit3->setNameFilters(
+        {QStringLiteral("Таблица кодов (*.csv *.txt)"), QStringLiteral("All File Types (*)")});
+    ui->FileNameEdit3->setStartFolder(starterCodeTableFolder(QCoreApplication::applicationDirPath()));
 
     connect(ui->Button1, &QPushButton::clicked, this, &TfMain::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TfMain::Button2Click);
@@ -265,6 +286,16 @@ Settings TfMain::settings() const
     settings.fields = {parameterText(ui->MaskEdit1), parameterText(ui->MaskEdit2), parameterText(ui->MaskEdit3)};
     settings.nameWidth = ui->SpinEdit1->value();
     settings.drawing = {.elevationAsZ = ui->CheckBox1->isChecked(), .attributes = ui->CheckBox2->isChecked()};
+    // Read anew for every command: a table mended meanwhile is the one used.
+    if (const QString table = ui->FileNameEdit3->text(); !table.isEmpty()) {
+        try {
+            settings.codes = std::make_shared<const CodeTable>(loadCodeTable(fileNameBytes(table)));
+        } catch (EInOutError& error) {
+            // Which file it was, beside the file's own error.
+            error.setDetails((QStringLiteral("Таблица кодов: ") + table).toStdString());
+            throw;
+        }
+    }
     return settings;
 }
 
@@ -388,6 +419,10 @@ void TfMain::runGuarded(const std::function<void()>& command)
             failed = true;
             message = error.message();
             details = badLinesText(error.badLines()).toStdString();
+        } catch (const ECodeTableError& error) {
+            failed = true;
+            message = error.message();
+            details = codeTableProblemsText(error.problems()).toStdString();
         } catch (const Exception& error) {
             failed = true;
             message = error.message();

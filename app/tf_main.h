@@ -10,6 +10,7 @@
 #include <string_view>
 
 class QCheckBox;
+class QString;
 
 namespace korvala {
 
@@ -19,6 +20,11 @@ class TfMain;
 
 // The room a check box's indicator takes before its caption.
 int checkBoxIndicatorRoom(const QCheckBox& box);
+
+// Where the browse dialog of the code table field opens: the starter
+// tables shipped with the program in `programFolder`; empty where there
+// are none.
+QString starterCodeTableFolder(const QString& programFolder);
 
 // Start-up of the application object: its title from the executable's name
 // (the title of every dialog) and its icon.

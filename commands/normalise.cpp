@@ -3,6 +3,7 @@
 #include "commands/window_model.h"
 #include "points/file_names.h"
 #include "points/normalisation.h"
+#include "points/own_list.h"
 #include "points/working_file.h"
 #include "points/working_folder.h"
 #include "textio/file_ops.h"
@@ -185,7 +186,7 @@ CommandResult normaliseByFormat(WindowModel& window, const std::string& working,
 
 // A list this program wrote is its own working list: the same lines, the
 // same drawing, whatever codes and names of several words it holds.
-CommandResult normaliseOwnList(WindowModel& window, const std::string& working)
+CommandResult normaliseOwnList(WindowModel& window, const std::string& working, const Settings& settings)
 {
     window.reportStage(Stage::Normalising);
     const LineList& lines = window.logLines();
@@ -196,6 +197,12 @@ CommandResult normaliseOwnList(WindowModel& window, const std::string& working)
         list.record().endLine();
     });
     list.close(count, true);
+    if (settings.codes) {
+        PointFileWarnings warnings;
+        warnings.codes = checkCodes(*settings.codes, ownListPoints(lines));
+        if (!warnings.empty())
+            window.showWarnings(warnings);
+    }
     CommandResult result;
     result.pointCount = count;
     return result;
@@ -205,6 +212,9 @@ CommandResult normaliseOwnList(WindowModel& window, const std::string& working)
 
 CommandResult normalise(WindowModel& window)
 {
+    // First: a code table that cannot be read refuses the command before
+    // anything, the source's backup included, is written.
+    const Settings settings = window.settings();
     window.runReadSource();
 
     const std::string source = window.sourceFileName();
@@ -216,8 +226,7 @@ CommandResult normalise(WindowModel& window)
     const std::string folder = window.workingFolder();
     refuseWorkingFile(folder, source);
     const std::string working = workingPath(folder, file_names::WorkingPoints);
-    const Settings settings = window.settings();
-    ReadingPlan plan = planReading(window, settings.nameWidth);
+    ReadingPlan plan = planReading(window, settings);
     window.workingList = WorkingList{working, window.logLines().textCode()};
     if (plan.way == ReadingWay::Cancelled)
         return CommandResult::stopped();
@@ -226,7 +235,7 @@ CommandResult normalise(WindowModel& window)
         throw EInOutError(RunTimeCode::FileNotFound);
     switch (plan.way) {
     case ReadingWay::Cancelled: return CommandResult::stopped();
-    case ReadingWay::OwnList: return normaliseOwnList(window, working);
+    case ReadingWay::OwnList: return normaliseOwnList(window, working, settings);
     case ReadingWay::ByFormat: return normaliseByFormat(window, working, plan, settings);
     case ReadingWay::AsEver: break;
     }

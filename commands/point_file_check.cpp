@@ -37,19 +37,18 @@ void checkAsEver(const LineList& lines, ReadingPlan& plan, PointFileCheck& check
     check.warnings = std::move(plan.warnings);
 }
 
-void checkOwnList(const LineList& lines, PointFileCheck& check)
+void checkOwnList(const LineList& lines, const Settings& settings, PointFileCheck& check)
 {
     check.headerLines = 1;
-    std::size_t index = 0;
-    lines.forEachLine([&](std::string_view line) {
-        if (index++ == 0)
-            return;
-        const std::optional<OwnListPoint> point = ownListPoint(line);
-        addPoint(check, point->x, point->y, point->z);
-    });
+    // Read by the list's own name field, however wide.
+    const std::vector<PointRow> points = ownListPoints(lines);
+    for (const PointRow& point : points)
+        addPoint(check, point.x, point.y, point.z);
+    if (settings.codes)
+        check.warnings.codes = checkCodes(*settings.codes, points);
 }
 
-void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFileCheck& check)
+void checkByFormat(const ReadingPlan& plan, const WindowModel& window, const Settings& settings, PointFileCheck& check)
 {
     check.format = plan.choice.format;
     check.skipBadLines = plan.choice.skipBadLines;
@@ -70,8 +69,8 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
     CutReading cut = cutNamesOf(reading.points, field);
     check.warnings.duplicateNames = std::move(cut.duplicateNames);
     check.warnings.cuts = std::move(cut.cuts);
-    if (const std::shared_ptr<const CodeTable> codes = window.settings().codes)
-        check.warnings.codes = checkCodes(*codes, reading.points);
+    if (settings.codes)
+        check.warnings.codes = checkCodes(*settings.codes, reading.points);
     check.badLines = std::move(reading.badLines);
 }
 
@@ -79,17 +78,18 @@ void checkByFormat(const ReadingPlan& plan, const WindowModel& window, PointFile
 
 PointFileCheck checkPointFile(WindowModel& window)
 {
+    const Settings settings = window.settings();
     window.clearLog();
     window.loadLog(window.sourceFileName());
-    ReadingPlan plan = planReading(window, window.settings().nameWidth);
+    ReadingPlan plan = planReading(window, settings);
     PointFileCheck check;
     check.way = plan.way;
     check.encoding = window.logLines().encoding();
     check.text = window.logLines().textJudgement();
     switch (plan.way) {
     case ReadingWay::Cancelled: break;
-    case ReadingWay::OwnList: checkOwnList(window.logLines(), check); break;
-    case ReadingWay::ByFormat: checkByFormat(plan, window, check); break;
+    case ReadingWay::OwnList: checkOwnList(window.logLines(), settings, check); break;
+    case ReadingWay::ByFormat: checkByFormat(plan, window, settings, check); break;
     case ReadingWay::AsEver: checkAsEver(window.logLines(), plan, check); break;
     }
     return check;

@@ -21,7 +21,7 @@ std::string lineText(const LineList& lines, std::size_t index)
 // is written; the answer may read the file by it. Those asked about are
 // taken out of `warnings`: the user has seen them.
 std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector<ReadingWarning>& warnings,
-                                                ReadingPlan& plan)
+                                                ReadingPlan& plan, const std::shared_ptr<const CodeTable>& codes)
 {
     const auto offers = [](const ReadingWarning& warning) { return warning.otherReading.has_value(); };
     const auto firstOffer = std::find_if(warnings.begin(), warnings.end(), offers);
@@ -37,6 +37,7 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
     question.text = window.logLines().textJudgement();
+    question.codes = codes;
     question.detection.columns = ColumnSource::Stated;
     std::copy_if(warnings.begin(), warnings.end(), std::back_inserter(question.warnings), offers);
     std::erase_if(warnings, offers);
@@ -48,14 +49,14 @@ std::optional<PointFormatChoice> askAboutDoubts(WindowModel& window, std::vector
     return choice;
 }
 
-ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
+ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision, const std::shared_ptr<const CodeTable>& codes)
 {
     ReadingPlan plan;
     plan.nameWidth = decision.nameWidth;
     const LineList& log = window.logLines();
     AsEverWalk& walk = decision.walk;
     if (window.readsOtherShapes()) {
-        if (std::optional<PointFormatChoice> choice = askAboutDoubts(window, walk.warnings, plan)) {
+        if (std::optional<PointFormatChoice> choice = askAboutDoubts(window, walk.warnings, plan, codes)) {
             plan.way = ReadingWay::ByFormat;
             plan.choice = std::move(*choice);
             return plan;
@@ -77,7 +78,7 @@ ReadingPlan planAsEver(WindowModel& window, ReadingDecision& decision)
     return plan;
 }
 
-ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
+ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision, const std::shared_ptr<const CodeTable>& codes)
 {
     ReadingPlan plan;
     plan.nameWidth = decision.nameWidth;
@@ -91,6 +92,7 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
     question.nameWidth = plan.nameWidth;
     question.encoding = window.logLines().encoding();
     question.text = window.logLines().textJudgement();
+    question.codes = codes;
     std::optional<PointFormatChoice> choice = window.choosePointFormat(question);
     if (!choice) {
         plan.way = ReadingWay::Cancelled;
@@ -104,10 +106,10 @@ ReadingPlan planByFormat(WindowModel& window, ReadingDecision& decision)
 
 }  // namespace
 
-ReadingPlan planReading(WindowModel& window, int nameWidth)
+ReadingPlan planReading(WindowModel& window, const Settings& settings)
 {
     ReadingDecision decision =
-        decideReading(window.logLines(), window.statedPointFormat(), window.readsOtherShapes(), nameWidth);
+        decideReading(window.logLines(), window.statedPointFormat(), window.readsOtherShapes(), settings.nameWidth);
     switch (decision.way) {
     case ReadingWay::OwnList: {
         ReadingPlan plan;
@@ -115,11 +117,11 @@ ReadingPlan planReading(WindowModel& window, int nameWidth)
         plan.nameWidth = decision.nameWidth;
         return plan;
     }
-    case ReadingWay::ByFormat: return planByFormat(window, decision);
+    case ReadingWay::ByFormat: return planByFormat(window, decision, settings.codes);
     case ReadingWay::AsEver:
     case ReadingWay::Cancelled: break;
     }
-    return planAsEver(window, decision);
+    return planAsEver(window, decision, settings.codes);
 }
 
 }  // namespace korvala

@@ -107,4 +107,20 @@ bool isOwnList(const LineList& lines)
     return own;
 }
 
+std::vector<PointRow> ownListPoints(const LineList& lines)
+{
+    const TextCode text = lines.textCode();
+    const NameField field = listNameField(lines);
+    std::vector<PointRow> points;
+    std::size_t index = 0;
+    lines.forEachLine([&](std::string_view line) {
+        if (index > 0)
+            if (const std::optional<OwnListPoint> point = ownListPoint(line, field))
+                points.push_back({index, textToUtf8(point->name, text), point->x, point->y, point->z,
+                                  textToUtf8(point->code, text)});
+        ++index;
+    });
+    return points;
+}
+
 }  // namespace korvala

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "points/line_fates.h"
 #include "points/working_file.h"
 #include "textio/text_judgement.h"
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace korvala {
 
@@ -38,5 +40,8 @@ NameField listNameField(const std::string& fileName, const TextCode& text);
 // name field. Such a file is no user's original: normalising it again must
 // give it back as it is.
 bool isOwnList(const LineList& lines);
+
+// The points of such a list, names and codes UTF-8, each with its line.
+std::vector<PointRow> ownListPoints(const LineList& lines);
 
 }  // namespace korvala

@@ -6,12 +6,15 @@
 #include "textio/line_list.h"
 #include "textio/text_judgement.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvala {
+
+class CodeTable;
 
 // Why the user is asked how the point file is to be read.
 enum class FormatQuestionReason {
@@ -42,6 +45,9 @@ struct PointFormatQuestion {
     // how the text was judged.
     TextEncoding encoding = TextEncoding::Utf8;
     TextJudgement text;
+    // The code table the drawing will be made by, if any: the dialog shows
+    // what it makes of the codes.
+    std::shared_ptr<const CodeTable> codes;
 };
 
 struct PointFormatChoice {

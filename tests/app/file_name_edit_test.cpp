@@ -119,6 +119,32 @@ private slots:
         QCOMPARE(field.text(), text);
     }
 
+    // A field given a start folder opens its dialog there while it is empty;
+    // a name in it still leads.
+    void dialog_starts_in_the_start_folder_only_while_empty()
+    {
+        QTemporaryDir start;
+        QTemporaryDir other;
+        const struct {
+            QString text;
+            QString directory;
+        } cases[] = {{QString(), start.path()}, {other.filePath(QStringLiteral("t.csv")), other.path()}};
+        for (const auto& c : cases) {
+            FileNameEdit field;
+            field.setStartFolder(start.path());
+            field.setText(c.text);
+            ModalDriver driver;
+            QString directory;
+            driver.expect([&](QWidget* modal) {
+                directory = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+                modal->close();
+            });
+            field.browse();
+            QCOMPARE(driver.handled(), 1);
+            QCOMPARE(directory, QDir(c.directory).absolutePath());
+        }
+    }
+
     void dialog_answer_sets_the_text_data()
     {
         QTest::addColumn<QString>("before");

@@ -5,6 +5,7 @@
 #include "app/file_name_edit.h"
 #include "app/log_view.h"
 #include "app/mask_edit.h"
+#include "codes/code_table.h"
 #include "tests/app/main_window.h"
 #include "tests/app/message_boxes.h"
 #include "tests/app/modal_driver.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <cstring>
@@ -41,6 +44,7 @@ using korvala::FileNameEdit;
 using korvala::LogView;
 using korvala::MaskEdit;
 using korvala::TfMain;
+using korvala::testing::entries;
 using korvala::testing::MessageBoxAnswers;
 using korvala::testing::ModalDriver;
 using korvala::testing::readFile;
@@ -114,9 +118,9 @@ private slots:
         Window w;
         QCOMPARE(w.window.windowTitle(), QStringLiteral("Korvala v 1.1"));
         QCOMPARE(w.window.objectName(), QStringLiteral("fMain"));
-        QCOMPARE(w.window.size(), QSize(425, 713));
-        QCOMPARE(w.window.minimumSize(), QSize(425, 713));
-        QCOMPARE(w.window.maximumSize(), QSize(425, 713));
+        QCOMPARE(w.window.size(), QSize(425, 741));
+        QCOMPARE(w.window.minimumSize(), QSize(425, 741));
+        QCOMPARE(w.window.maximumSize(), QSize(425, 741));
         const Qt::WindowFlags flags = w.window.windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -155,7 +159,7 @@ private slots:
     {
         Window w;
         const QList<QWidget*> controls = w.window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(controls.size(), 25);
+        QCOMPARE(controls.size(), 27);
         for (int i = 0; i < controls.size(); ++i)
             for (int j = i + 1; j < controls.size(); ++j)
                 QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
@@ -166,11 +170,13 @@ private slots:
     {
         Window w;
         w.window.show();
-        for (const char* name : {"FileNameEdit1", "FileNameEdit2"}) {
+        for (const char* name : {"FileNameEdit1", "FileNameEdit2", "FileNameEdit3"}) {
             auto* field = w.child<FileNameEdit>(name);
             field->layout()->activate();
-            QCOMPARE(field->browseButton()->geometry(), QRect(390 - 23, 0, 23, 23));
-            QCOMPARE(field->lineEdit()->geometry(), QRect(0, 0, 390 - 23, 23));
+            const int width = field->width();
+            QCOMPARE(field->geometry().right(), 8 + 390 - 1);
+            QCOMPARE(field->browseButton()->geometry(), QRect(width - 23, 0, 23, 23));
+            QCOMPARE(field->lineEdit()->geometry(), QRect(0, 0, width - 23, 23));
             QCOMPARE(field->lineEdit()->maxLength(), std::numeric_limits<int>::max());
         }
     }
@@ -183,13 +189,13 @@ private slots:
         QVERIFY(w.showActive());
         w.window.focusSourceFileName();
         QStringList walked;
-        for (int i = 0; i < 14; ++i) {
+        for (int i = 0; i < 15; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.append(controlOf(QApplication::focusWidget(), &w.window));
         }
-        QCOMPARE(walked,
-                 (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button6", "Button4", "Button5", "MaskEdit1",
-                              "MaskEdit2", "MaskEdit3", "SpinEdit1", "CheckBox1", "CheckBox2", "FileNameEdit1"}));
+        QCOMPARE(walked, (QStringList{"Button1", "Memo1", "Button2", "Button3", "Button6", "Button4", "Button5",
+                                      "MaskEdit1", "MaskEdit2", "MaskEdit3", "SpinEdit1", "CheckBox1", "CheckBox2",
+                                      "FileNameEdit3", "FileNameEdit1"}));
     }
 
     // The name width sits left of the drawing parameters, where the form had
@@ -232,6 +238,108 @@ private slots:
         }
         Window fresh;
         QVERIFY(!fresh.window.settings().drawing.elevationAsZ && !fresh.window.settings().drawing.attributes);
+    }
+
+    // Empty, no table; named, it is read for each command, so a table
+    // mended meanwhile is the one used.
+    void code_table_field_gives_its_table_to_each_command()
+    {
+        ScratchCurrentDirectory dir;
+        Window w;
+        auto* field = w.child<FileNameEdit>("FileNameEdit3");
+        QCOMPARE(field->text(), QString());
+        QVERIFY(!w.window.settings().codes);
+        QCOMPARE(w.child<QLabel>("Label11")->text(), QStringLiteral("Таблица кодов:"));
+        QCOMPARE(w.child<QLabel>("Label11")->buddy(), static_cast<QWidget*>(field));
+
+        const QString table = dir.file(QStringLiteral("коды.csv"));
+        writeFile(table, "code;layer;colour;line\nЗД;Здания;1;area\n");
+        field->setText(table);
+        std::shared_ptr<const korvala::CodeTable> codes = w.window.settings().codes;
+        QVERIFY(codes);
+        QCOMPARE(codes->codes().size(), std::size_t(1));
+        QCOMPARE(codes->codes()[0].code, std::string("ЗД"));
+        writeFile(table, "code;layer\nЗД;Здания\nЗАБ;Ограждения\n");
+        QCOMPARE(w.window.settings().codes->codes().size(), std::size_t(2));
+        // Kept while the window is open, whatever the point file.
+        w.sourceEdit()->setText(dir.file(QStringLiteral("other.txt")));
+        QCOMPARE(field->text(), table);
+    }
+
+    // A table that cannot be read stops the normalisation before anything,
+    // the backup included, is written; the dialog names every bad line.
+    void unreadable_code_table_refuses_the_normalisation_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("bad lines") << QByteArray("code;layer;colour\nЗД;Здания;300\n;Дороги;2\nЗД;Здания;1\n")
+                                   << QStringLiteral("Unable to read code table \"%1\".")
+                                   << QStringLiteral("строка 2: цвет «300» — не число от 1 до 255\n"
+                                                     "строка 3: нет кода\n"
+                                                     "строка 4: код «ЗД» уже есть выше (строка 2)");
+        QTest::newRow("missing column") << QByteArray("# только описание\ncode;description\nЗД;здание\n")
+                                        << QStringLiteral("Unable to read code table \"%1\".")
+                                        << QStringLiteral("строка 2: в заголовке нет столбца «слой»");
+        QTest::newRow("no file") << QByteArray() << QStringLiteral("File not found.")
+                                 << QStringLiteral("Таблица кодов: %1");
+    }
+
+    void unreadable_code_table_refuses_the_normalisation()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        ScratchCurrentDirectory dir;
+        const QString points = dir.file(QStringLiteral("points.txt"));
+        writeFile(points, SampleBytes);
+        const QString tableFile = dir.file(QStringLiteral("table.csv"));
+        if (!table.isEmpty())
+            writeFile(tableFile, table);
+        const QStringList before = entries(dir.path());
+        Window w;
+        w.sourceEdit()->setText(points);
+        w.child<FileNameEdit>("FileNameEdit3")->setText(tableFile);
+        MessageBoxAnswers boxes;
+        boxes.answer(QStringLiteral("&OK"));
+        w.button(2)->click();
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().first().text, text.replace(QLatin1String("%1"), tableFile) + Tail);
+        QCOMPARE(boxes.seen().first().detailedText, details.replace(QLatin1String("%1"), tableFile));
+        QCOMPARE(entries(dir.path()), before);
+        QVERIFY(!w.button(3)->isEnabled());
+    }
+
+    void code_table_dialog_offers_tables_from_the_starter_folder()
+    {
+        Window w;
+        ModalDriver driver;
+        QStringList filters;
+        driver.expect([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        w.child<FileNameEdit>("FileNameEdit3")->browseButton()->click();
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(filters, (QStringList{"Таблица кодов (*.csv *.txt)", "All File Types (*)"}));
+    }
+
+    // The starter tables lie beside the program in its zip, under share/
+    // where it is installed.
+    void starter_code_tables_are_found_where_the_program_is_installed()
+    {
+        QTemporaryDir root;
+        const QString zip = root.filePath(QStringLiteral("korvala"));
+        const QString usr = root.filePath(QStringLiteral("usr"));
+        QVERIFY(QDir().mkpath(zip + QStringLiteral("/codes")));
+        QVERIFY(QDir().mkpath(usr + QStringLiteral("/bin")));
+        QVERIFY(QDir().mkpath(usr + QStringLiteral("/share/korvala/codes")));
+        QCOMPARE(korvala::starterCodeTableFolder(zip), zip + QStringLiteral("/codes"));
+        QCOMPARE(korvala::starterCodeTableFolder(usr + QStringLiteral("/bin")),
+                 usr + QStringLiteral("/share/korvala/codes"));
+        QCOMPARE(korvala::starterCodeTableFolder(root.path()), QString());
     }
 
     void focus_goes_into_the_source_field()
