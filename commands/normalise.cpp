@@ -191,18 +191,18 @@ CommandResult normaliseOwnList(WindowModel& window, const std::string& working, 
     window.reportStage(Stage::Normalising);
     const LineList& lines = window.logLines();
     const auto count = static_cast<std::int64_t>(lines.size()) - 1;
+    // Read while the log holds the list alone.
+    PointFileWarnings warnings;
+    if (settings.codes)
+        warnings.codes = checkCodes(*settings.codes, ownListPoints(lines));
     ListOutput list(window, working);
     lines.forEachLine([&](std::string_view line) {
         list.record().writeText(line);
         list.record().endLine();
     });
     list.close(count, true);
-    if (settings.codes) {
-        PointFileWarnings warnings;
-        warnings.codes = checkCodes(*settings.codes, ownListPoints(lines));
-        if (!warnings.empty())
-            window.showWarnings(warnings);
-    }
+    if (!warnings.empty())
+        window.showWarnings(warnings);
     CommandResult result;
     result.pointCount = count;
     return result;

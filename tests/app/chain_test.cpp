@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -270,8 +271,7 @@ private slots:
         w.click(2, 1);
         QCOMPARE(w.shown(), QStringList{"Invalid input." + Tail});
         // The error dialog names the bad line behind its details button.
-        QCOMPARE(w.boxes.seen().first().detailedText,
-                 QStringLiteral("строка 4: «c 7 x 9» — «x» — не число (Y)"));
+        QCOMPARE(w.boxes.seen().first().detailedText, QStringLiteral("строка 4: «c 7 x 9» — «x» — не число (Y)"));
         QCOMPARE(w.boxes.unexpected(), 0);
         QCOMPARE(w.ended, 0);
         QCOMPARE(readFile(dir.file("Plinta_vsp_In.txt")), working);
@@ -665,6 +665,91 @@ private slots:
         QCOMPARE(said.size(), 2);
         QVERIFY2(said.first().endsWith(QStringLiteral("пункт P1, отметка 10.50, код опора")), qPrintable(said.first()));
         QVERIFY2(said.last().endsWith(QStringLiteral("пункт P2, отметка 11.00")), qPrintable(said.last()));
+    }
+
+    // A table named in the window: the format dialog tells what it makes of
+    // the codes, the warnings box what it cannot draw, and the drawing and
+    // its preview have the layers, symbols and lines.
+    void a_coded_file_goes_through_the_window_to_its_drawing_and_preview()
+    {
+        ScratchCurrentDirectory dir;
+        const QString table = dir.file(QStringLiteral("коды.csv"));
+        writeFile(table, QStringLiteral("код;слой;цвет;знак;линия\r\n"
+                                        "ЗД;Здания;1;квадрат;контур\r\n"
+                                        "БР;Бордюр;3;круг;линия\r\n"
+                                        "ОП;Опоры;5;крест;точка\r\n")
+                             .toUtf8());
+        const QString source = dir.file(QStringLiteral("pts.csv"));
+        writeFile(source, QStringLiteral("Имя;X;Y;Z;Код\r\n"
+                                         "1;100;200;10;ЗД\r\n"
+                                         "2;100;210;10;ЗД\r\n"
+                                         "3;110;210;10;ЗД\r\n"
+                                         "4;110;200;10;ЗД\r\n"
+                                         "5;120;200;11;БР1\r\n"
+                                         "6;120;210;11;бр1\r\n"
+                                         "7;130;200;11;ОП\r\n"
+                                         "8;140;200;11;ХХ\r\n"
+                                         "9;150;200;12;БР2\r\n"
+                                         "10;160;200;12;ОП КОНЕЦ\r\n")
+                              .toUtf8());
+        Window w;
+        QVERIFY(w.showActive());
+        w.child<FileNameEdit>("FileNameEdit3")->setText(table);
+        w.typeSourceName(source);
+        PointFormatDialogAnswers dialogs;
+        QString codes;
+        dialogs.answerWith(QStringLiteral("ОК"), [&](korvala::PointFormatDialog& dialog) {
+            codes = dialog.findChild<QLabel*>(QStringLiteral("codes"))->text();
+        });
+        w.click(2, 1);
+        QCOMPARE(dialogs.seen(), 1);
+        const QString warnings = QStringLiteral("Кодов нет в таблице кодов, их точки остаются на слое Points:\n"
+                                                "«ХХ» — 1 точка, строка 9\n\n"
+                                                "Слова после кода, которые ничего не меняют (пропущены): 1\n"
+                                                "строка 11: точка «10», код «ОП», слово «КОНЕЦ»\n\n"
+                                                "Линии, которые нельзя построить как задано: 1\n"
+                                                "строка 10: точка «9» — единственная в линии «БР2»; линия не построена");
+        QCOMPARE(codes, QStringLiteral("Коды таблицы: «ЗД» 4, «БР» 3, «ОП» 2. Неизвестные коды: «ХХ» (1 точка). "
+                                       "Линий: 2, из них замкнутых: 1.\n")
+                            + warnings);
+        QCOMPARE(w.shown(), QStringList{warnings});
+        w.click(3, 1);
+        QCOMPARE(w.boxes.unexpected(), 0);
+
+        // Each entity with its layer, block and flags.
+        const QList<QByteArray> lines = readFile(source + ".dxf").split('\n');
+        QStringList inserts, polylines;
+        QString entity, layer, block, flags;
+        const auto done = [&] {
+            if (entity == QLatin1String("INSERT"))
+                inserts.append(layer + ' ' + block);
+            else if (entity == QLatin1String("POLYLINE"))
+                polylines.append(layer + ' ' + flags);
+        };
+        for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+            const QByteArray code = lines[i].trimmed(), value = lines[i + 1].trimmed();
+            const QString text = QString::fromStdString(korvala::windows1251ToUtf8(value.toStdString()));
+            if (code == "0") {
+                done();
+                entity = text;
+                layer = block = flags = QString();
+            } else if (code == "8") {
+                layer = text;
+            } else if (code == "2") {
+                block = text;
+            } else if (code == "70") {
+                flags = text;
+            }
+        }
+        QCOMPARE(inserts, (QStringList{"Здания KRV_SQUARE", "Здания KRV_SQUARE", "Здания KRV_SQUARE",
+                                       "Здания KRV_SQUARE", "Бордюр KRV_CIRCLE", "Бордюр KRV_CIRCLE", "Опоры KRV_CROSS",
+                                       "Points b503", "Бордюр KRV_CIRCLE", "Опоры KRV_CROSS"}));
+        QCOMPARE(polylines, (QStringList{"Здания 1", "Бордюр 0"}));
+
+        const QStringList said = w.previewSays({QPointF(200, 130), QPointF(200, 140)});
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said.first().endsWith(QStringLiteral("пункт 7, отметка 11.00, код ОП")), qPrintable(said.first()));
+        QVERIFY2(said.last().endsWith(QStringLiteral("пункт 8, отметка 11.00, код ХХ")), qPrintable(said.last()));
     }
 
     void bad_lines_left_out_in_the_dialog_are_listed_after_the_list_is_written()

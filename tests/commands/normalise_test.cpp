@@ -1,6 +1,9 @@
+#include "codes/code_table.h"
+#include "codes/code_warnings.h"
 #include "commands/commands.h"
 #include "points/file_names.h"
 #include "points/normalisation.h"
+#include "points/working_file.h"
 #include "tests/support/encodings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_window.h"
@@ -217,6 +220,46 @@ TEST_F(normalise_test, normalising_its_own_output_again_gives_the_same_points_an
     EXPECT_EQ(readBytes(dir / "pts.txt.bak"), original);
 }
 
+// A list of this program normalised again with a code table stays as it is;
+// its codes are read by its own name field, however wide, and the warnings
+// name its lines.
+TEST_F(normalise_test, a_list_of_its_own_gets_the_warnings_of_its_codes)
+{
+    const NameField field{12, true};
+    std::string list = "     4\r\n";
+    list += pointLineText("Опора-1234", 10, 20, 1, "ОП", field) + "\r\n";
+    list += pointLineText("B", 11, 21, 1, "ХХ", field) + "\r\n";
+    list += pointLineText("C", 12, 22, 1, "БР1", field) + "\r\n";
+    list += pointLineText("D", 13, 23, 1, {}, field) + "\r\n";
+    std::vector<CodeTableProblem> problems;
+    window.settingsValue.codes =
+        std::make_shared<const CodeTable>(readCodeTable("code;layer;line\nОП;Опоры;point\nБР;Бордюр;line\n", problems));
+    ASSERT_TRUE(problems.empty());
+    // A front end that reads other shapes knows lists of its own.
+    const auto noFormat = [](const PointFormatQuestion&) -> std::optional<PointFormatChoice> { return {}; };
+    window.formatAnswer = noFormat;
+    normaliseSource(list);
+    EXPECT_EQ(working(), list);
+    ASSERT_EQ(window.warnings.size(), 1u);
+    const CodeWarnings& codes = window.warnings[0].codes;
+    ASSERT_EQ(codes.unknown.size(), 1u);
+    EXPECT_EQ(codes.unknown[0].code, "ХХ");
+    EXPECT_THAT(codes.unknown[0].lines, ElementsAre(2u));
+    ASSERT_EQ(codes.shortLines.size(), 1u);
+    EXPECT_THAT(codes.shortLines[0].lines, ElementsAre(3u));
+    EXPECT_THAT(codes.shortLines[0].names, ElementsAre("C"));
+    EXPECT_THAT(codes.found, ElementsAre(std::pair<std::string, std::size_t>("ОП", 1),
+                                         std::pair<std::string, std::size_t>("БР", 1)));
+
+    // Without a table, no word of codes.
+    window = RecordingWindow();
+    window.formatAnswer = noFormat;
+    window.sourceName = (dir / "pts.txt").string();
+    korvala::normalise(window);
+    EXPECT_EQ(working(), list);
+    EXPECT_TRUE(window.warnings.empty());
+}
+
 // The name field holds its width in characters of the list's text: bytes of
 // Windows-1251, characters of UTF-8, never a cut inside one.
 TEST(cut_point_name_test, cuts_to_the_fields_characters_never_inside_one)
@@ -249,7 +292,9 @@ TEST(cut_point_name_test, cuts_to_the_fields_characters_never_inside_one)
 TEST(normalise_without_a_log_test, writes_the_files_the_window_writes)
 {
     const std::string cyrillic1251 = "Name X Y Z\r\n\xd2\xee\xf7\xea\xe0 1.5 2.5 3.5\r\nP2 4 5 6\r\n";
-    const std::string utf8 = "Name X Y Z\r\n\xd0\xa2\xd0\xbe\xd1\x87\xd0\xba\xd0\xb0\xd0\x94\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xbd\xd0\xb0\xd1\x8f 1 2 3\n";
+    const std::string utf8 =
+        "Name X Y "
+        "Z\r\n\xd0\xa2\xd0\xbe\xd1\x87\xd0\xba\xd0\xb0\xd0\x94\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xbd\xd0\xb0\xd1\x8f 1 2 3\n";
     const std::pair<const char*, std::string> sources[] = {
         {"Windows-1251", cyrillic1251},
         {"UTF-8, a long name cut", utf8},
