@@ -11,6 +11,10 @@ namespace korvala::drawing_format {
 inline constexpr std::string_view MarkerBlock = "b503";
 inline constexpr std::string_view MarkerBlockLayer = "Block_layer";
 
+// The blocks of a code table's symbols, in a drawing with codes: circle,
+// cross, square and triangle, in the order of CodeSymbol and DrawingSymbol.
+inline constexpr std::string_view SymbolBlocks[] = {"KRV_CIRCLE", "KRV_CROSS", "KRV_SQUARE", "KRV_TRIANGLE"};
+
 // The layers of a point's three entities.
 inline constexpr std::string_view PointLayer = "Points";
 inline constexpr std::string_view NameLayer = "PointsName";

@@ -591,7 +591,9 @@ void nameTextValue(std::string_view strippedName, const TextCode& names, std::st
 
 // The blocks of the code table's symbols, on layer 0 in the colour of their
 // layer, so that each reference draws in its code's colour.
-constexpr std::string_view SymbolBlocks[] = {"KRV_CIRCLE", "KRV_CROSS", "KRV_SQUARE", "KRV_TRIANGLE"};
+static_assert(std::size(SymbolBlocks) == 4 && static_cast<int>(CodeSymbol::Circle) == 0
+              && static_cast<int>(CodeSymbol::Cross) == 1 && static_cast<int>(CodeSymbol::Square) == 2
+              && static_cast<int>(CodeSymbol::Triangle) == 3);
 
 std::string_view symbolBlock(CodeSymbol symbol)
 {
