@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace korvala {
 
@@ -24,6 +25,8 @@ using drawing_format::ElevationOffset;
 // drawing more shapes than pixels shows nothing more and costs the repaint.
 constexpr std::int64_t MaxMarkerShapes = 20000;
 constexpr std::int64_t MaxTexts = 20000;
+// Beyond this many segments in view, lines are drawn without smoothing.
+constexpr std::int64_t MaxLineSegments = 20000;
 constexpr double FitMargin = 0.05;
 constexpr double NearPixels = 6;
 // Between a marker and its readable labels, and between the labels.
@@ -31,6 +34,10 @@ constexpr double LabelGap = 2;
 // The writer puts a code and its point at positions in thousandths; read
 // back, they differ by rounding only.
 constexpr double CodeMatch = 0.002;
+
+// Lighter colours (by luma, 0 to 255) are darkened to it: a thin line of
+// yellow or pale tint all but vanishes on white.
+constexpr double MaxLuma = 140;
 
 const QColor MarkerColour(200, 30, 30);
 const QColor NameColour(20, 60, 170);
@@ -48,6 +55,97 @@ QColor textColour(std::string_view layer)
         return CodeColour;
     return OtherTextColour;
 }
+
+// AutoCAD's colour index: seven named colours and two greys, 24 hues of 15
+// degrees each in five shades, full and pale, and six greys to white.
+QColor indexColour(int aci)
+{
+    static constexpr QRgb Named[] = {qRgb(0, 0, 0),       qRgb(255, 0, 0),    qRgb(255, 255, 0), qRgb(0, 255, 0),
+                                     qRgb(0, 255, 255),   qRgb(0, 0, 255),    qRgb(255, 0, 255), qRgb(255, 255, 255),
+                                     qRgb(128, 128, 128), qRgb(192, 192, 192)};
+    static constexpr int Greys[] = {51, 80, 105, 130, 190, 255};
+    static constexpr int Values[] = {255, 204, 153, 127, 76};
+    if (aci < 10)
+        return QColor(Named[aci]);
+    if (aci >= 250)
+        return QColor(Greys[aci - 250], Greys[aci - 250], Greys[aci - 250]);
+    const int shade = aci % 10;
+    return QColor::fromHsvF(static_cast<float>((aci / 10 - 1) * 15) / 360.0f, shade % 2 == 0 ? 1.0f : 0.5f,
+                            static_cast<float>(Values[shade / 2]) / 255.0f);
+}
+
+// Where the segment from `a` to `b` crosses `area`, or false: Liang and
+// Barsky's clipping. What lies beyond the view costs no drawing, and a line
+// picture writes only pixels of its own.
+bool clipToArea(QPointF& a, QPointF& b, const QRectF& area)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    const auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-dx, a.x() - area.left()) || !edge(dx, area.right() - a.x()) || !edge(-dy, a.y() - area.top())
+        || !edge(dy, area.bottom() - a.y()))
+        return false;
+    const QPointF from = a;
+    if (t1 < 1)
+        b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+    if (t0 > 0)
+        a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
+    return true;
+}
+
+// Lines drawn pixel by pixel over a clear picture, each pixel in the colour
+// of the last line over it.
+class LinePicture {
+public:
+    explicit LinePicture(QSize size) : image_(size, QImage::Format_ARGB32_Premultiplied)
+    {
+        image_.fill(Qt::transparent);
+    }
+
+    void draw(const std::vector<QLineF>& segments, const QColor& colour)
+    {
+        const QRgb rgb = colour.rgba();
+        const int w = image_.width(), h = image_.height();
+        const QRectF inside(0, 0, w, h);
+        uchar* bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        for (const QLineF& segment : segments) {
+            QPointF a = segment.p1(), b = segment.p2();
+            if (!clipToArea(a, b, inside))
+                continue;
+            const double dx = b.x() - a.x(), dy = b.y() - a.y();
+            const int n = static_cast<int>(std::ceil(std::max(std::abs(dx), std::abs(dy))));
+            const double sx = n > 0 ? dx / n : 0, sy = n > 0 ? dy / n : 0;
+            double x = a.x(), y = a.y();
+            for (int k = 0; k <= n; ++k, x += sx, y += sy) {
+                // The far edges belong to the last pixel.
+                const int px = std::min(static_cast<int>(x), w - 1);
+                const int py = std::min(static_cast<int>(y), h - 1);
+                reinterpret_cast<QRgb*>(bits + py * stride)[px] = rgb;
+            }
+        }
+    }
+
+    const QImage& image() const { return image_; }
+
+private:
+    QImage image_;
+};
 
 // The index of a layer among the drawing's text layers; past the last when
 // it has none of that name.
@@ -147,8 +245,60 @@ PreviewView::PreviewView(std::shared_ptr<const Drawing> drawing, QWidget* parent
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    for (const DrawingLayer& layer : drawing_->shapeLayers)
+        shapeColours_.push_back(layerColour(layer.colour));
+    indexLines();
     indexTexts();
     indexCodes();
+}
+
+void PreviewView::indexLines()
+{
+    const std::vector<DrawingLine>& lines = drawing_->lines;
+    std::vector<std::uint32_t> order(lines.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return lines[a].layer < lines[b].layer; });
+    extent_ = {grid_.minX(), grid_.minY(), grid_.maxX(), grid_.maxY()};
+    bool anything = !grid_.empty();
+    for (const std::uint32_t i : order) {
+        const DrawingLine& line = lines[i];
+        if (line.count < 2)
+            continue;
+        const DrawingPoint* vertices = drawing_->vertices.data() + line.start;
+        // A closed line of two vertices would go back along itself.
+        const std::uint32_t steps = line.closed && line.count > 2 ? line.count : line.count - 1;
+        for (std::uint32_t first = 0; first < steps; first += PieceSteps) {
+            const std::uint32_t pieceSteps = std::min(PieceSteps, steps - first);
+            Extent e{vertices[first].x, vertices[first].y, vertices[first].x, vertices[first].y};
+            for (std::uint32_t k = first + 1; k <= first + pieceSteps; ++k) {
+                const DrawingPoint& v = vertices[k % line.count];
+                e = {std::min(e.left, v.x), std::min(e.bottom, v.y), std::max(e.right, v.x), std::max(e.top, v.y)};
+            }
+            pieces_.push_back({e, i, first, pieceSteps});
+            if (!anything)
+                extent_ = e;
+            anything = true;
+            extent_ = {std::min(extent_.left, e.left), std::min(extent_.bottom, e.bottom),
+                       std::max(extent_.right, e.right), std::max(extent_.top, e.top)};
+        }
+    }
+}
+
+QColor PreviewView::layerColour(int aci)
+{
+    if (aci <= 0 || aci > 255)
+        return MarkerColour;
+    if (aci == 7)
+        return Qt::black;
+    const QColor colour = indexColour(aci);
+    const double luma = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
+    if (luma <= MaxLuma)
+        return colour;
+    const double darker = MaxLuma / luma;
+    return QColor(static_cast<int>(colour.red() * darker), static_cast<int>(colour.green() * darker),
+                  static_cast<int>(colour.blue() * darker));
 }
 
 void PreviewView::indexTexts()
@@ -213,12 +363,12 @@ std::uint32_t PreviewView::textOf(std::uint32_t point, std::size_t layer) const
 void PreviewView::fitAll()
 {
     fitted_ = true;
-    centerX_ = (grid_.minX() + grid_.maxX()) / 2;
-    centerY_ = (grid_.minY() + grid_.maxY()) / 2;
+    centerX_ = (extent_.left + extent_.right) / 2;
+    centerY_ = (extent_.bottom + extent_.top) / 2;
     const double w = std::max(1, width());
     const double h = std::max(1, height());
-    const double spanX = grid_.maxX() - grid_.minX();
-    const double spanY = grid_.maxY() - grid_.minY();
+    const double spanX = extent_.right - extent_.left;
+    const double spanY = extent_.top - extent_.bottom;
     if (spanX <= 0 && spanY <= 0) {
         // One point, or all on one spot: its marker a tenth of the view.
         const double reach = drawing_->markerRadius > 0 ? drawing_->markerRadius * 10 : 10;
@@ -303,6 +453,8 @@ void PreviewView::render(QPainter& painter, QSize size) const
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const Frame f = frame(size);
     const double radiusPixels = drawing_->markerRadius * scale_;
+    // Lines under the markers, at any scale.
+    renderLines(painter, f, size);
     if (f.readable)
         renderMarkers(painter, f.markers, std::max(radiusPixels, ReadableMarkerPixels));
     else if (radiusPixels >= MinMarkerPixels && f.inView <= MaxMarkerShapes)
@@ -314,12 +466,120 @@ void PreviewView::render(QPainter& painter, QSize size) const
 
 void PreviewView::renderMarkers(QPainter& painter, const PointGrid::Cells& cells, double radiusPixels) const
 {
-    painter.setPen(QPen(MarkerColour, 1));
+    // One pen a layer: the markers sorted by layer, those of one drawn
+    // together, the symbols' strokes in one call.
+    struct Placed {
+        std::uint16_t layer;
+        DrawingSymbol symbol;
+        QPointF at;
+    };
+    std::vector<Placed> placed;
+    grid_.forEachPointIn(cells, [&](const DrawingPoint& p, std::uint32_t i) {
+        placed.push_back({drawing_->insertLayers[i], drawing_->symbols[i], toScreen(p.x, p.y)});
+    });
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.layer < b.layer; });
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    grid_.forEachPointIn(cells, [&](const DrawingPoint& p, std::uint32_t) {
-        painter.drawEllipse(toScreen(p.x, p.y), radiusPixels, radiusPixels);
-    });
+    // The symbols as the writer's blocks have them: a cross along the axes,
+    // a square about the circle, a triangle in it, a corner at the top.
+    const double r = radiusPixels;
+    const double halfBase = r * std::sqrt(3.0) / 2;
+    std::vector<QLineF> strokes;
+    for (std::size_t first = 0; first < placed.size();) {
+        const std::uint16_t layer = placed[first].layer;
+        painter.setPen(QPen(shapeColours_[layer], 1));
+        std::size_t i = first;
+        for (; i < placed.size() && placed[i].layer == layer; ++i) {
+            const QPointF at = placed[i].at;
+            const double x = at.x(), y = at.y();
+            switch (placed[i].symbol) {
+            case DrawingSymbol::Circle: painter.drawEllipse(at, r, r); break;
+            case DrawingSymbol::Cross:
+                strokes.insert(strokes.end(), {QLineF(x - r, y, x + r, y), QLineF(x, y - r, x, y + r)});
+                break;
+            case DrawingSymbol::Square:
+                strokes.insert(strokes.end(), {QLineF(x - r, y - r, x + r, y - r), QLineF(x + r, y - r, x + r, y + r),
+                                               QLineF(x + r, y + r, x - r, y + r), QLineF(x - r, y + r, x - r, y - r)});
+                break;
+            case DrawingSymbol::Triangle:
+                strokes.insert(strokes.end(), {QLineF(x, y - r, x - halfBase, y + r / 2),
+                                               QLineF(x - halfBase, y + r / 2, x + halfBase, y + r / 2),
+                                               QLineF(x + halfBase, y + r / 2, x, y - r)});
+                break;
+            }
+        }
+        if (!strokes.empty()) {
+            painter.drawLines(strokes.data(), static_cast<int>(strokes.size()));
+            strokes.clear();
+        }
+        first = i;
+    }
+}
+
+void PreviewView::renderLines(QPainter& painter, const Frame& frame, QSize size) const
+{
+    if (size.isEmpty())
+        return;
+    const double left = frame.topLeft.x(), top = frame.topLeft.y();
+    const double right = frame.bottomRight.x(), bottom = frame.bottomRight.y();
+    std::vector<std::uint32_t> inView;
+    std::int64_t steps = 0;
+    for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+        const Extent& e = pieces_[i].extent;
+        if (e.right >= left && e.left <= right && e.top >= bottom && e.bottom <= top) {
+            inView.push_back(i);
+            steps += pieces_[i].steps;
+        }
+    }
+    if (inView.empty())
+        return;
+    // Many segments go into a picture of their own, pixel by pixel, as the
+    // markers' density does; few are drawn smooth.
+    std::optional<LinePicture> picture;
+    if (steps > MaxLineSegments)
+        picture.emplace(size);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A pixel beyond the view, so that no cut end shows.
+    const QRectF area(-2, -2, size.width() + 4, size.height() + 4);
+    const double halfW = width() / 2.0, halfH = height() / 2.0;
+    const auto screen = [&](const DrawingPoint& p) {
+        return QPointF((p.x - centerX_) * scale_ + halfW, halfH - (p.y - centerY_) * scale_);
+    };
+    std::vector<QLineF> segments;
+    const std::vector<DrawingLine>& lines = drawing_->lines;
+    for (std::size_t first = 0; first < inView.size();) {
+        const std::uint16_t layer = lines[pieces_[inView[first]].line].layer;
+        std::size_t i = first;
+        for (; i < inView.size() && lines[pieces_[inView[i]].line].layer == layer; ++i) {
+            const LinePiece& piece = pieces_[inView[i]];
+            const DrawingLine& line = lines[piece.line];
+            const DrawingPoint* vertices = drawing_->vertices.data() + line.start;
+            QPointF from = screen(vertices[piece.first]);
+            const std::uint32_t last = piece.first + piece.steps;
+            for (std::uint32_t k = piece.first + 1; k <= last; ++k) {
+                const QPointF to = screen(vertices[k % line.count]);
+                // Steps within a pixel join the next: a crowded line costs
+                // what it covers, not its vertices.
+                if (k < last && std::abs(to.x() - from.x()) < 0.5 && std::abs(to.y() - from.y()) < 0.5)
+                    continue;
+                QPointF a = from, b = to;
+                if (clipToArea(a, b, area))
+                    segments.emplace_back(a, b);
+                from = to;
+            }
+        }
+        if (picture) {
+            picture->draw(segments, shapeColours_[layer]);
+        } else if (!segments.empty()) {
+            painter.setPen(QPen(shapeColours_[layer], 1));
+            painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+        }
+        segments.clear();
+        first = i;
+    }
+    if (picture)
+        painter.drawImage(0, 0, picture->image());
 }
 
 void PreviewView::renderDensity(QPainter& painter, QSize size, const PointGrid::Cells& cells) const

@@ -15,12 +15,14 @@
 namespace korvala {
 
 // The drawing as it lies in the file: east to the right, north up, white
-// ground, each layer in a colour of its own. Only what is in view is drawn,
-// found through a grid of the points. While few enough points are in view,
+// ground, each layer in a colour of its own: the LAYER table's for the
+// markers and lines of codes, each marker as its code's symbol. Only what is
+// in view is drawn, found through a grid of the points and the extent of
+// each line. While few enough points are in view,
 // their names, elevations and codes are drawn large enough to read beside
 // markers large enough to see; where more points crowd, or at true size,
 // several points on a pixel become a density picture and texts too small to
-// read are left out.
+// read are left out; lines are drawn at any scale.
 class PreviewView : public QWidget {
     Q_OBJECT
 
@@ -49,6 +51,12 @@ public:
     };
 
     explicit PreviewView(std::shared_ptr<const Drawing> drawing, QWidget* parent = nullptr);
+
+    // What a layer of AutoCAD colour index `aci` is drawn in on the white
+    // ground: its colour, darkened where too light to see there (white,
+    // colour 7, is black); today's marker red for 0, a layer the LAYER table
+    // lacks.
+    static QColor layerColour(int aci);
 
     // Every point in view, with a margin.
     void fitAll();
@@ -108,7 +116,10 @@ private:
     // Point i's text of a layer, or NoText.
     std::uint32_t textOf(std::uint32_t point, std::size_t layer) const;
     Frame frame(QSize size) const;
+    // Each marker as its symbol, layer by layer.
     void renderMarkers(QPainter& painter, const PointGrid::Cells& cells, double radiusPixels) const;
+    // The lines whose extent meets the view, each segment cut to it.
+    void renderLines(QPainter& painter, const Frame& frame, QSize size) const;
     // Points per pixel, darker the more share one.
     void renderDensity(QPainter& painter, QSize size, const PointGrid::Cells& cells) const;
     void renderTexts(QPainter& painter, const Frame& frame, QSize size) const;
@@ -125,8 +136,30 @@ private:
     // The nearest point within `radius` pixels of `pixel`, or -1.
     std::int64_t pointNear(QPointF pixel, double radius) const;
 
+    // An area of the drawing, in drawing units.
+    struct Extent {
+        double left, bottom, right, top;
+    };
+    // Up to PieceSteps segments of a line with their extent: a long line is
+    // looked at piece by piece, so a view of a part of it walks only the
+    // pieces there. The last piece of a closed line takes the segment back
+    // to its first vertex.
+    struct LinePiece {
+        Extent extent;
+        std::uint32_t line;   // in Drawing::lines
+        std::uint32_t first;  // its first vertex, in the line
+        std::uint32_t steps;  // segments
+    };
+    static constexpr std::uint32_t PieceSteps = 64;
+
+    // The pieces of the lines, layer by layer, then the extent of all.
+    void indexLines();
+
     std::shared_ptr<const Drawing> drawing_;
     PointGrid grid_;
+    std::vector<LinePiece> pieces_;     // by layer, then in the order of the lines
+    Extent extent_{0, 0, 0, 0};         // of the points and lines
+    std::vector<QColor> shapeColours_;  // of each layer of markers and lines
     // Texts of each layer in order: the k-th of a layer belongs to point k,
     // except codes, which only some points have.
     std::vector<std::vector<std::uint32_t>> layerTexts_;

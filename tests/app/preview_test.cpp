@@ -3,6 +3,7 @@
 #include "app/preview_view.h"
 #include "app/preview_window.h"
 #include "app/tf_main.h"
+#include "codes/code_table.h"
 #include "dxf/drawing_format.h"
 #include "dxf/drawing_reader.h"
 #include "dxf/dxf_document.h"
@@ -98,6 +99,40 @@ const std::vector<Surveyed> Spread = {{"pp1111", 116392.604, -3861.314, 218.761,
                                       {"ctpp_321", 117954.046, -3081.364, 217.107, nullptr},
                                       {"123", 117374.396, -3271.661, 217.114, "well"}};
 
+// Codes on five layers: lines, an area, a line of crosses, and points; in
+// colours that show on white as they are (magenta, blue), darkened (green,
+// yellow) and in black for white.
+constexpr std::string_view CodeTable = "code;layer;colour;symbol;line\n"
+                                       "ROAD;Дорога;6;circle;line\n"
+                                       "HOUSE;Дома;5;square;area\n"
+                                       "FENCE;Заборы;3;cross;line\n"
+                                       "TREE;Деревья;7;triangle;point\n"
+                                       "POLE;Опоры;2;circle;point\n";
+
+// The drawing of a working list with the code table, its texts too small to
+// show at true size.
+std::shared_ptr<const Drawing> codedDrawingOf(const ScratchCurrentDirectory& dir, const QByteArray& working,
+                                              double radius)
+{
+    writeFile(dir.file(QStringLiteral("00.txt")), working);
+    std::vector<korvala::CodeTableProblem> problems;
+    auto table = std::make_shared<const korvala::CodeTable>(korvala::readCodeTable(CodeTable, problems));
+    [&] { QVERIFY(problems.empty()); }();
+    korvala::WriteDxfDocument("00.txt", "01.dxf", {0.01, 0.01, radius, {}, {}, table});
+    return std::make_shared<const Drawing>(korvala::ReadDrawing("01.dxf"));
+}
+
+// A working list line of a point at drawing x (east) and y (north).
+QByteArray pointLine(int n, double x, double y, const char* code)
+{
+    return QStringLiteral("%1 %2 %3 100.000 %4\r\n")
+        .arg(QStringLiteral("p%1").arg(n), 8)
+        .arg(y, 11, 'f', 3)
+        .arg(x, 11, 'f', 3)
+        .arg(QString::fromUtf8(code))
+        .toUtf8();
+}
+
 QImage rendered(const PreviewView& view)
 {
     QImage image(view.size(), QImage::Format_RGB32);
@@ -110,11 +145,14 @@ bool isColour(const QColor& c, char colour)
 {
     const int r = c.red(), g = c.green(), b = c.blue();
     return (colour == 'r' && r > g + 60 && r > b + 60) || (colour == 'b' && b > r + 60 && b > g + 30)
-           || (colour == 'g' && g > r + 40 && g > b + 20) || (colour == 'm' && r > g + 40 && b > g + 40);
+           || (colour == 'g' && g > r + 40 && g > b + 20) || (colour == 'm' && r > g + 40 && b > g + 40)
+           || (colour == 'y' && r > b + 60 && g > b + 60 && std::abs(r - g) < 40)
+           || (colour == 'k' && std::max({r, g, b}) < 150 && std::max({r, g, b}) - std::min({r, g, b}) < 30);
 }
 
-// Pixels of a colour (red, blue, green, or magenta: red and blue above
-// green) in a rectangle.
+// Pixels of a colour (red, blue, green, magenta: red and blue above green,
+// yellow: red and green above blue, or black: dark grey to black) in a
+// rectangle.
 int countColoured(const QImage& image, QRect area, char colour)
 {
     int count = 0;
@@ -493,6 +531,183 @@ private slots:
             QCOMPARE(countColoured(picture, picture.rect(), 'm') > 0, !trueSize);
             box->click();
         }
+    }
+
+    void layer_colours_follow_the_colour_index_and_show_on_white()
+    {
+        // A layer the LAYER table lacks keeps today's marker red; white is
+        // drawn black.
+        QCOMPARE(PreviewView::layerColour(0), QColor(200, 30, 30));
+        QCOMPARE(PreviewView::layerColour(7), QColor(Qt::black));
+        const struct {
+            int aci;
+            char colour;
+        } named[] = {{1, 'r'},  {2, 'y'},   {3, 'g'},   {5, 'b'}, {6, 'm'},   {10, 'r'}, {50, 'y'},
+                     {90, 'g'}, {170, 'b'}, {210, 'm'}, {8, 'k'}, {250, 'k'}, {255, 'k'}};
+        for (const auto& c : named) {
+            const QColor colour = PreviewView::layerColour(c.aci);
+            QVERIFY2(isColour(colour, c.colour), qPrintable(QStringLiteral("%1: %2").arg(c.aci).arg(colour.name())));
+        }
+        // Of a hue (blue), the odd shades pale, the later ones darker.
+        const auto saturation = [](int aci) { return PreviewView::layerColour(aci).hsvSaturationF(); };
+        QVERIFY(saturation(171) < saturation(170));
+        QVERIFY(PreviewView::layerColour(178).valueF() < PreviewView::layerColour(170).valueF());
+        for (int aci = 1; aci <= 255; ++aci) {
+            const QColor c = PreviewView::layerColour(aci);
+            QVERIFY2(0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() <= 141, qPrintable(QString::number(aci)));
+        }
+    }
+
+    // Each code's markers as its symbol and its lines, in its layer's
+    // colour; a point without a code as before.
+    void a_coded_drawing_shows_each_layer_in_its_colour()
+    {
+        ScratchCurrentDirectory dir;
+        const struct {
+            double x, y;
+            const char* code;
+        } points[] = {
+            {0, 0, "ROAD"},   {10, 0, "ROAD"},   {10, 10, "ROAD"}, {20, 0, "HOUSE"},
+            {30, 0, "HOUSE"}, {30, 10, "HOUSE"}, {0, 20, "FENCE"}, {10, 20, "FENCE"},
+            {20, 20, "TREE"}, {40, 20, "POLE"},  {40, 0, ""},
+        };
+        QByteArray working = QByteArray::number(static_cast<int>(std::size(points))).rightJustified(6) + "\r\n";
+        for (std::size_t i = 0; i < std::size(points); ++i)
+            working += pointLine(static_cast<int>(i) + 1, points[i].x, points[i].y, points[i].code);
+        const auto drawing = codedDrawingOf(dir, working, 1.0);
+        QCOMPARE(drawing->lines.size(), 3u);
+        PreviewView view(drawing);
+        view.resize(600, 400);
+        view.setTrueSize(true);  // no texts, markers of 10 pixels
+        view.setView(QPointF(20, 10), 10);
+        const QImage image = rendered(view);
+        const auto near = [&](double x, double y, double dx, double dy, char colour) {
+            const QPointF at = view.toScreen(x, y) + QPointF(dx, dy);
+            return countColoured(image, QRect(qRound(at.x()) - 1, qRound(at.y()) - 1, 3, 3), colour);
+        };
+        // The road open: along its two segments, not back to its start.
+        QVERIFY(near(5, 0, 0, 0, 'm') > 0);
+        QVERIFY(near(10, 5, 0, 0, 'm') > 0);
+        QCOMPARE(near(5, 5, 0, 0, 'm'), 0);
+        // Its markers circles: below the point, not at a square's corner.
+        QVERIFY(near(0, 0, 0, 10, 'm') > 0);
+        QCOMPARE(near(0, 0, -10, 10, 'm'), 0);
+        // The house closed, back to its first corner; its markers squares.
+        QVERIFY(near(30, 5, 0, 0, 'b') > 0);
+        QVERIFY(near(25, 5, 0, 0, 'b') > 0);
+        QVERIFY(near(20, 0, -10, 10, 'b') > 0);
+        QCOMPARE(near(20, 0, -4, 4, 'b'), 0);
+        // The fence's crosses along the axes: arms above and left of the
+        // point, nothing on the diagonal.
+        QVERIFY(near(0, 20, 0, -6, 'g') > 0);
+        QVERIFY(near(0, 20, -6, 0, 'g') > 0);
+        QCOMPARE(near(0, 20, -6, -6, 'g'), 0);
+        QVERIFY(near(5, 20, 0, 0, 'g') > 0);
+        // The tree in black (colour 7): a triangle, its top above the point,
+        // its base below it; empty about the point and where a circle or a
+        // square would be.
+        QVERIFY(near(20, 20, 0, -8, 'k') > 0);
+        QVERIFY(near(20, 20, 0, 5, 'k') > 0);
+        QVERIFY(near(20, 20, 6, 5, 'k') > 0);
+        QCOMPARE(near(20, 20, 0, 0, 'k'), 0);
+        QCOMPARE(near(20, 20, -10, 0, 'k'), 0);
+        QCOMPARE(near(20, 20, -10, -10, 'k'), 0);
+        // The pole's yellow darkened, a circle.
+        QVERIFY(near(40, 20, 10, 0, 'y') > 0);
+        QCOMPARE(near(40, 20, 0, 0, 'y'), 0);
+        // The point without a code: today's red circle, on no line.
+        QVERIFY(near(40, 0, 10, 0, 'r') > 0);
+        QVERIFY(near(40, 0, -10, 0, 'r') > 0);
+        QCOMPARE(near(40, 0, 0, 0, 'r'), 0);
+        // Nothing else in those colours between the shapes.
+        for (const char colour : {'m', 'b', 'g', 'k', 'y', 'r'})
+            QCOMPARE(near(35, 10, 0, 0, colour), 0);
+    }
+
+    void a_line_shows_wherever_it_crosses_the_view_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("north");  // of the view's centre
+        QTest::addColumn<bool>("shown");
+        // The road 1000 units long along y = 0, its markers a tenth of a unit.
+        QTest::addRow("all of it, its markers dots") << 0.3 << 0.0 << true;
+        QTest::addRow("its ends beyond the view") << 10.0 << 0.0 << true;
+        QTest::addRow("its ends millions of pixels away") << 1e7 << 0.0 << true;
+        QTest::addRow("beside the view") << 10.0 << 50.0 << false;
+    }
+
+    void a_line_shows_wherever_it_crosses_the_view()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, north);
+        QFETCH(bool, shown);
+        ScratchCurrentDirectory dir;
+        PreviewView view(
+            codedDrawingOf(dir, "     2\r\n" + pointLine(1, 0, 0, "ROAD") + pointLine(2, 1000, 0, "ROAD"), 0.1));
+        view.resize(400, 300);
+        view.setTrueSize(true);
+        view.setView(QPointF(500, north), scale);
+        const QImage image = rendered(view);
+        const int row = qRound(view.toScreen(500, 0).y());
+        const QPointF first = view.toScreen(0, 0), last = view.toScreen(1000, 0);
+        for (const int x : {5, 100, 200, 300, 394}) {
+            if (x < first.x() + 3 || x > last.x() - 3)
+                continue;
+            QVERIFY2((countColoured(image, QRect(x, row - 1, 1, 3), 'm') > 0) == shown, qPrintable(QString::number(x)));
+        }
+        QCOMPARE(countColoured(image, image.rect(), 'm') > 0, shown);
+        // Nowhere else: a line across, a pixel or two high.
+        if (shown)
+            QVERIFY(rowsColoured(image, image.rect(), 'm') <= 3);
+    }
+
+    // More segments in view than are drawn smooth: each still drawn, in its
+    // colour, pixel by pixel.
+    void a_crowd_of_lines_is_drawn_whole()
+    {
+        // One road back and forth 100 units wide, 20001 segments, and a
+        // fence below it.
+        constexpr int count = 20002;
+        QByteArray working = QByteArray::number(count + 2).rightJustified(6) + "\r\n";
+        for (int i = 0; i < count; ++i)
+            working += pointLine(i + 1, i % 2 ? 100 : 0, i * 0.01, "ROAD");
+        working += pointLine(count + 1, 0, -50, "FENCE") + pointLine(count + 2, 100, -30, "FENCE");
+        ScratchCurrentDirectory dir;
+        const auto drawing = codedDrawingOf(dir, working, 0.05);
+        QCOMPARE(drawing->vertices.size(), static_cast<std::size_t>(count + 2));
+        PreviewView view(drawing);
+        view.resize(400, 300);
+        view.fitAll();
+        const QImage image = rendered(view);
+        const int middle = qRound(view.toScreen(50, 0).x());
+        const int top = qRound(view.toScreen(50, (count - 1) * 0.01).y());
+        const int bottom = qRound(view.toScreen(50, 0).y());
+        QVERIFY(bottom - top > 200);
+        QCOMPARE(countColoured(image, QRect(middle, top + 1, 1, bottom - top - 1), 'm'), bottom - top - 1);
+        QCOMPARE(image.pixelColor(middle, (top + bottom) / 2), QColor(255, 0, 255));
+        QCOMPARE(countColoured(image, QRect(middle, 0, 1, top - 1), 'm'), 0);
+        QCOMPARE(countColoured(image, QRect(middle, bottom + 2, 1, 40), 'm'), 0);
+        // The fence whole, pixel by pixel, in its colour, between the dots
+        // of its two points.
+        const QPointF from = view.toScreen(0, -50), to = view.toScreen(100, -30);
+        for (int x = qCeil(from.x()) + 2; x < to.x() - 3; ++x) {
+            const double y = from.y() + (to.y() - from.y()) * (x - from.x()) / (to.x() - from.x());
+            QVERIFY2(countColoured(image, QRect(x, qFloor(y) - 1, 1, 3), 'g') > 0, qPrintable(QString::number(x)));
+        }
+
+        // Zoomed into its middle: every segment there crosses, 10 pixels apart.
+        view.setView(QPointF(50, 100), 1000);
+        const QImage close = rendered(view);
+        int crossings = 0;
+        for (int i = 9985; i <= 10015; ++i) {
+            const int y = qRound(view.toScreen(50, i * 0.01 + 0.005).y());
+            if (y < 2 || y > 297)
+                continue;
+            QVERIFY2(countColoured(close, QRect(200, y - 1, 1, 3), 'm') > 0, qPrintable(QString::number(i)));
+            QCOMPARE(countColoured(close, QRect(200, y + 3, 1, 5), 'm'), 0);
+            ++crossings;
+        }
+        QCOMPARE(crossings, 30);
     }
 
     void fits_every_point_and_zooms_about_the_cursor()
