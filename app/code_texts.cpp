@@ -92,48 +92,43 @@ QString codeTableProblemsText(const std::vector<CodeTableProblem>& problems)
 QString codeWarningsText(const CodeWarnings& codes, std::size_t listed)
 {
     QStringList parts;
-    if (const std::size_t count = codes.unknown.size()) {
-        QStringList lines{QStringLiteral("Кодов нет в таблице кодов, их точки остаются на слое %1:")
-                              .arg(QString::fromUtf8(drawing_format::PointLayer))};
-        for (std::size_t i = 0; i < std::min(count, listed); ++i) {
-            const CodeWarnings::Unknown& code = codes.unknown[i];
-            lines.append(QStringLiteral("%1 — %2, %3")
-                             .arg(quoted(code.code), pointsText(code.count), linesText(code.lines, code.count)));
-        }
-        if (listed < count)
-            lines.append(QStringLiteral("и ещё %1").arg(count - listed));
+    // A heading, then the first `listed` items a line each, then how many
+    // more; nothing for no items.
+    const auto list = [&](const auto& items, const QString& heading, const auto& itemText) {
+        if (items.empty())
+            return;
+        QStringList lines{heading};
+        for (std::size_t i = 0; i < std::min(items.size(), listed); ++i)
+            lines.append(itemText(items[i]));
+        if (listed < items.size())
+            lines.append(QStringLiteral("и ещё %1").arg(items.size() - listed));
         parts.append(lines.join(QLatin1Char('\n')));
-    }
-    if (const std::size_t count = codes.ignored.size()) {
-        QStringList lines{QStringLiteral("Слова после кода, которые ничего не меняют (пропущены): %1").arg(count)};
-        for (std::size_t i = 0; i < std::min(count, listed); ++i) {
-            const CodeWarnings::Ignored& word = codes.ignored[i];
-            lines.append(QStringLiteral("строка %1: точка %2, код %3, слово %4")
-                             .arg(word.line + 1)
-                             .arg(quoted(word.name), quoted(word.code), quoted(word.word)));
-        }
-        if (listed < count)
-            lines.append(QStringLiteral("и ещё %1").arg(count - listed));
-        parts.append(lines.join(QLatin1Char('\n')));
-    }
-    if (const std::size_t count = codes.shortLines.size()) {
-        QStringList lines{QStringLiteral("Линии, которые нельзя построить как задано: %1").arg(count)};
-        for (std::size_t i = 0; i < std::min(count, listed); ++i) {
-            const CodeWarnings::Short& line = codes.shortLines[i];
-            if (line.kind == ShortLine::Kind::OnePoint)
-                lines.append(QStringLiteral("строка %1: точка %2 — единственная в линии %3; линия не построена")
-                                 .arg(line.lines.front() + 1)
-                                 .arg(quoted(line.names.front()), quoted(line.code)));
-            else
-                lines.append(QStringLiteral("строка %1: в замкнутой линии %2 от точки %3 две точки; "
-                                            "построена незамкнутой")
-                                 .arg(line.lines.front() + 1)
-                                 .arg(quoted(line.code), quoted(line.names.front())));
-        }
-        if (listed < count)
-            lines.append(QStringLiteral("и ещё %1").arg(count - listed));
-        parts.append(lines.join(QLatin1Char('\n')));
-    }
+    };
+    list(codes.unknown,
+         QStringLiteral("Кодов нет в таблице кодов, их точки остаются на слое %1:")
+             .arg(QString::fromUtf8(drawing_format::PointLayer)),
+         [](const CodeWarnings::Unknown& code) {
+             return QStringLiteral("%1 — %2, %3")
+                 .arg(quoted(code.code), pointsText(code.count), linesText(code.lines, code.count));
+         });
+    list(codes.ignored,
+         QStringLiteral("Слова после кода, которые ничего не меняют (пропущены): %1").arg(codes.ignored.size()),
+         [](const CodeWarnings::Ignored& word) {
+             return QStringLiteral("строка %1: точка %2, код %3, слово %4")
+                 .arg(word.line + 1)
+                 .arg(quoted(word.name), quoted(word.code), quoted(word.word));
+         });
+    list(codes.shortLines,
+         QStringLiteral("Линии, которые нельзя построить как задано: %1").arg(codes.shortLines.size()),
+         [](const CodeWarnings::Short& line) {
+             if (line.kind == ShortLine::Kind::OnePoint)
+                 return QStringLiteral("строка %1: точка %2 — единственная в линии %3; линия не построена")
+                     .arg(line.lines.front() + 1)
+                     .arg(quoted(line.names.front()), quoted(line.code));
+             return QStringLiteral("строка %1: в замкнутой линии %2 от точки %3 две точки; построена незамкнутой")
+                 .arg(line.lines.front() + 1)
+                 .arg(quoted(line.code), quoted(line.names.front()));
+         });
     return parts.join(QStringLiteral("\n\n"));
 }
 

@@ -3,6 +3,7 @@
 // through its seam.
 #include "app/point_format_dialog.h"
 
+#include "app/code_texts.h"
 #include "app/tf_main.h"
 #include "points/point_fields.h"
 #include "tests/app/format_dialog_answers.h"
@@ -155,6 +156,31 @@ class PointFormatDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each kind of code warning lists its first items and counts the rest;
+    // the summary tells the codes found, the unknown ones and the lines.
+    void code_warnings_list_the_first_items_and_count_the_rest()
+    {
+        korvala::CodeWarnings codes;
+        for (int i = 0; i < 12; ++i)
+            codes.unknown.push_back({"Х" + std::to_string(i), 7, {std::size_t(i), std::size_t(i + 20)}});
+        codes.ignored.push_back({4, "P5", "ОП", "Q"});
+        codes.found = {{"ЗД", 21}, {"БР", 2}};
+        codes.lines = 5;
+        codes.closedLines = 1;
+        const QStringList parts = korvala::codeWarningsText(codes, 10).split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 2);
+        const QStringList unknown = parts[0].split(QLatin1Char('\n'));
+        QCOMPARE(unknown.size(), 1 + 10 + 1);
+        QCOMPARE(unknown[1], QStringLiteral("«Х0» — 7 точек, строки 1, 21 и ещё 5"));
+        QCOMPARE(unknown.last(), QStringLiteral("и ещё 2"));
+        QCOMPARE(parts[1], QStringLiteral("Слова после кода, которые ничего не меняют (пропущены): 1\n"
+                                          "строка 5: точка «P5», код «ОП», слово «Q»"));
+        QCOMPARE(korvala::codeWarningsText(codes, 12).split(QLatin1Char('\n')).size(), 1 + 12 + 1 + 2);
+        QVERIFY(korvala::codeSummaryText(codes).startsWith(
+            QStringLiteral("Коды таблицы: «ЗД» 21, «БР» 2. Неизвестные коды: «Х0», «Х1»")));
+        QVERIFY(korvala::codeSummaryText(codes).endsWith(QStringLiteral("(84 точки). Линий: 5, из них замкнутых: 1.")));
+    }
+
     void initTestCase() { korvala::setUpApplication("/opt/korvala/bin/korvala"); }
 
     void shows_what_detection_found_and_the_points_it_gives()
