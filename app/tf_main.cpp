@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +27,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -211,6 +214,23 @@ QString starterCodeTableFolder(const QString& programFolder)
     return {};
 }
 
+QString guideName()
+{
+    return QStringLiteral("Руководство.html");
+}
+
+QString guideFile(const QString& programFolder)
+{
+    // Beside the program in its zip; with the package's documents where it
+    // is installed; in a build, where the build renders it.
+    for (const QString& file : {programFolder + QLatin1Char('/') + guideName(),
+                                programFolder + QStringLiteral("/../share/doc/korvala/") + guideName(),
+                                programFolder + QStringLiteral("/../guide/") + guideName()})
+        if (QFileInfo(file).isFile())
+            return QDir::cleanPath(file);
+    return {};
+}
+
 void setUpApplication(const char* argv0)
 {
     initialiseResources();
@@ -221,7 +241,9 @@ void setUpApplication(const char* argv0)
 TfMain::TfMain(QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::TfMain>()),
-      processEnder_([] { std::_Exit(0); })
+      processEnder_([] { std::_Exit(0); }),
+      guideOpener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      guideFolder_(QCoreApplication::applicationDirPath())
 {
     initialiseResources();
     ui->setupUi(this);
@@ -263,6 +285,8 @@ TfMain::TfMain(QWidget* parent)
     connect(ui->Button4, &QPushButton::clicked, this, &TfMain::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &TfMain::Button5Click);
     connect(ui->FileNameEdit1, &FileNameEdit::textChanged, this, &TfMain::FileNameEdit1Change);
+    // F1 wherever the focus is in the window.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, &TfMain::openGuide);
     // Queued: the error dialog opens once the focus has settled elsewhere.
     for (MaskEdit* field : {ui->MaskEdit1, ui->MaskEdit2, ui->MaskEdit3})
         connect(field, &MaskEdit::maskMismatch, this, &TfMain::maskMismatch, Qt::QueuedConnection);
@@ -461,6 +485,26 @@ void TfMain::Button6Click()
         const QString name = ui->FileNameEdit2->text();
         openPreview(name, fileNameBytes(name), this);
     });
+}
+
+void TfMain::openGuide()
+{
+    const QString guide = guideFile(guideFolder_);
+    if (guide.isEmpty()) {
+        showMessageBox(this,
+                       QStringLiteral("Руководство пользователя (%1) не найдено рядом с программой.").arg(guideName()));
+        return;
+    }
+    if (!guideOpener_(QUrl::fromLocalFile(guide)))
+        showMessageBox(
+            this,
+            QStringLiteral("Не удалось открыть руководство пользователя: %1").arg(QDir::toNativeSeparators(guide)));
+}
+
+void TfMain::setGuideOpener(std::function<bool(const QUrl&)> opener, const QString& programFolder)
+{
+    guideOpener_ = std::move(opener);
+    guideFolder_ = programFolder;
 }
 
 void TfMain::updatePreviewButton()

@@ -3,6 +3,7 @@
 #include "commands/window_model.h"
 #include "textio/line_list.h"
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 #include <string_view>
 
 class QCheckBox;
-class QString;
+class QUrl;
 
 namespace korvala {
 
@@ -25,6 +26,12 @@ int checkBoxIndicatorRoom(const QCheckBox& box);
 // tables shipped with the program in `programFolder`; empty where there
 // are none.
 QString starterCodeTableFolder(const QString& programFolder);
+
+// The user's guide, one HTML file with its pictures.
+QString guideName();
+// Where the program shipped its guide, `programFolder` being where the
+// program is; empty where there is none.
+QString guideFile(const QString& programFolder);
 
 // Start-up of the application object: its title from the executable's name
 // (the title of every dialog) and its icon.
@@ -64,6 +71,10 @@ public:
     bool firstLineIsPoint(std::string_view firstLine) override;
     void showWarnings(const PointFileWarnings& warnings) override;
 
+    // How the guide is opened (in the browser), and the program's folder
+    // it is looked for from. Tests put an observer in its place.
+    void setGuideOpener(std::function<bool(const QUrl&)> opener, const QString& programFolder);
+
     // How the process ends ("ВЫХОД", "Abort"): at once, exit code 0, nothing
     // flushed. Tests put an observer in its place.
     void setProcessEnder(std::function<void()> ender);
@@ -85,6 +96,8 @@ public slots:
     // "Просмотр": the drawing named in the drawing-name field, in a window
     // of its own.
     void Button6Click();
+    // F1: the user's guide in the browser.
+    void openGuide();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +110,8 @@ private:
     std::unique_ptr<Ui::TfMain> ui;
     LineList lines_;
     std::function<void()> processEnder_;
+    std::function<bool(const QUrl&)> guideOpener_;
+    QString guideFolder_;
 };
 
 }  // namespace korvala

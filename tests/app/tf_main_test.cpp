@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
@@ -32,6 +33,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 #include <cstring>
 #include <functional>
@@ -340,6 +342,75 @@ private slots:
         QCOMPARE(korvala::starterCodeTableFolder(usr + QStringLiteral("/bin")),
                  usr + QStringLiteral("/share/korvala/codes"));
         QCOMPARE(korvala::starterCodeTableFolder(root.path()), QString());
+    }
+
+    // The guide lies beside the program in its zip, with the package's
+    // documents where it is installed, and where a build renders it.
+    void guide_is_found_where_the_program_shipped_it()
+    {
+        QTemporaryDir root;
+        const QString guide = korvala::guideName();
+        const struct {
+            QString file;     // made under root
+            QString program;  // the program's folder under root
+        } cases[] = {
+            {QStringLiteral("korvala/") + guide, QStringLiteral("korvala")},
+            {QStringLiteral("usr/share/doc/korvala/") + guide, QStringLiteral("usr/bin")},
+            {QStringLiteral("build/guide/") + guide, QStringLiteral("build/app")},
+        };
+        for (const auto& c : cases) {
+            const QString file = root.filePath(c.file);
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(QDir().mkpath(root.filePath(c.program)));
+            writeFile(file, "<html/>");
+            QCOMPARE(korvala::guideFile(root.filePath(c.program)), file);
+            QVERIFY(QFile::remove(file));
+            QCOMPARE(korvala::guideFile(root.filePath(c.program)), QString());
+        }
+    }
+
+    // F1 anywhere in the window opens the guide in the browser; where it
+    // cannot, a message says why.
+    void f1_opens_the_guide_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opened") << true << true << QString();
+        QTest::newRow("browser fails") << true << false
+                                       << QStringLiteral("Не удалось открыть руководство пользователя: %1");
+        QTest::newRow("no guide") << false << true
+                                  << QStringLiteral("Руководство пользователя (Руководство.html) не найдено рядом "
+                                                    "с программой.");
+    }
+
+    void f1_opens_the_guide()
+    {
+        QFETCH(bool, present);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        QTemporaryDir program;
+        const QString guide = program.filePath(korvala::guideName());
+        if (present)
+            writeFile(guide, "<html/>");
+        Window w;
+        QList<QUrl> opened;
+        w.window.setGuideOpener(
+            [&](const QUrl& url) {
+                opened.append(url);
+                return opens;
+            },
+            program.path());
+        QVERIFY(w.showActive());
+        MessageBoxAnswers boxes;
+        if (!message.isEmpty())
+            boxes.answer();
+        w.maskEdit(2)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QCOMPARE(opened, present ? QList<QUrl>{QUrl::fromLocalFile(guide)} : QList<QUrl>{});
+        QCOMPARE(boxes.texts(),
+                 message.isEmpty() ? QStringList{} : QStringList{message.replace(QLatin1String("%1"), guide)});
+        QCOMPARE(boxes.unexpected(), 0);
     }
 
     void focus_goes_into_the_source_field()
