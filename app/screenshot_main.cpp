@@ -3,6 +3,18 @@
 // korvala-screenshot --preview DRAWING OUT.png: the preview window of a
 // drawing, fitted; status 1 and the error on standard error for a drawing it
 // cannot read.
+// korvala-screenshot --format-dialog POINTFILE OUT.png: "Формат файла точек"
+// as "Упорядочить" opens it for POINTFILE, once it has read the file;
+// cancelled afterwards, so only the backup is written.
+// korvala-screenshot --window-read POINTFILE CODETABLE OUT.png: the main
+// window after "Упорядочить" (the format dialog answered with "ОК") and
+// "Сохранить в *.dxf" on POINTFILE with CODETABLE in "Таблица кодов".
+// Both work in the current directory, as the window does; any message box
+// is answered with its default and printed on standard error, and an error
+// dialog makes the status 1.
+#include "app/dialogs.h"
+#include "app/file_name_edit.h"
+#include "app/point_format_dialog.h"
 #include "app/preview_view.h"
 #include "app/preview_window.h"
 #include "app/tf_main.h"
@@ -11,9 +23,14 @@
 #include "dxf/drawing_reader.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
@@ -40,14 +57,107 @@ int previewPicture(const char* drawingName, const char* out)
     return 0;
 }
 
+bool savePicture(QWidget& widget, const char* out)
+{
+    if (widget.grab().save(QFile::decodeName(out), "PNG"))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", out);
+    return false;
+}
+
+// Message boxes answered with their default; an error dialog (the one with
+// "Abort") is remembered as a failure.
+bool boxFailed = false;
+
+void answerBoxes()
+{
+    korvala::setMessageBoxAnswer([](QMessageBox& box) -> QAbstractButton* {
+        std::fprintf(stderr, "%s\n", box.text().toUtf8().constData());
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == QStringLiteral("Abort"))
+                boxFailed = true;
+        return box.defaultButton();
+    });
+}
+
+// Until the dialog has read the file (it reads in the background), at most
+// a few seconds.
+void waitForReading(korvala::PointFormatDialog& dialog)
+{
+    dialog.show();
+    QElapsedTimer timer;
+    timer.start();
+    const auto reading = [&dialog] {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == QStringLiteral("Файл читается…"))
+                return true;
+        return false;
+    };
+    do {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    } while (reading() && timer.elapsed() < 5000);
+    QApplication::processEvents();
+}
+
+QPushButton* buttonOf(QWidget& widget, const QString& text)
+{
+    for (QPushButton* button : widget.findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+int formatDialogPicture(korvala::TfMain& fMain, const char* pointFile, const char* out)
+{
+    bool saved = false;
+    bool shown = false;
+    korvala::setPointFormatDialogAnswer([&](korvala::PointFormatDialog& dialog) {
+        shown = true;
+        waitForReading(dialog);
+        saved = savePicture(dialog, out);
+        dialog.reject();
+    });
+    fMain.openWithFile(QFile::decodeName(pointFile));
+    fMain.Button2Click();
+    if (!shown)
+        std::fprintf(stderr, "%s: the format dialog was not opened\n", pointFile);
+    return shown && saved && !boxFailed ? 0 : 1;
+}
+
+int readWindowPicture(korvala::TfMain& fMain, const char* pointFile, const char* codeTable, const char* out)
+{
+    korvala::setPointFormatDialogAnswer([](korvala::PointFormatDialog& dialog) {
+        waitForReading(dialog);
+        if (QPushButton* ok = buttonOf(dialog, QStringLiteral("ОК")))
+            ok->click();
+    });
+    if (auto* table = fMain.findChild<korvala::FileNameEdit*>(QStringLiteral("FileNameEdit3")))
+        table->setText(QFile::decodeName(codeTable));
+    fMain.openWithFile(QFile::decodeName(pointFile));
+    fMain.show();
+    QApplication::processEvents();
+    fMain.Button2Click();
+    fMain.Button3Click();
+    QApplication::processEvents();
+    if (boxFailed)
+        return 1;
+    return savePicture(fMain, out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    const bool preview = argc == 4 && std::string_view(argv[1]) == "--preview";
-    if (argc != 2 && !preview) {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    const bool preview = argc == 4 && mode == "--preview";
+    const bool formatDialog = argc == 4 && mode == "--format-dialog";
+    const bool windowRead = argc == 5 && mode == "--window-read";
+    if (argc != 2 && !preview && !formatDialog && !windowRead) {
         std::fprintf(stderr, "usage: korvala-screenshot OUT.png\n"
-                             "       korvala-screenshot --preview DRAWING OUT.png\n");
+                             "       korvala-screenshot --preview DRAWING OUT.png\n"
+                             "       korvala-screenshot --format-dialog POINTFILE OUT.png\n"
+                             "       korvala-screenshot --window-read POINTFILE CODETABLE OUT.png\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -59,6 +169,11 @@ int main(int argc, char* argv[])
 
     korvala::TfMain fMain;
     fMain.setProcessEnder([] {});
+    if (formatDialog || windowRead) {
+        answerBoxes();
+        return formatDialog ? formatDialogPicture(fMain, argv[2], argv[3])
+                            : readWindowPicture(fMain, argv[2], argv[3], argv[4]);
+    }
     for (std::string_view line : korvala::SampleLines)
         fMain.appendLog(line);
     fMain.appendLog("");
