@@ -3,7 +3,7 @@
 // korvala-screenshot --preview DRAWING OUT.png: the preview window of a
 // drawing, fitted; status 1 and the error on standard error for a drawing it
 // cannot read.
-// korvala-screenshot --format-dialog POINTFILE OUT.png: "Формат файла точек"
+// korvala-screenshot --format-dialog POINTFILE [CODETABLE] OUT.png: "Формат файла точек"
 // as "Упорядочить" opens it for POINTFILE, once it has read the file;
 // cancelled afterwards, so only the backup is written.
 // korvala-screenshot --window-read POINTFILE CODETABLE OUT.png: the main
@@ -108,7 +108,13 @@ QPushButton* buttonOf(QWidget& widget, const QString& text)
     return nullptr;
 }
 
-int formatDialogPicture(korvala::TfMain& fMain, const char* pointFile, const char* out)
+void nameCodeTable(korvala::TfMain& fMain, const char* codeTable)
+{
+    if (auto* table = fMain.findChild<korvala::FileNameEdit*>(QStringLiteral("FileNameEdit3")))
+        table->setText(QFile::decodeName(codeTable));
+}
+
+int formatDialogPicture(korvala::TfMain& fMain, const char* pointFile, const char* codeTable, const char* out)
 {
     bool saved = false;
     bool shown = false;
@@ -118,6 +124,8 @@ int formatDialogPicture(korvala::TfMain& fMain, const char* pointFile, const cha
         saved = savePicture(dialog, out);
         dialog.reject();
     });
+    if (codeTable)
+        nameCodeTable(fMain, codeTable);
     fMain.openWithFile(QFile::decodeName(pointFile));
     fMain.Button2Click();
     if (!shown)
@@ -132,8 +140,7 @@ int readWindowPicture(korvala::TfMain& fMain, const char* pointFile, const char*
         if (QPushButton* ok = buttonOf(dialog, QStringLiteral("ОК")))
             ok->click();
     });
-    if (auto* table = fMain.findChild<korvala::FileNameEdit*>(QStringLiteral("FileNameEdit3")))
-        table->setText(QFile::decodeName(codeTable));
+    nameCodeTable(fMain, codeTable);
     fMain.openWithFile(QFile::decodeName(pointFile));
     fMain.show();
     QApplication::processEvents();
@@ -151,12 +158,12 @@ int main(int argc, char* argv[])
 {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     const bool preview = argc == 4 && mode == "--preview";
-    const bool formatDialog = argc == 4 && mode == "--format-dialog";
+    const bool formatDialog = (argc == 4 || argc == 5) && mode == "--format-dialog";
     const bool windowRead = argc == 5 && mode == "--window-read";
     if (argc != 2 && !preview && !formatDialog && !windowRead) {
         std::fprintf(stderr, "usage: korvala-screenshot OUT.png\n"
                              "       korvala-screenshot --preview DRAWING OUT.png\n"
-                             "       korvala-screenshot --format-dialog POINTFILE OUT.png\n"
+                             "       korvala-screenshot --format-dialog POINTFILE [CODETABLE] OUT.png\n"
                              "       korvala-screenshot --window-read POINTFILE CODETABLE OUT.png\n");
         return 2;
     }
@@ -171,7 +178,7 @@ int main(int argc, char* argv[])
     fMain.setProcessEnder([] {});
     if (formatDialog || windowRead) {
         answerBoxes();
-        return formatDialog ? formatDialogPicture(fMain, argv[2], argv[3])
+        return formatDialog ? formatDialogPicture(fMain, argv[2], argc == 5 ? argv[3] : nullptr, argv[argc - 1])
                             : readWindowPicture(fMain, argv[2], argv[3], argv[4]);
     }
     for (std::string_view line : korvala::SampleLines)

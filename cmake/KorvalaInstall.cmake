@@ -53,6 +53,9 @@ if(KORVALA_BUILD_APP)
 endif()
 install(FILES ${packaging}/debian/copyright ${generated}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvala)
+if(KORVALA_GUIDE)
+  install(FILES ${KORVALA_GUIDE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvala)
+endif()
 # The code table for Russian offices, to start from.
 install(FILES ${packaging}/codes/topo-500.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/korvala/codes)
 

@@ -18,10 +18,12 @@ deb=$(ls "$build"/korvala_*.deb)
 mkdir -p "$build/screenshots"
 QT_QPA_PLATFORM=offscreen "$build/app/korvala-screenshot" "$build/screenshots/window.png"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Installed-Size\):/\1:/p'
-dpkg-deb --contents "$deb" | grep -q ' \./usr/share/korvala/codes/topo-500\.csv$' || {
-    echo "package: no starter code table" >&2
-    exit 1
-}
+for shipped in usr/share/korvala/codes/topo-500.csv usr/share/doc/korvala/Руководство.html; do
+    dpkg-deb --contents "$deb" | grep -q " \./$shipped\$" || {
+        echo "package: no $shipped" >&2
+        exit 1
+    }
+done
 # Errors fail the build; warnings and notes are shown.
 lintian --fail-on error --info "$deb"
 echo "$deb"

@@ -29,6 +29,7 @@ unzip -q "$zip" -d "$work"
 program=$(ls -d "$work"/korvala-*/)
 chmod -R a+rX "$work"
 [[ -s ${program}codes/topo-500.csv ]] || fail "no starter code table"
+grep -q 'src="data:image/png' "${program}Руководство.html" 2>/dev/null || fail "no user's guide with its pictures"
 
 # The window carries the icon group and the manifest, and no version
 # information; both programs import nothing but Windows' own DLLs.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # korvala.exe and korvala-cli.exe for 64-bit Windows, each one file that needs
 # no DLL beside it, packed with the README and the starter code table as
-# build-windows/korvala-<version>-win64.zip, then checked under Wine.
+# build-windows/korvala-<version>-win64.zip with the user's guide
+# (rendered by a build for this machine, build-guide), then checked under
+# Wine.
 #   windows/package.sh
 # The static Qt they link is built once into ~/.cache/korvala (half an hour
 # on two cores) and reused after.
@@ -20,12 +22,19 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/mingw-w64.c
     -DKORVALA_BUILD_TESTS=OFF -DKORVALA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target korvala korvala-cli
 
+# The guide's pictures are taken by the program itself, so by a build that
+# runs here.
+cmake -S . -B build-guide -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BUILD_TESTS=OFF \
+    -DKORVALA_BUILD_BENCH=OFF >/dev/null
+cmake --build build-guide --parallel "$(nproc)" --target korvala_guide
+
 stage=$build/$name
 rm -rf "$stage" "$build/$name.zip"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/korvala.exe" "$build/app/korvala.exe"
 x86_64-w64-mingw32-strip -o "$stage/korvala-cli.exe" "$build/console/korvala-cli.exe"
 cp README.md "$stage/README.md"
+cp build-guide/guide/Руководство.html "$stage/Руководство.html"
 mkdir -p "$stage/codes"
 cp packaging/codes/topo-500.csv "$stage/codes/topo-500.csv"
 (cd "$build" && zip -q -r -X "$name.zip" "$name")

@@ -39,17 +39,18 @@ cp "$root/docs/code-tables/plot.csv" "$work/codes/участок.csv"
 
 # "Формат файла точек" for a semicolon table out of a spreadsheet.
 mkdir "$work/Съёмка"
+cp "$codes" "$work/Съёмка/topo-500.csv"
 printf '%s\r\n' 'Имя;X;Y;Z;Код' \
     'П1;7012345,678;412345,120;123,456;ОП' \
     'П2;7012350,100;412350,000;123,500;ЗАБ1' \
     'П3;7012352,640;412361,250;123,610;ЗАБ1' \
     'П4;7012349,900;412372,830;123,580;ЗАБ1 К' \
     'П5;7012340,010;412368,400;123,390;ДЕР' >"$work/Съёмка/пункты.csv"
-(cd "$work/Съёмка" && "$shot" --format-dialog "$work/Съёмка/пункты.csv" "$out/format-dialog.png" 2>/dev/null)
+(cd "$work/Съёмка" && "$shot" --format-dialog "пункты.csv" topo-500.csv "$out/format-dialog.png" 2>/dev/null)
 
 # The window after "Упорядочить" and "Сохранить в *.dxf" with a code table.
 cp "$root/docs/code-tables/plot.csv" "$work/Съёмка/участок.csv"
-(cd "$work/Съёмка" && "$shot" --window-read "$work/Съёмка/участок.csv" "$codes" "$out/window-read.png" 2>/dev/null)
+(cd "$work/Съёмка" && "$shot" --window-read "участок.csv" topo-500.csv "$out/window-read.png" 2>/dev/null)
 
 # Every picture the guide references is here.
 missing=0
