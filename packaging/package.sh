@@ -18,8 +18,9 @@ deb=$(ls "$build"/korvala_*.deb)
 mkdir -p "$build/screenshots"
 QT_QPA_PLATFORM=offscreen "$build/app/korvala-screenshot" "$build/screenshots/window.png"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Installed-Size\):/\1:/p'
+contents=$(dpkg-deb --contents "$deb")
 for shipped in usr/share/korvala/codes/topo-500.csv usr/share/doc/korvala/Руководство.html; do
-    dpkg-deb --contents "$deb" | grep -q " \./$shipped\$" || {
+    grep -q " \./$shipped\$" <<<"$contents" || {
         echo "package: no $shipped" >&2
         exit 1
     }
