@@ -77,7 +77,7 @@ findWindow() {
 }
 # Starts korvala.exe in the session folder with the arguments given and finds
 # its window; controls are then found by their place in the client area
-# (425 x 713): Wine draws the frame itself, so the client lies a border in
+# (425 x 741): Wine draws the frame itself, so the client lies a border in
 # and a caption down.
 startWindow() {
     (cd "$session" && "$wine_run" "${program}korvala.exe" "$@" >/dev/null 2>&1 &)
@@ -86,7 +86,7 @@ startWindow() {
     local width height
     read -r width height < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
     border=$(((width - 425) / 2))
-    caption=$((height - 713 - border))
+    caption=$((height - 741 - border))
 }
 click() {
     xdotool mousemove --window "$window" $((border + $1)) $((caption + $2)) click 1
@@ -119,14 +119,14 @@ cp "$session/TEST_Varlex.txt" "$work/sample.txt"
 click 200 43                                  # the file field
 xdotool type --delay 20 "TEST_Varlex.txt" && sleep 1
 click 304 65                                  # Упорядочить
-click 192 601                                 # Сохранить в *.dxf
+click 192 629                                 # Сохранить в *.dxf
 waitFor "$session/TEST_Varlex.txt.dxf"
 sleep 1
 import -window root "$root/build-windows/korvala-wine.png" 2>/dev/null || true
 xdotool key Return && sleep 1                 # "См. в файле ..."
 cmp "$session/TEST_Varlex.txt.dxf" "$expected" || fail "the window's drawing differs from Linux's"
 echo "the window's chain gives the Linux drawing byte for byte"
-click 336 601                                 # Просмотр
+click 336 629                                 # Просмотр
 preview=$(findWindow '^Просмотр — TEST_Varlex\.txt\.dxf$' "Просмотр — TEST_Varlex.txt.dxf")
 sleep 2
 import -window root "$root/build-windows/korvala-wine-preview.png" 2>/dev/null || true
@@ -141,7 +141,7 @@ exitWindow
 cp "$work/sample.txt" "$session/Съёмка/Окно.txt" && chmod 666 "$session/Съёмка/Окно.txt"
 startWindow 'Съёмка\Окно.txt'
 click 304 65                                  # Упорядочить
-click 192 601                                 # Сохранить в *.dxf
+click 192 629                                 # Сохранить в *.dxf
 waitFor "$session/Съёмка/Окно.txt.dxf"
 sleep 1
 xdotool key Return && sleep 1
