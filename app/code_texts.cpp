@@ -1,7 +1,6 @@
 #include "app/code_texts.h"
 
 #include "app/dialogs.h"
-#include "app/point_format_dialog.h"
 #include "dxf/drawing_format.h"
 
 #include <QStringList>

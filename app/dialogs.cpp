@@ -1,12 +1,15 @@
 #include "app/dialogs.h"
 
 #include "commands/front_end_texts.h"
+#include "reading/reading_warnings.h"
 #include "textio/message_text.h"
 #include "textio/windows1251.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
+#include <algorithm>
 
 namespace korvala {
 
@@ -130,6 +133,20 @@ bool showErrorDialog(QWidget* parent, std::string_view message, std::string_view
         box.setDetailedText(detailText);
     }
     return run(box) == abort;
+}
+
+QString linesText(const std::vector<std::size_t>& lines, std::size_t count)
+{
+    count = std::max(count, lines.size());
+    const std::size_t listed = std::min(lines.size(), ListedLines);
+    QStringList numbers;
+    for (std::size_t i = 0; i < listed; ++i)
+        numbers.append(QString::number(lines[i] + 1));
+    QString text =
+        (count == 1 ? QStringLiteral("строка ") : QStringLiteral("строки ")) + numbers.join(QStringLiteral(", "));
+    if (count > listed)
+        text += QStringLiteral(" и ещё %1").arg(count - listed);
+    return text;
 }
 
 }  // namespace korvala

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAbstractButton;
 class QMessageBox;
@@ -21,6 +22,10 @@ QString displayText(std::string_view bytes);
 QString quotedFileText(std::string_view utf8, std::size_t characters = QuotedCharacters);
 // The same, whole, for a box's details.
 QString wholeFileText(std::string_view utf8);
+
+// "строка 7", "строки 2, 3, 5": up to ListedLines, then how many more of
+// `count`.
+QString linesText(const std::vector<std::size_t>& lines, std::size_t count = 0);
 
 // The busy cursor of a running command, shown until the guard ends.
 class BusyCursor {

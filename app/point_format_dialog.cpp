@@ -894,20 +894,6 @@ QString badLineReason(const BadLine& line)
     return QStringLiteral("строка не оканчивается тремя числами");
 }
 
-QString linesText(const std::vector<std::size_t>& lines, std::size_t count)
-{
-    count = std::max(count, lines.size());
-    const std::size_t listed = std::min(lines.size(), ListedLines);
-    QStringList numbers;
-    for (std::size_t i = 0; i < listed; ++i)
-        numbers.append(QString::number(lines[i] + 1));
-    QString text =
-        (count == 1 ? QStringLiteral("строка ") : QStringLiteral("строки ")) + numbers.join(QStringLiteral(", "));
-    if (count > listed)
-        text += QStringLiteral(" и ещё %1").arg(count - listed);
-    return text;
-}
-
 QString columnsText(const std::vector<ColumnRole>& columns)
 {
     QStringList letters;

@@ -166,8 +166,6 @@ std::optional<PointFormatChoice> askPointFormat(QWidget* parent, const PointForm
 QString badLineReason(const BadLine& line);
 QString detectionProblemText(const DetectionProblem& problem);
 QString readingWarningText(const ReadingWarning& warning);
-// "строка 7", "строки 2, 3, 5": up to ListedLines, then how many more.
-QString linesText(const std::vector<std::size_t>& lines, std::size_t count = 0);
 // "P E N Z (имя, Y, X, Z)".
 QString columnsText(const std::vector<ColumnRole>& columns);
 
