@@ -221,8 +221,8 @@ QString guideName()
 
 QString guideFile(const QString& programFolder)
 {
-    // Beside the program in its zip; with the package's documents where it
-    // is installed; in a build, where the build renders it.
+    // Beside the program in its zip; under share/doc/korvala where it is
+    // installed; in a build, where the build renders it.
     for (const QString& file : {programFolder + QLatin1Char('/') + guideName(),
                                 programFolder + QStringLiteral("/../share/doc/korvala/") + guideName(),
                                 programFolder + QStringLiteral("/../guide/") + guideName()})

@@ -344,8 +344,8 @@ private slots:
         QCOMPARE(korvala::starterCodeTableFolder(root.path()), QString());
     }
 
-    // The guide lies beside the program in its zip, with the package's
-    // documents where it is installed, and where a build renders it.
+    // The guide lies beside the program in its zip, under share/doc/korvala
+    // where it is installed, and where a build renders it.
     void guide_is_found_where_the_program_shipped_it()
     {
         QTemporaryDir root;
